@@ -1,0 +1,35 @@
+// Keyboard and mouse snapshots, the pointer, and scripted input for tests and benchmarks.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+enum class Key { F2, M, N, Escape, KeypadPlus, KeypadMinus };
+enum class MouseButton { Left = 1, Right = 2 };
+
+bool initKeyboard();
+bool initMouse();
+
+// A snapshot per call. A button pressed and released between two snapshots still reads as
+// down once, so a quick click is never lost.
+void examineMouse();
+int64_t mouseX();
+int64_t mouseY();
+bool mouseButtonDown(MouseButton button);
+
+void releasePointer();   // the system pointer goes back to the desktop
+void capturePointer();   // the game holds the pointer again (system pointer hidden)
+void movePointer(int64_t x, int64_t y);
+
+// A snapshot per call: released is true once after the key went up, held while it is down.
+void examineKeyboard();
+bool keyReleased(Key key);
+bool keyHeld(Key key);
+
+// Scripted input: queued as real window-system events and seen by the next snapshots.
+void injectMouseMove(int64_t x, int64_t y);
+void injectMouseButton(MouseButton button, bool down);
+void injectKey(Key key, bool down);
+
+}  // namespace platform

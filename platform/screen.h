@@ -1,0 +1,102 @@
+// The screen and its sprites: opening the game screen, numbered sprite slots, drawing them each
+// frame, drawing into their pixels, and grabbing the screen.
+//
+// A sprite is a slot holding pixels (straight RGBA) plus a displayed size. Zooming changes only
+// the displayed size; drawing stretches the pixels to it with the chosen filtering. Fixed slot
+// numbers are chosen by the game; new sprites get numbers above every fixed slot.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/image.h"
+
+namespace platform {
+
+using SpriteId = int64_t;
+constexpr SpriteId NewSprite = -1;      // pass as a target to get a fresh sprite number
+constexpr SpriteId FirstFreeSprite = 1000;  // numbers handed out for new sprites start here
+
+// The sprite facility (start-up's "InitSprite"). Needs no display.
+bool initSprites();
+
+//---- Screen -----------------------------------------------------------------------------------
+// Brings up the video system on first use; false when no display can be reached. Started without
+// a display the game must not run invisibly, so the offscreen and dummy drivers are used only
+// when SDL_VIDEODRIVER asks for them explicitly.
+bool initVideo();
+
+// Full screen covering the desktop at its own size (the desktop's video mode is kept).
+bool openFullscreen(int64_t width, int64_t height, const std::string& title);
+// Window 0, hidden, centred, not resizable; borderless has no decorations at all.
+bool openWindow(int64_t width, int64_t height, bool borderless, const std::string& title);
+// The drawing surface in window 0 (or in the full screen), with vsync when the driver offers it.
+bool openDrawingSurface();
+bool screenIsOpen();
+// Closing the screen releases every sprite (slots become empty).
+void closeScreen();
+void closeWindow();
+bool windowExists();
+void showWindow();
+void activateWindow();
+void minimiseWindow();
+int64_t openScreenWidth();
+int64_t openScreenHeight();
+
+void setFrameRate(int64_t framesPerSecond);
+void setBilinearFiltering(bool on);
+// Presents what was drawn since the last flip and waits until more than 1000 / rate ms have
+// passed since the previous flip. A frame identical to the one on screen is not drawn again.
+void flip();
+// Makes the next flip draw and present even an unchanged frame (an expose, a repaint request).
+void requestRepaint();
+// False while the window or full screen lacks the input focus.
+bool isScreenActive();
+
+//---- Sprites ----------------------------------------------------------------------------------
+// Makes a sprite from PNG bytes, keeping the alpha channel; target is a slot or NewSprite.
+// Returns the sprite number, 0 on failure (a fixed slot then stays empty).
+SpriteId loadSprite(SpriteId target, const uint8_t* data, size_t size);
+// Makes a sprite from a decoded picture (pixels copied).
+SpriteId createSpriteFromImage(SpriteId target, const Image& image);
+// A transparent sprite of the given pixel size.
+SpriteId createSprite(SpriteId target, int64_t width, int64_t height);
+// The copy has the source's pixels at their own size, displayed at that size.
+SpriteId copySprite(SpriteId source, SpriteId target);
+void freeSprite(SpriteId sprite);  // freeing an empty slot does nothing
+bool spriteExists(SpriteId sprite);
+void freeAllSprites();
+// Sprites currently held (for leak checks).
+int64_t spriteCount();
+
+void zoomSprite(SpriteId sprite, int64_t width, int64_t height);  // displayed size
+void resetZoom(SpriteId sprite);                                    // back to the pixel size
+int64_t spriteWidth(SpriteId sprite);   // displayed width (0 for an empty slot)
+int64_t spriteHeight(SpriteId sprite);
+int64_t spritePixelWidth(SpriteId sprite);
+int64_t spritePixelHeight(SpriteId sprite);
+
+// Drawing on the screen, recorded for the next flip. Empty slots draw nothing.
+void displaySpriteOpaque(SpriteId sprite, int64_t x, int64_t y);
+void displaySpriteAlpha(SpriteId sprite, int64_t x, int64_t y);
+// The sprite's alpha multiplied by alpha / 255; an alpha of 0 or less draws nothing.
+void displaySpriteAlphaExtra(SpriteId sprite, int64_t x, int64_t y, int64_t alpha);
+
+//---- Drawing into a sprite's pixels ------------------------------------------------------------
+// Text (see text.h) and pictures drawn between begin and end land in the sprite's pixels,
+// blended over what is there. Begin fails for an empty slot.
+bool beginDrawing(SpriteId sprite);
+void endDrawing();
+// Draws a picture at (x, y) into the sprite being drawn on (straight copy, no blending).
+void drawImage(const Image& image, int64_t x, int64_t y);
+
+//---- Screen capture ---------------------------------------------------------------------------
+// Grabs a rectangle of the frame about to be shown into a sprite; 0 on failure.
+SpriteId grabScreen(SpriteId target, int64_t x, int64_t y, int64_t width, int64_t height);
+// Reads a sprite's pixels (straight RGBA, rows top to bottom).
+bool readSpritePixels(SpriteId sprite, Image& image);
+// Windows bitmap: 14-byte file header, 40-byte info header, 32 bits, bottom-up rows, each pixel
+// blue, green, red, 0, colours blended over white by their alpha.
+bool saveSpriteBmp(SpriteId sprite, const std::string& path);
+
+}  // namespace platform

@@ -1,0 +1,29 @@
+// Sound channels: decoded effects and streamed music mixed at 44100 Hz, 16-bit stereo.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace platform {
+
+constexpr int SoundLoop = 1;        // play flag: loop until stopped
+constexpr int SoundNewChannel = 2;  // play flag: new channel, other instances keep playing
+
+enum SoundStatus { SoundStopped = 0, SoundPlaying = 1, SoundPaused = 2 };
+
+bool initSound();
+// Loads Ogg Vorbis bytes as sound `number`. Short sounds are decoded at once; long ones are
+// checked and then streamed while they play, so loading never stalls start-up. False when the
+// bytes are not Ogg Vorbis.
+bool loadSound(int64_t number, std::vector<uint8_t> oggBytes);
+// Returns a channel handle; a handle is never reused, so a stale one reports "stopped".
+int64_t playSound(int64_t number, int flags, int64_t volume);
+int64_t soundStatus(int64_t number, int64_t channel);
+void pauseSound(int64_t number, int64_t channel);
+void resumeSound(int64_t number, int64_t channel);
+void stopSound(int64_t number, int64_t channel);
+void setSoundVolume(int64_t number, int64_t volume, int64_t channel);  // clamped to 0..100
+void stopAllSounds();
+void freeAllSounds();
+
+}  // namespace platform
