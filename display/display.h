@@ -1,0 +1,42 @@
+// Display state: screen size, aspect class, board metrics, the resolution table and the logo.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct ResolutionEntry {
+    std::string text;            // "1280x720"
+    int64_t normalSprite = 0;    // settings row pictures, made by the settings screen
+    int64_t hoverSprite = 0;
+    int64_t disabledSprite = 0;
+};
+
+enum AspectClass : int64_t {
+    Aspect3x2 = 0, Aspect4x3 = 1, Aspect5x4 = 2, Aspect16x9 = 3, Aspect16x10 = 4,
+    AspectWide19 = 5, AspectUltraWide = 6, AspectOther = 7,
+};
+
+constexpr int64_t resolutionCount = 9;
+
+struct Display {
+    int64_t ScreenWidth = 0;
+    int64_t ScreenHeight = 0;
+    int64_t AspectRatio = 0;
+    int64_t TileSize = 0;
+    int64_t OffsetX = 0;
+    int64_t OffsetY = 0;
+    ResolutionEntry resolutionTable[resolutionCount];
+    int64_t lastResolution = resolutionCount - 1;
+    int64_t logoX = 0;
+    int64_t logoY = 0;
+    int64_t logoPercent = 50;
+    int64_t logoStepY = 0;
+    int64_t screenReopened = 0;
+};
+
+extern Display display;
+
+// Fills the resolution table, "1024x576" to "3840x2160".
+void fillResolutionTable();
+// Width and height of a resolution text such as "1366x768" (leading decimal digits of each part).
+void parseResolution(const std::string& text, int64_t& width, int64_t& height);
