@@ -10,7 +10,6 @@ packages=(
   libcairo2-dev libpango1.0-dev librsvg2-dev
   googletest libgtest-dev
   clang libclang-rt-14-dev
-  nodejs npm
   xvfb xauth xdotool x11-utils imagemagick
 )
 
@@ -18,6 +17,12 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+
+# Node.js and npm fetch the pinned font and emoji packages the artwork is made from; a machine
+# that already has them (from any source) keeps its own.
+if ! command -v npm >/dev/null 2>&1; then
+  missing+=(nodejs npm)
+fi
 
 if [ "${#missing[@]}" -gt 0 ]; then
   sudo_cmd=()
