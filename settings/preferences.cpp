@@ -1,0 +1,362 @@
+// Group/key text files: the parser, the editing operations, the writer and the settings file.
+#include "settings/preferences.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+#include "platform/files.h"
+#include "settings/settings.h"
+
+namespace {
+
+const char preferencesFileName[] = "Tavimo.prefs";
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
+
+std::string trimBlanks(const std::string& text) {
+    size_t first = 0;
+    size_t last = text.size();
+    while (first < last && isBlank(text[first])) ++first;
+    while (last > first && isBlank(text[last - 1])) --last;
+    return text.substr(first, last - first);
+}
+
+char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Group and key names: ASCII letters without regard to case, every other byte exactly.
+bool sameName(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (asciiLower(a[i]) != asciiLower(b[i])) return false;
+    }
+    return true;
+}
+
+// A file without the UTF-8 mark is Latin-1: every byte is the character of the same number.
+std::string latin1ToUtf8(const uint8_t* data, size_t size) {
+    std::string text;
+    text.reserve(size + size / 4);
+    for (size_t i = 0; i < size; ++i) {
+        uint8_t b = data[i];
+        if (b < 0x80) {
+            text.push_back(static_cast<char>(b));
+        } else {
+            text.push_back(static_cast<char>(0xC0 | (b >> 6)));
+            text.push_back(static_cast<char>(0x80 | (b & 0x3F)));
+        }
+    }
+    return text;
+}
+
+void addParsedLine(std::vector<PreferenceEntry>& entries, const std::string& line) {
+    PreferenceEntry entry;
+    if (line[0] == ';') {
+        entry.kind = PreferenceEntryKind::Comment;
+        size_t start = (line.size() > 1 && line[1] == ' ') ? 2 : 1;
+        entry.name = line.substr(start);
+    } else if (line[0] == '[') {
+        entry.kind = PreferenceEntryKind::Group;
+        size_t close = line.find(']', 1);
+        entry.name = line.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+    } else {
+        entry.kind = PreferenceEntryKind::Key;
+        size_t equals = line.find('=');
+        size_t nameEnd = equals == std::string::npos ? line.size() : equals;
+        while (nameEnd > 0 && isBlank(line[nameEnd - 1])) --nameEnd;
+        entry.name = line.substr(0, nameEnd);
+        if (equals != std::string::npos) {
+            size_t valueStart = equals + 1;
+            while (valueStart < line.size() && isBlank(line[valueStart])) ++valueStart;
+            entry.value = line.substr(valueStart);
+        }
+    }
+    entries.push_back(std::move(entry));
+}
+
+void parseText(PreferenceFile& file, const uint8_t* data, size_t size) {
+    std::string text;
+    if (size > 2 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF) {
+        text.assign(reinterpret_cast<const char*>(data) + 3, size - 3);
+    } else {
+        text = latin1ToUtf8(data, size);
+    }
+    size_t pos = 0;
+    const size_t length = text.size();
+    while (pos < length) {
+        while (pos < length && isBlank(text[pos])) ++pos;
+        size_t end = pos;
+        while (end < length && !isLineEnd(text[end])) ++end;
+        if (end > pos) addParsedLine(file.entries, text.substr(pos, end - pos));
+        pos = end;
+        while (pos < length && isLineEnd(text[pos])) ++pos;
+    }
+}
+
+// Index of the key line `key` in the current group, or -1.
+int64_t findKey(const PreferenceFile& file, const std::string& key) {
+    if (file.hasPendingGroup) return -1;
+    for (size_t i = static_cast<size_t>(file.currentGroup + 1); i < file.entries.size(); ++i) {
+        const PreferenceEntry& entry = file.entries[i];
+        if (entry.kind == PreferenceEntryKind::Group) break;
+        if (entry.kind == PreferenceEntryKind::Key && sameName(entry.name, key)) return static_cast<int64_t>(i);
+    }
+    return -1;
+}
+
+// Index just past the current group's last entry: the next group line, or the end.
+size_t currentGroupEnd(const PreferenceFile& file) {
+    size_t i = static_cast<size_t>(file.currentGroup + 1);
+    while (i < file.entries.size() && file.entries[i].kind != PreferenceEntryKind::Group) ++i;
+    return i;
+}
+
+void insertEntry(PreferenceFile& file, size_t position, PreferenceEntry entry) {
+    file.entries.insert(file.entries.begin() + static_cast<std::ptrdiff_t>(position), std::move(entry));
+    const int64_t at = static_cast<int64_t>(position);
+    for (int64_t* index : {&file.currentGroup, &file.lastTouched, &file.groupWalk, &file.keyWalk}) {
+        if (*index >= at) ++*index;
+    }
+    file.lastTouched = at;
+    file.modified = true;
+}
+
+// A group that was selected but did not exist is added at the end as soon as something is written.
+void addPendingGroup(PreferenceFile& file) {
+    if (!file.hasPendingGroup) return;
+    PreferenceEntry group;
+    group.kind = PreferenceEntryKind::Group;
+    group.name = file.pendingGroup;
+    file.hasPendingGroup = false;
+    file.pendingGroup.clear();
+    insertEntry(file, file.entries.size(), std::move(group));
+    file.currentGroup = static_cast<int64_t>(file.entries.size()) - 1;
+}
+
+// The directory of `path` can take a new file: try one with a unique name and remove it again.
+bool directoryTakesNewFile(const std::string& path) {
+    if (platform::isDirectory(path)) return false;
+    std::string probe = path + ".XXXXXX";
+    int fd = mkstemp(probe.data());
+    if (fd < 0) return false;
+    close(fd);
+    unlink(probe.c_str());
+    return true;
+}
+
+}  // namespace
+
+int64_t parsePreferenceInteger(const std::string& text) {
+    size_t pos = 0;
+    bool negative = false;
+    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
+        negative = text[pos] == '-';
+        ++pos;
+    }
+    // Unsigned arithmetic wraps modulo 2^32, which keeps exactly the low 32 bits of any length.
+    uint32_t value = 0;
+    while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
+        value = value * 10u + static_cast<uint32_t>(text[pos] - '0');
+        ++pos;
+    }
+    if (negative) value = 0u - value;
+    return static_cast<int64_t>(static_cast<int32_t>(value));
+}
+
+bool openPreferenceFile(PreferenceFile& file, const std::string& path) {
+    file = PreferenceFile{};
+    std::vector<uint8_t> bytes;
+    if (!platform::readWholeFile(path, bytes)) return false;
+    file.path = path;
+    parseText(file, bytes.data(), bytes.size());
+    return true;
+}
+
+void openPreferenceMemory(PreferenceFile& file, const uint8_t* data, size_t size) {
+    file = PreferenceFile{};
+    if (size > 0) parseText(file, data, size);
+}
+
+bool createPreferenceFile(PreferenceFile& file, const std::string& path) {
+    file = PreferenceFile{};
+    if (!directoryTakesNewFile(path)) return false;
+    file.path = path;
+    file.modified = true;
+    return true;
+}
+
+bool selectGroup(PreferenceFile& file, const std::string& name) {
+    file.keyWalk = -1;
+    file.hasPendingGroup = false;
+    file.pendingGroup.clear();
+    if (name.empty()) {
+        file.currentGroup = -1;
+        file.lastTouched = -1;
+        return true;
+    }
+    for (size_t i = 0; i < file.entries.size(); ++i) {
+        const PreferenceEntry& entry = file.entries[i];
+        if (entry.kind == PreferenceEntryKind::Group && sameName(entry.name, name)) {
+            file.currentGroup = static_cast<int64_t>(i);
+            file.lastTouched = file.currentGroup;
+            return true;
+        }
+    }
+    file.currentGroup = -1;
+    file.lastTouched = -1;
+    file.hasPendingGroup = true;
+    file.pendingGroup = name;
+    return false;
+}
+
+std::string readString(const PreferenceFile& file, const std::string& key, const std::string& defaultValue) {
+    int64_t index = findKey(file, key);
+    if (index < 0) return defaultValue;
+    return trimBlanks(file.entries[static_cast<size_t>(index)].value);
+}
+
+int64_t readInteger(const PreferenceFile& file, const std::string& key, int64_t defaultValue) {
+    int64_t index = findKey(file, key);
+    if (index < 0) return defaultValue;
+    return parsePreferenceInteger(file.entries[static_cast<size_t>(index)].value);
+}
+
+void writeComment(PreferenceFile& file, const std::string& text) {
+    addPendingGroup(file);
+    PreferenceEntry comment;
+    comment.kind = PreferenceEntryKind::Comment;
+    comment.name = text;
+    insertEntry(file, static_cast<size_t>(file.lastTouched + 1), std::move(comment));
+}
+
+void writeString(PreferenceFile& file, const std::string& key, const std::string& value) {
+    addPendingGroup(file);
+    int64_t index = findKey(file, key);
+    if (index >= 0) {
+        PreferenceEntry& entry = file.entries[static_cast<size_t>(index)];
+        entry.name = key;
+        entry.value = value;
+        file.lastTouched = index;
+        file.modified = true;
+        return;
+    }
+    PreferenceEntry entry;
+    entry.kind = PreferenceEntryKind::Key;
+    entry.name = key;
+    entry.value = value;
+    insertEntry(file, currentGroupEnd(file), std::move(entry));
+}
+
+void writeInteger(PreferenceFile& file, const std::string& key, int64_t value) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%d", static_cast<int>(static_cast<int32_t>(value)));
+    writeString(file, key, digits);
+}
+
+void examineGroups(PreferenceFile& file) {
+    file.currentGroup = -1;
+    file.hasPendingGroup = false;
+    file.pendingGroup.clear();
+    file.groupWalk = -1;
+    file.keyWalk = -1;
+    file.lastTouched = -1;
+}
+
+bool nextGroup(PreferenceFile& file) {
+    file.keyWalk = -1;
+    for (size_t i = static_cast<size_t>(file.groupWalk + 1); i < file.entries.size(); ++i) {
+        if (file.entries[i].kind == PreferenceEntryKind::Group) {
+            file.groupWalk = static_cast<int64_t>(i);
+            file.currentGroup = file.groupWalk;
+            file.lastTouched = file.groupWalk;
+            return true;
+        }
+    }
+    file.groupWalk = static_cast<int64_t>(file.entries.size());
+    return false;
+}
+
+bool examineKeys(PreferenceFile& file) {
+    if (file.hasPendingGroup) return false;
+    file.keyWalk = file.currentGroup;
+    return true;
+}
+
+bool nextKey(PreferenceFile& file) {
+    size_t i = static_cast<size_t>(file.keyWalk + 1);
+    while (i < file.entries.size() && file.entries[i].kind == PreferenceEntryKind::Comment) ++i;
+    if (i < file.entries.size() && file.entries[i].kind == PreferenceEntryKind::Key) {
+        file.keyWalk = static_cast<int64_t>(i);
+        file.lastTouched = file.keyWalk;
+        return true;
+    }
+    file.keyWalk = static_cast<int64_t>(file.entries.size());
+    return false;
+}
+
+std::string keyName(const PreferenceFile& file) {
+    if (file.keyWalk < 0 || file.keyWalk >= static_cast<int64_t>(file.entries.size())) return {};
+    const PreferenceEntry& entry = file.entries[static_cast<size_t>(file.keyWalk)];
+    return entry.kind == PreferenceEntryKind::Key ? entry.name : std::string();
+}
+
+std::string keyValue(const PreferenceFile& file) {
+    if (file.keyWalk < 0 || file.keyWalk >= static_cast<int64_t>(file.entries.size())) return {};
+    const PreferenceEntry& entry = file.entries[static_cast<size_t>(file.keyWalk)];
+    return entry.kind == PreferenceEntryKind::Key ? trimBlanks(entry.value) : std::string();
+}
+
+std::string preferenceText(const PreferenceFile& file) {
+    std::string text = "\xEF\xBB\xBF\n";
+    for (const PreferenceEntry& entry : file.entries) {
+        switch (entry.kind) {
+            case PreferenceEntryKind::Group: text += "[" + entry.name + "]\n"; break;
+            case PreferenceEntryKind::Comment: text += "; " + entry.name + "\n"; break;
+            case PreferenceEntryKind::Key: text += entry.name + " = " + entry.value + "\n"; break;
+        }
+    }
+    return text;
+}
+
+bool closePreferenceFile(PreferenceFile& file) {
+    bool ok = true;
+    // The new text goes to a fresh file that replaces the old one only when complete, so a crash or
+    // a full disk leaves the previous settings rather than a cut-off file.
+    if (file.modified && !file.path.empty()) ok = platform::writeFileAtomically(file.path, preferenceText(file));
+    file = PreferenceFile{};
+    return ok;
+}
+
+bool loadPreferences(const std::string& directory) {
+    PreferenceFile file;
+    if (!openPreferenceFile(file, directory + preferencesFileName)) return false;
+    selectGroup(file, "Settings");
+    settings.Language = readString(file, "Language", "");
+    settings.Music = readInteger(file, "Music", 1);
+    settings.GameScreen = readInteger(file, "GameScreen", settings.GameScreen);
+    settings.Resolution = readInteger(file, "Resolution", 1);
+    settings.Sounds = readInteger(file, "Sounds", 1);
+    settings.MusicVolume = readInteger(file, "MusicVolume", 100);
+    closePreferenceFile(file);
+    return true;
+}
+
+bool savePreferences(const std::string& directory) {
+    PreferenceFile file;
+    if (!createPreferenceFile(file, directory + preferencesFileName)) return false;
+    writeComment(file, "Tavimo Preferences");
+    selectGroup(file, "Info");
+    writeString(file, "Title", "Tavimo");
+    writeString(file, "Version", "1.1.0.0");
+    writeString(file, "Family", "Pexaro");
+    writeString(file, "Path", platform::executablePath());
+    selectGroup(file, "Settings");
+    writeString(file, "Language", settings.Language);
+    writeInteger(file, "Music", settings.Music);
+    writeInteger(file, "GameScreen", settings.GameScreen);
+    writeInteger(file, "Resolution", settings.Resolution);
+    writeInteger(file, "Sounds", settings.Sounds);
+    writeInteger(file, "MusicVolume", settings.MusicVolume);
+    return closePreferenceFile(file);
+}

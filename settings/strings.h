@@ -1,0 +1,69 @@
+// The table of on-screen texts by key, and the 512-bucket map it shares with the language catalogue.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+// Hash of a text over its UTF-16 code units: h = h * 65599 + unit, modulo 2^32. Bytes that are not
+// valid UTF-8 count as U+FFFD.
+uint32_t textHash(const std::string& utf8);
+
+constexpr size_t textMapBuckets = 512;
+
+// A map keyed by exact text in 512 buckets. Its iteration order is part of the game (the language
+// list follows it): buckets 0 to 511, and within a bucket the entry added last first.
+template <typename Value>
+struct TextMap {
+    std::array<std::vector<std::pair<std::string, Value>>, textMapBuckets> buckets;
+};
+
+template <typename Value>
+Value* findInTextMap(TextMap<Value>& map, const std::string& key) {
+    for (auto& node : map.buckets[textHash(key) % textMapBuckets]) {
+        if (node.first == key) return &node.second;
+    }
+    return nullptr;
+}
+
+// The entry for key, added with a default value when missing. The reference lasts until the next
+// addition to the map.
+template <typename Value>
+Value& textMapEntry(TextMap<Value>& map, const std::string& key) {
+    auto& bucket = map.buckets[textHash(key) % textMapBuckets];
+    for (auto& node : bucket) {
+        if (node.first == key) return node.second;
+    }
+    bucket.emplace_back(key, Value{});
+    return bucket.back().second;
+}
+
+// Visits every entry in the map's iteration order.
+template <typename Value, typename Visit>
+void forEachInTextMap(TextMap<Value>& map, Visit visit) {
+    for (auto& bucket : map.buckets) {
+        for (auto node = bucket.rbegin(); node != bucket.rend(); ++node) visit(node->first, node->second);
+    }
+}
+
+template <typename Value>
+size_t textMapSize(const TextMap<Value>& map) {
+    size_t count = 0;
+    for (const auto& bucket : map.buckets) count += bucket.size();
+    return count;
+}
+
+template <typename Value>
+void clearTextMap(TextMap<Value>& map) {
+    for (auto& bucket : map.buckets) bucket.clear();
+}
+
+// Texts of the languages loaded so far: a later language replaces the keys it defines.
+extern TextMap<std::string> stringTable;
+
+// The text under key; a missing key is added with the empty text and gives the empty text.
+std::string lookupText(const std::string& key);
+// Stores text under key, replacing what was there.
+void storeText(const std::string& key, const std::string& text);
