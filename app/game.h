@@ -1,0 +1,24 @@
+// The game's run: start-up, one frame of the main loop, and the end of a run.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Every start-up step up to the main loop. Fatal failures end the process.
+void startUp(int argc, char** argv);
+// One frame of the main loop; false once the loop has ended (quitRequested).
+bool runFrame();
+// After the loop: the preferences are written into SaveTo.
+void finishRun();
+// The whole program: start-up, the loop, saving, shutdown. Returns the exit status.
+int runGame(int argc, char** argv);
+
+// Creates every missing directory of an absolute or relative path (0700); 1 when all could be
+// created, 0 otherwise.
+int64_t createDirectoryPath(const std::string& path);
+// $HOME/.Quellora/Tavimo/ (relative .Quellora/Tavimo/ when HOME is unset).
+std::string userDirectory();
+// The display set-up that start-up runs and Apply repeats after re-opening the screen.
+void setUpDisplay();
+// Sets every global to its start value (tests start the game more than once in one process).
+void resetGlobals();

@@ -1,0 +1,25 @@
+// The optional diagnostic log ("/LOG"): one plain UTF-8 line per event, flushed at once.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+struct LogState {
+    FILE* logFile = nullptr;
+    uint8_t logEnabled = 0;
+    std::string logStamp;   // start-up time, "%yyyy-%mm-%dd--%hh-%ii-%ss"
+};
+
+extern LogState logState;
+
+constexpr const char* logPad = "\t\t";
+
+// Creates the file and writes its first line; logging is on only when that worked.
+bool openLog(const std::string& path, const std::string& firstLine);
+// Appends one line (when logging is on); a closed file switches logging off for good.
+void logLine(const std::string& text);
+// label + two TABs + value.
+void logValue(const std::string& label, const std::string& value);
+void logValue(const std::string& label, int64_t value);
+void closeLog();

@@ -1,0 +1,234 @@
+// The main loop: one iteration per frame, paced to 60 frames a second by the flip. Each frame
+// handles window events, presents the previous picture, draws the current screen, advances the
+// timers and slides, and reads the mouse and the keys.
+#include "app/game.h"
+#include "app/loop.h"
+#include "app/panels.h"
+#include "audio/audio.h"
+#include "display/display.h"
+#include "display/screenshot.h"
+#include "display/sprite_slots.h"
+#include "game/board.h"
+#include "game/game.h"
+#include "game/pause.h"
+#include "platform/clock.h"
+#include "platform/input.h"
+#include "platform/screen.h"
+#include "platform/window.h"
+#include "screens/screens.h"
+#include "settings/settings.h"
+
+#include <cmath>
+
+namespace {
+
+void handleWindowEvent(platform::WindowEvent event) {
+    using platform::WindowEvent;
+    switch (event) {
+        case WindowEvent::RepaintRequested:
+            // The next flip draws the whole frame again.
+            platform::requestRepaint();
+            break;
+        case WindowEvent::Minimised:
+            if (settings.GameScreen == 1) {
+                startGamePause(PauseForWindow);
+                pauseMusicIfPlaying();
+            }
+            break;
+        case WindowEvent::Restored:
+        case WindowEvent::FocusGained:
+            endGamePause(PauseForWindow);
+            resumeMusicIfPaused();
+            break;
+        case WindowEvent::FocusLost:
+            startGamePause(PauseForWindow);
+            if (settings.GameScreen == 2) {
+                pauseMusicIfPlaying();
+                // Re-opening the screen takes the focus away once; that must not minimise the
+                // new window.
+                if (display.screenReopened == 0) platform::minimiseWindow();
+                else display.screenReopened = 0;
+            }
+            break;
+        case WindowEvent::CloseRequested:
+            loop.quitRequested = 1;
+            break;
+        default:
+            break;
+    }
+}
+
+void drawTitleScreen(int64_t panel, int64_t panelX, int64_t panelY) {
+    platform::displaySpriteOpaque(TitlePicture, 0, 0);
+    platform::displaySpriteAlpha(Logo, display.logoX, display.logoY);
+    if (panel != 0) platform::displaySpriteAlpha(panel, panelX, panelY);
+}
+
+void drawButtons(const MenuButton* buttons, int64_t first, int64_t last) {
+    for (int64_t i = first; i <= last; ++i) platform::displaySpriteAlpha(buttons[i].sprite, buttons[i].x, buttons[i].y);
+}
+
+void drawBoardScreen(bool shaded) {
+    platform::displaySpriteOpaque(Background, 0, 0);
+    drawBoard();
+    if (shaded) platform::displaySpriteAlpha(Shade, 0, 0);
+}
+
+void drawScreenState() {
+    Menus& m = menus;
+    switch (loop.screenState) {
+        case StudioLogo:
+            platform::displaySpriteOpaque(StudioPicture, 0, 0);
+            break;
+        case TitleIntro:
+        case MainMenu:
+            drawTitleScreen(MainMenuPanel, m.mainMenuPanelX, m.mainMenuPanelY);
+            drawButtons(m.mainMenuButtons, 1, 5);
+            break;
+        case Help:
+            drawTitleScreen(HelpPanel, m.helpPanelX, m.helpPanelY);
+            break;
+        case Credits:
+            drawTitleScreen(CreditsPanel, m.creditsPanelX, m.creditsPanelY);
+            break;
+        case Settings:
+            drawTitleScreen(SettingsPanel, m.settingsPanelX, m.settingsPanelY);
+            drawButtons(m.settingsButtons, 1, 5);
+            break;
+        case QuitConfirm:
+            drawTitleScreen(QuitPanel, m.quitPanelX, m.quitPanelY);
+            break;
+        case Playing:
+            drawBoardScreen(false);
+            break;
+        case InGameMenu:
+            drawBoardScreen(true);
+            platform::displaySpriteAlpha(InGameMenuPanel, m.inGameMenuPanelX, m.inGameMenuPanelY);
+            drawButtons(m.inGameMenuButtons, 1, 3);
+            break;
+        case InGameQuitConfirm:
+            drawBoardScreen(true);
+            platform::displaySpriteAlpha(QuitPanel, m.inGameQuitPanelX, m.inGameQuitPanelY);
+            break;
+        case Finished:
+            drawBoardScreen(true);
+            platform::displaySpriteAlpha(FinishedPanel, m.finishedPanelX, m.finishedPanelY);
+            drawButtons(m.finishedButtons, 1, 2);
+            break;
+        default:
+            break;
+    }
+}
+
+// The splash, then the still title for 100 frames, then 25 frames in which the logo shrinks to a
+// quarter of the screen width and rises while the main menu slides up.
+void advanceTitle() {
+    if (loop.screenState == StudioLogo) {
+        loop.frameCounter += 1;
+        if (loop.frameCounter > 100) {
+            loop.screenState = TitleIntro;
+            platform::freeSprite(StudioPicture);
+            loop.frameCounter = 0;
+        }
+    }
+    if (loop.screenState != TitleIntro) return;
+    loop.frameCounter += 1;
+    if (loop.frameCounter <= 100) return;
+    if (display.logoPercent != 25) {
+        display.logoPercent -= 1;
+        display.logoY -= display.logoStepY;
+        platform::resetZoom(Logo);
+        const double w = static_cast<double>(platform::spriteWidth(Logo));
+        const double h = static_cast<double>(platform::spriteHeight(Logo));
+        const int64_t width = display.ScreenWidth / 100 * display.logoPercent;
+        const double height = static_cast<double>(display.logoPercent) * (static_cast<double>(display.ScreenWidth) / 100.0) * h / w;
+        const int64_t zoomedWidth = w > 0 ? width : 0;
+        platform::zoomSprite(Logo, zoomedWidth, static_cast<int64_t>(std::nearbyint(static_cast<float>(height))));
+        display.logoX = display.ScreenWidth / 2 - platform::spriteWidth(Logo) / 2;
+        menus.mainMenuPanelY -= menus.mainMenuSlideStep;
+        for (int64_t i = 1; i <= 5; ++i) menus.mainMenuButtons[i].y -= menus.mainMenuSlideStep;
+    } else {
+        // The main menu's hit edges become screen coordinates now that it rests.
+        for (int64_t i = 1; i <= 5; ++i) {
+            menus.mainMenuButtons[i].top += menus.mainMenuPanelY;
+            menus.mainMenuButtons[i].bottom += menus.mainMenuPanelY;
+        }
+        loop.frameCounter = 0;
+        menus.mainMenuSlide = 0;
+        loop.screenState = MainMenu;
+    }
+}
+
+void inactiveFrame() {
+    if (loop.screenState > Playing) pauseMusicIfPlaying();
+    platform::releasePointer();
+    platform::delayMs(100);
+    platform::flip();
+}
+
+void handleKeys() {
+    using platform::Key;
+    platform::examineKeyboard();
+    if (platform::keyReleased(Key::F2)) takeScreenshot();
+    if (loop.screenState != Settings) {
+        if (platform::keyReleased(Key::M)) toggleMusic();
+        if (platform::keyReleased(Key::N)) toggleSounds();
+    }
+    if (platform::keyReleased(Key::Escape)) dispatchEscape();
+    if (platform::keyHeld(Key::KeypadPlus)) stepMusicVolume(+1);
+    if (platform::keyHeld(Key::KeypadMinus)) stepMusicVolume(-1);
+}
+
+}  // namespace
+
+bool runFrame() {
+    // 1. Window events (the windowed modes only; full screen has no window to speak of).
+    for (platform::WindowEvent event = platform::nextWindowEvent(); event != platform::WindowEvent::None;
+         event = platform::nextWindowEvent()) {
+        if (settings.GameScreen > 0) handleWindowEvent(event);
+    }
+    // 2. Present the previous frame.
+    platform::flip();
+
+    if (!platform::isScreenActive()) {
+        inactiveFrame();
+    } else {
+        // 4 and 5: the picture of this frame, with the game's own pointer in the menus.
+        drawScreenState();
+        platform::examineMouse();
+        if (loop.screenState >= MainMenu)
+            platform::displaySpriteAlpha(Pointer, platform::mouseX(), platform::mouseY());
+        // 6 and 7: timers, slides and the turn rules.
+        advanceTitle();
+        advancePanels();
+        pairCheck();
+        // 8 to 10: hover and the mouse buttons.
+        platform::examineMouse();
+        const int64_t x = platform::mouseX();
+        const int64_t y = platform::mouseY();
+        updateHover(x, y);
+        if (!platform::mouseButtonDown(platform::MouseButton::Left)) {
+            loop.leftArmed = 1;
+        } else if (loop.leftArmed == 1) {
+            loop.leftArmed = 0;
+            dispatchClick(x, y);
+        }
+        if (!platform::mouseButtonDown(platform::MouseButton::Right)) {
+            loop.rightArmed = 1;
+        } else if (settings.GameScreen > 0 && loop.rightArmed == 1) {
+            loop.rightArmed = 0;
+            if (loop.pointerReleased == 0) {
+                platform::releasePointer();
+                loop.pointerReleased = 1;
+            } else {
+                platform::capturePointer();
+                loop.pointerReleased = 0;
+            }
+        }
+        // 11. Keys.
+        handleKeys();
+    }
+    // 12. Termination signals end the game like the close button.
+    if (platform::terminationRequested()) loop.quitRequested = 1;
+    return loop.quitRequested != 1;
+}

@@ -1,0 +1,54 @@
+// The game's two ways out: a normal quit, and a fatal error shown in one message box. A fatal
+// error exits with status 1 so scripts and launchers see the failure.
+#include "app/shutdown.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/log.h"
+#include "platform/screen.h"
+#include "platform/sound.h"
+#include "platform/text.h"
+#include "platform/window.h"
+#include "settings/settings.h"
+#include "settings/strings.h"
+
+namespace {
+
+// The box cannot show where there is no display, so the same words also go to stderr.
+void showError(const std::string& message) {
+    const std::string title = std::string("Tavimo::") + lookupText("tErrorERROR");
+    std::fprintf(stderr, "%s: %s\n", title.c_str(), message.c_str());
+    std::fflush(stderr);
+    platform::showMessageBox(title, message);
+}
+
+}  // namespace
+
+void releaseEverything() {
+    platform::stopAllSounds();
+    platform::freeAllSounds();
+    platform::closeScreen();
+    platform::freeAllSprites();
+    platform::freeAllFonts();
+    platform::closeWindow();
+    closeLog();
+}
+
+void endProgram(int status) {
+    releaseEverything();
+    std::exit(status);
+}
+
+void fatalStartupError(const std::string& messageKey, const std::string& detail) {
+    showError(lookupText(messageKey) + detail);
+    endProgram(1);
+}
+
+void fatalAssetError(const std::string& label) {
+    logLine("Load asset (" + label + "):" + logPad + "FAILED");
+    platform::closeScreen();
+    if (settings.GameScreen != 0 && platform::windowExists()) platform::closeWindow();
+    showError(lookupText("tErrorASSET"));
+    endProgram(1);
+}

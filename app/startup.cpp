@@ -1,0 +1,246 @@
+// Start-up: from launch to the first frame, as one straight sequence. Every global gets its
+// start value, the directories and preferences are found, the log opened when asked for, the
+// language loaded, the facilities, screen, pictures and fonts set up, and every panel drawn once.
+#include <cstring>
+#include <string>
+
+#include "app/game.h"
+#include "app/log.h"
+#include "app/loop.h"
+#include "app/paths.h"
+#include "app/shutdown.h"
+#include "app/version.h"
+#include "audio/audio.h"
+#include "display/assets.h"
+#include "display/display.h"
+#include "display/layout.h"
+#include "display/screen_modes.h"
+#include "display/sprite_slots.h"
+#include "game/board.h"
+#include "platform/clock.h"
+#include "platform/desktop.h"
+#include "platform/files.h"
+#include "platform/input.h"
+#include "platform/screen.h"
+#include "platform/sound.h"
+#include "platform/text.h"
+#include "platform/window.h"
+#include "screens/screens.h"
+#include "settings/languages.h"
+#include "settings/preferences.h"
+#include "settings/settings.h"
+#include "settings/strings.h"
+
+Loop loop;
+Paths paths;
+int64_t languageIndex = 0;
+
+namespace {
+
+std::string languagesPath() { return paths.GameDir + "Tavimo.languages"; }
+
+void initialiseFacility(bool ok, const char* label, const char* detail) {
+    if (ok) {
+        logValue(label, "OK");
+        return;
+    }
+    logValue(label, "FAILED");
+    fatalStartupError("tErrorSUBSYSTEM", detail);
+}
+
+std::string operatingSystemCode() {
+    std::string release;
+    if (!platform::kernelRelease(release)) return "1000";
+    if (release.rfind("2.4.", 0) == 0) return "1100";
+    if (release.rfind("2.6.", 0) == 0) return "1200";
+    return "2000";
+}
+
+void writeLogOpening() {
+    logLine(logState.logStamp);
+    logLine("");
+    logLine("[SYSTEM DETAILS]");
+    logValue("CPU Name:", platform::cpuBrand());
+    logValue("Total CPU cores:", platform::cpuCoresConfigured());
+    logValue("Available CPU cores:", platform::cpuCoresOnline());
+    logValue("Total physical memory:", platform::physicalMemoryBytes());
+    logValue("Free physical memory:", platform::freeMemoryBytes());
+    logValue("Number of desktops:", platform::desktopCount());
+    logValue("Operating system:", operatingSystemCode());
+    logLine("");
+    logLine("[GAME DETAILS]");
+    logValue("Title:", gameTitle);
+    logValue("Family:", gameFamily);
+    logValue("Version:", gameVersion);
+    logValue("Directory:", gameDirectory);
+    logValue("Bit:", "(x64)");
+    logLine("");
+    logLine("[CODE SUBSYSTEMS]");
+    logValue("Language:", "2.0");
+    logValue("Log:", "1.2");
+    logLine("");
+    logLine("[PATHS]");
+    logValue("GameDir:", paths.GameDir);
+    logValue("UserDir:", paths.UserDir);
+    logValue("SaveTo:", paths.SaveTo);
+    logLine("");
+    logLine("[INITIAL SETTINGS]");
+    logValue("Language:", settings.Language);
+}
+
+}  // namespace
+
+void resetGlobals() {
+    clearTextMap(stringTable);
+    clearTextMap(languageCatalogue);
+    languageList = LanguageList{};
+    logState.logStamp.clear();
+    loop = Loop{};
+    paths = Paths{};
+    display = Display{};
+    board = Board{};
+    menus = Menus{};
+    audio = Audio{};
+    settings = Settings{};
+    languageIndex = 0;
+    menus.pendingLanguage = settings.Language;
+    menus.pendingMusic = settings.Music;
+    menus.pendingSounds = settings.Sounds;
+    menus.pendingResolution = settings.Resolution;
+    menus.pendingGameScreen = settings.GameScreen;
+}
+
+std::string userDirectory() {
+    bool found = false;
+    std::string home = platform::environmentVariable("HOME", &found);
+    if (!found) home.clear();
+    if (home.size() > 1 && home.back() != '/') home += "/";
+    return home + "." + gameDirectory + "/";
+}
+
+int64_t createDirectoryPath(const std::string& path) {
+    std::string full = path;
+    if (full.empty() || full.back() != '/') full += "/";
+    if (platform::pathExists(full)) return 1;
+    int64_t result = 1;
+    std::string prefix;
+    size_t start = 0;
+    while (start < full.size()) {
+        const size_t slash = full.find('/', start);
+        prefix += full.substr(start, slash - start);
+        if (!prefix.empty() && !platform::pathExists(prefix) && !platform::makeDirectory(prefix)) result = 0;
+        prefix += "/";
+        start = slash + 1;
+    }
+    return result;
+}
+
+void setUpDisplay() {
+    if (!openGameScreen()) fatalStartupError("tErrorSCREEN", "");
+    display.AspectRatio = classifyAspectRatio(display.ScreenWidth, display.ScreenHeight);
+    logValue("AspectRatio:", display.AspectRatio);
+    computeBoardLayout();
+    loadImageAssets();
+    placeLogo(platform::spriteWidth(Logo), platform::spriteHeight(Logo));
+    loadFonts();
+    drawMainMenu();
+    drawInGameMenu();
+    drawSettings(1);
+    drawCredits();
+    drawHelp();
+    drawQuitConfirm();
+    drawFinished(1);
+    logValue("TileSize: ", display.TileSize);
+    logValue("OffsetX: ", display.OffsetX);
+    logValue("OffsetY: ", display.OffsetY);
+    platform::setFrameRate(60);
+    platform::setBilinearFiltering(true);
+}
+
+void startUp(int argc, char** argv) {
+    // 1 and 2: start values and the resolution table.
+    resetGlobals();
+    fillResolutionTable();
+    platform::installTerminationHandlers();
+
+    // 3 and 4: directories and preferences.
+    const std::string exe = platform::executablePath();
+    paths.GameDir = exe.substr(0, exe.rfind('/') + 1);
+    paths.UserDir = userDirectory();
+    paths.SaveTo = paths.GameDir;
+    if (!loadPreferences(paths.GameDir)) {
+        if (!platform::pathExists(paths.UserDir)) createDirectoryPath(paths.UserDir);
+        loadPreferences(paths.UserDir);
+        paths.SaveTo = paths.UserDir;
+        if (settings.Language.empty()) settings.Language = systemLanguage();
+        if (settings.Language.empty()) settings.Language = "en_GB";
+    }
+    // Only a hand-edited file can name a resolution outside the table; it falls back to the
+    // default 1280x720.
+    if (settings.Resolution < 0 || settings.Resolution > display.lastResolution) settings.Resolution = 1;
+
+    // 5 and 6: the log.
+    if (argc > 1) {
+        logState.logStamp = platform::formatDate("%yyyy-%mm-%dd--%hh-%ii-%ss", platform::localDateTime());
+        if (std::strcmp(argv[1], "/LOG") == 0 &&
+            openLog(paths.SaveTo + "Log " + logState.logStamp + ".log", gameTitle))
+            writeLogOpening();
+    }
+    static const char* const modeNames[] = {"Fullscreen", "Windowed", "Borderless"};
+    if (settings.GameScreen >= 0 && settings.GameScreen <= 2) logValue("GameScreen:", modeNames[settings.GameScreen]);
+    logValue("Music:", settings.Music == 0 ? "Off" : "On");
+    logValue("ScreenMode:", settings.Resolution);
+
+    // 7 to 10: languages.
+    buildLanguageCatalogue(languagesPath());
+    logLine("");
+    logLine("[AVAILABLE LANGUAGES]");
+    bool known = false;
+    forEachInTextMap(languageCatalogue, [&](const std::string&, LanguageRecord& record) {
+        logValue("Language:", record.name);
+        if (record.code == settings.Language) known = true;
+    });
+    logLine("");
+    logLine("[STARTING GAME]");
+    if (!known) settings.Language = "en_GB";
+    logValue("Load language (" + settings.Language + "):", loadLanguage(languagesPath(), settings.Language) ? "OK" : "FAILED");
+    languageIndex = findLanguageIndex(settings.Language);
+
+    // 11: the facilities.
+    initialiseFacility(platform::initSprites() && platform::initText(), "InitSprite:", "  : Sprite");
+    initialiseFacility(platform::initKeyboard(), "InitKeyboard:", "  : Keyboard");
+    initialiseFacility(platform::initMouse(), "InitMouse:", "  : Mouse");
+    initialiseFacility(platform::initSound(), "InitSound:", "  : Sound");
+
+    // 12 and 13: the desktop, and the window size in windowed mode. Without any display the
+    // video system does not come up, the desktop reads 0 x 0 and the screen fails to open.
+    platform::initVideo();
+    display.ScreenWidth = platform::desktopWidth();
+    display.ScreenHeight = platform::desktopHeight();
+    logValue("ScreenWidth:", display.ScreenWidth);
+    logValue("ScreenHeight:", display.ScreenHeight);
+    chooseScreenSize();
+
+    // 14 to 20.
+    loadFontFile();
+    loadSounds();
+    setUpDisplay();
+
+    // 21 to 23.
+    if (settings.GameScreen == 1 || settings.GameScreen == 2) {
+        platform::showWindow();
+        platform::activateWindow();
+    }
+    if (settings.Music != 0) startMusic();
+    loop.screenState = StudioLogo;
+}
+
+void finishRun() { savePreferences(paths.SaveTo); }
+
+int runGame(int argc, char** argv) {
+    startUp(argc, argv);
+    while (runFrame()) {
+    }
+    finishRun();
+    endProgram(0);
+}

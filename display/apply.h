@@ -1,0 +1,4 @@
+// Applying the settings screen's pending values.
+#pragma once
+
+void applySettings();

@@ -1,0 +1,11 @@
+// Loading the game's pictures, font and sounds from the data pack "Tavimo.data".
+#pragma once
+
+// The font faces (before the screen exists).
+void loadFontFile();
+// The music and the two effects (before the screen exists).
+void loadSounds();
+// Every picture, fitted to the current screen; also makes Shade.
+void loadImageAssets();
+// The fourteen font slots the panels draw with.
+void loadFonts();
