@@ -20,5 +20,7 @@ int64_t createDirectoryPath(const std::string& path);
 std::string userDirectory();
 // The display set-up that start-up runs and Apply repeats after re-opening the screen.
 void setUpDisplay();
+// Tests run the game from a folder of their own instead of the executable's directory.
+void overrideGameDirectory(const std::string& directory);
 // Sets every global to its start value (tests start the game more than once in one process).
 void resetGlobals();

@@ -37,6 +37,8 @@ int64_t languageIndex = 0;
 
 namespace {
 
+std::string gameDirectoryOverride;
+
 std::string languagesPath() { return paths.GameDir + "Tavimo.languages"; }
 
 void initialiseFacility(bool ok, const char* label, const char* detail) {
@@ -89,6 +91,8 @@ void writeLogOpening() {
 }
 
 }  // namespace
+
+void overrideGameDirectory(const std::string& directory) { gameDirectoryOverride = directory; }
 
 void resetGlobals() {
     clearTextMap(stringTable);
@@ -165,7 +169,7 @@ void startUp(int argc, char** argv) {
 
     // 3 and 4: directories and preferences.
     const std::string exe = platform::executablePath();
-    paths.GameDir = exe.substr(0, exe.rfind('/') + 1);
+    paths.GameDir = gameDirectoryOverride.empty() ? exe.substr(0, exe.rfind('/') + 1) : gameDirectoryOverride;
     paths.UserDir = userDirectory();
     paths.SaveTo = paths.GameDir;
     if (!loadPreferences(paths.GameDir)) {

@@ -1,0 +1,106 @@
+// The in-process game harness: the real start-up and main loop on the offscreen driver.
+#include "support/harness.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/game.h"
+#include "app/shutdown.h"
+#include "platform/clock.h"
+#include "platform/input.h"
+
+namespace {
+
+std::string directory;
+bool running = false;
+
+void writePreferences(const HarnessOptions& o) {
+    std::ofstream prefs(directory + "/Tavimo.prefs", std::ios::binary);
+    const char* resolutions[] = {"1024x576", "1280x720", "1366x768", "1920x1080", "2048x1152",
+                                 "2560x1440", "2880x1620", "3200x1800", "3840x2160"};
+    int resolution = 1;
+    for (int i = 0; i < 9; ++i)
+        if (std::to_string(o.width) + "x" + std::to_string(o.height) == resolutions[i]) resolution = i;
+    prefs << "\xEF\xBB\xBF\n[Settings]\nLanguage = " << o.language << "\nMusic = " << o.music
+          << "\nGameScreen = " << o.gameScreen << "\nResolution = " << resolution << "\nSounds = " << o.sounds
+          << "\nMusicVolume = 100\n";
+}
+
+}  // namespace
+
+bool startHarness(const HarnessOptions& options) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
+    setenv("TAVIMO_TEST_SEED", std::to_string(options.seed).c_str(), 1);
+    char pattern[] = "/tmp/tavimo-harness-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) return false;
+    directory = pattern;
+    namespace fs = std::filesystem;
+    const std::string build = TAVIMO_BUILD_DIR;
+    for (const char* name : {"Tavimo.data", "Tavimo.languages"}) {
+        std::error_code error;
+        fs::create_symlink(fs::absolute(build + "/" + name), directory + "/" + name, error);
+        if (error) return false;
+    }
+    writePreferences(options);
+    platform::useFastClock(true);
+    overrideGameDirectory(directory + "/");
+    std::vector<std::string> args = {"tavimo"};
+    if (options.log) args.push_back("/LOG");
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    startUp(static_cast<int>(args.size()), argv.data());
+    running = true;
+    if (options.skipIntro) runFrames(101 + 126);
+    return true;
+}
+
+bool runFrame() {
+    if (!running) return false;
+    running = ::runFrame();
+    return running;
+}
+
+void runFrames(int64_t count) {
+    for (int64_t i = 0; i < count && running; ++i) runFrame();
+}
+
+bool runUntil(const std::function<bool()>& done, int64_t maxFrames) {
+    for (int64_t i = 0; i < maxFrames; ++i) {
+        if (!runFrame()) return done();
+        if (done()) return true;
+    }
+    return false;
+}
+
+void stopHarness() {
+    finishRun();
+    releaseEverything();
+    running = false;
+    overrideGameDirectory("");
+    std::error_code error;
+    std::filesystem::remove_all(directory, error);
+}
+
+std::string harnessDir() { return directory + "/"; }
+
+void clickAt(int64_t x, int64_t y) {
+    platform::injectMouseMove(x, y);
+    platform::injectMouseButton(platform::MouseButton::Left, true);
+    runFrame();
+    platform::injectMouseButton(platform::MouseButton::Left, false);
+    runFrame();
+}
+
+void pressKey(int64_t keyIndex) {
+    const auto key = static_cast<platform::Key>(keyIndex);
+    platform::injectKey(key, true);
+    runFrame();
+    platform::injectKey(key, false);
+    runFrame();
+}
