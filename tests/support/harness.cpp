@@ -60,19 +60,19 @@ bool startHarness(const HarnessOptions& options) {
     return true;
 }
 
-bool runFrame() {
+bool harnessFrame() {
     if (!running) return false;
     running = ::runFrame();
     return running;
 }
 
 void runFrames(int64_t count) {
-    for (int64_t i = 0; i < count && running; ++i) runFrame();
+    for (int64_t i = 0; i < count && running; ++i) harnessFrame();
 }
 
 bool runUntil(const std::function<bool()>& done, int64_t maxFrames) {
     for (int64_t i = 0; i < maxFrames; ++i) {
-        if (!runFrame()) return done();
+        if (!harnessFrame()) return done();
         if (done()) return true;
     }
     return false;
@@ -92,15 +92,15 @@ std::string harnessDir() { return directory + "/"; }
 void clickAt(int64_t x, int64_t y) {
     platform::injectMouseMove(x, y);
     platform::injectMouseButton(platform::MouseButton::Left, true);
-    runFrame();
+    harnessFrame();
     platform::injectMouseButton(platform::MouseButton::Left, false);
-    runFrame();
+    harnessFrame();
 }
 
 void pressKey(int64_t keyIndex) {
     const auto key = static_cast<platform::Key>(keyIndex);
     platform::injectKey(key, true);
-    runFrame();
+    harnessFrame();
     platform::injectKey(key, false);
-    runFrame();
+    harnessFrame();
 }

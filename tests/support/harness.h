@@ -23,7 +23,7 @@ struct HarnessOptions {
 // when the game stands in its first frame. The folder is removed by stopHarness.
 bool startHarness(const HarnessOptions& options);
 // One frame of the real main loop; false once the loop has ended.
-bool runFrame();  // the harness frame (not the game's ::runFrame)
+bool harnessFrame();
 void runFrames(int64_t count);
 // Runs frames until the predicate holds (checked after each frame); false after maxFrames.
 bool runUntil(const std::function<bool()>& done, int64_t maxFrames);
