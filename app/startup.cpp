@@ -105,7 +105,7 @@ void resetGlobals() {
     board = Board{};
     menus = Menus{};
     audio = Audio{};
-    settings = Settings{};
+    settings = PlayerSettings{};
     languageIndex = 0;
     menus.pendingLanguage = settings.Language;
     menus.pendingMusic = settings.Music;

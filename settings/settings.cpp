@@ -1,4 +1,4 @@
 // The one instance of the player's settings, holding the defaults until the preferences are read.
 #include "settings/settings.h"
 
-Settings settings;
+PlayerSettings settings;

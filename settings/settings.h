@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-struct Settings {
+struct PlayerSettings {
     std::string Language;        // language code such as "en_GB"; empty until chosen
     int64_t Music = 1;           // 1 on, 0 off
     int64_t Sounds = 1;          // 1 on, 0 off
@@ -13,4 +13,4 @@ struct Settings {
     int64_t Resolution = 1;      // index into the resolution table; windowed mode only
 };
 
-extern Settings settings;
+extern PlayerSettings settings;
