@@ -1,0 +1,160 @@
+// The memory game: the deal, the turn rules with the game clock and completion, and the board's drawing.
+#include "game/game.h"
+
+#include "app/loop.h"
+#include "audio/audio.h"
+#include "display/display.h"
+#include "display/sprite_slots.h"
+#include "game/board.h"
+#include "game/pause.h"
+#include "platform/clock.h"
+#include "platform/screen.h"
+#include "platform/shuffle.h"
+#include "screens/screens.h"
+#include "settings/settings.h"
+
+Board board;
+
+namespace {
+
+// Frames a wrong pair stays face up is counted up to this, then the next check turns it back.
+constexpr int64_t mismatchFrames = 80;
+constexpr int64_t matchVolume = 25;
+constexpr int64_t cardGap = 10;
+
+Card& cardAt(const CardPosition& position) { return board.board[position.column][position.row]; }
+
+void completeGame() {
+    board.gameTimeMs = platform::elapsedMs() - board.gameStartMs;
+    menus.finishedChoice = 0;
+    drawFinished(0);
+    highlightFinished(0);
+    board.gameActive = 0;
+    menus.finishedSlide = 25;
+    if (settings.Music == 1) stopMusic();
+    if (settings.Sounds == 1) playEffect(FinishedSound, settings.MusicVolume);
+    loop.screenState = Finished;
+}
+
+}  // namespace
+
+void dealBoard() {
+    constexpr int64_t cardCount = boardColumns * boardRows;
+    for (int64_t i = 0; i < cardCount; ++i) board.deck[i] = board.tileSprites[i / 2];
+    platform::shuffleArray(board.deck, cardCount);
+    platform::shuffleArray(board.deck, cardCount);
+
+    const int64_t pitch = display.TileSize + cardGap;
+    for (int64_t c = 0; c < boardColumns; ++c) {
+        for (int64_t r = 0; r < boardRows; ++r) {
+            Card& card = board.board[c][r];
+            card.face = 0;
+            card.state = FaceDown;
+            card.left = display.OffsetX + pitch * c;
+            card.right = card.left + display.TileSize;
+            card.top = display.OffsetY + pitch * r;
+            card.bottom = card.top + display.TileSize;
+        }
+    }
+    int64_t k = 0;
+    for (int64_t c = 0; c < boardColumns; ++c) {
+        for (int64_t r = 0; r < boardRows; ++r) board.board[c][r].face = board.deck[k++];
+    }
+
+    board.cardsLeft = cardCount;
+    board.turnedCount = 0;
+    board.fadeAlpha = 255;
+    board.matchSoundPlayed = 0;
+    board.gameTimeMs = 0;
+    board.pauseStartMs = 0;
+    clearGamePauses();
+    board.gameStartMs = platform::elapsedMs();
+    board.gameActive = 1;
+    loop.screenState = Playing;
+}
+
+void clickBoard(int64_t px, int64_t py) {
+    if (board.gameActive != 1 || board.turnedCount >= 2) return;
+    for (int64_t c = 0; c < boardColumns; ++c) {
+        for (int64_t r = 0; r < boardRows; ++r) {
+            Card& card = board.board[c][r];
+            const bool inside = card.left < px && px < card.right && card.top < py && py < card.bottom;
+            if (!inside || card.state != FaceDown) continue;
+            card.state = FaceUp;
+            if (board.turnedCount == 0) board.firstCard = {c, r};
+            if (board.turnedCount == 1) board.secondCard = {c, r};
+            board.turnedCount += 1;
+        }
+    }
+}
+
+void pairCheck() {
+    if (loop.screenState != Playing || board.gameActive != 1 || board.turnedCount != 2) return;
+    Card& first = cardAt(board.firstCard);
+    Card& second = cardAt(board.secondCard);
+
+    if (first.face == second.face) {
+        if (board.matchSoundPlayed == 0) {
+            if (settings.Sounds == 1) playEffect(MatchSound, matchVolume);
+            board.matchSoundPlayed = 1;
+        }
+        if (board.fadeAlpha == 255) {
+            first.state = Fading;
+            second.state = Fading;
+        } else if (board.fadeAlpha <= 0) {
+            first.state = Gone;
+            second.state = Gone;
+            board.turnedCount = 0;
+            board.cardsLeft -= 2;
+            board.fadeAlpha = 255;
+            board.matchSoundPlayed = 0;
+            if (board.cardsLeft == 0) completeGame();
+        }
+        return;
+    }
+
+    // A wrong pair stays face up for a moment, then turns back.
+    if (loop.frameCounter <= mismatchFrames) {
+        loop.frameCounter += 1;
+    } else {
+        first.state = FaceDown;
+        second.state = FaceDown;
+        loop.frameCounter = 0;
+        board.turnedCount = 0;
+    }
+}
+
+void drawBoard() {
+    constexpr int64_t shadowOffset = 3;
+    constexpr int64_t shadowAlpha = 128;
+    for (int64_t c = 0; c < boardColumns; ++c) {
+        for (int64_t r = 0; r < boardRows; ++r) {
+            const Card& card = board.board[c][r];
+            switch (card.state) {
+                case FaceDown:
+                    platform::displaySpriteAlphaExtra(CardShadow, card.left + shadowOffset, card.top + shadowOffset,
+                                                      shadowAlpha);
+                    platform::displaySpriteAlpha(CardBack, card.left, card.top);
+                    break;
+                case FaceUp:
+                    platform::displaySpriteAlphaExtra(CardShadow, card.left + shadowOffset, card.top + shadowOffset,
+                                                      shadowAlpha);
+                    platform::displaySpriteAlpha(card.face, card.left, card.top);
+                    break;
+                case Fading: {
+                    // Both cards of the pair lower the alpha, so it falls by 8 a frame; a fade that
+                    // runs on behind a menu goes below zero and then shows nothing.
+                    const int64_t alpha = board.fadeAlpha;
+                    if (alpha / 2 > 0) {
+                        platform::displaySpriteAlphaExtra(CardShadow, card.left + shadowOffset,
+                                                          card.top + shadowOffset, alpha / 2);
+                    }
+                    if (alpha > 0) platform::displaySpriteAlphaExtra(card.face, card.left, card.top, alpha);
+                    if (board.fadeAlpha != 0) board.fadeAlpha -= 4;
+                    break;
+                }
+                default: break;
+            }
+        }
+    }
+}

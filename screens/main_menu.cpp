@@ -1,0 +1,83 @@
+// The main menu: its panel over the title picture, the five label sprites and their records.
+#include "display/display.h"
+#include "display/sprite_slots.h"
+#include "platform/screen.h"
+#include "platform/text.h"
+#include "screens/panel_drawing.h"
+#include "screens/screens.h"
+#include "settings/strings.h"
+
+namespace {
+
+struct MainMenuItem {
+    const char* key;
+    int64_t designY;  // of the picture's 1404 pixels
+};
+
+constexpr MainMenuItem mainMenuItems[6] = {
+    {"", 0},
+    {"tMenuSTART", 260},
+    {"tMenuSETTINGS", 460},
+    {"tMenuHELP", 660},
+    {"tMenuCREDITS", 860},
+    {"tMenuQUIT", 1060},
+};
+
+int64_t normalSpriteOf(int64_t item) { return 22 + 2 * item; }
+
+}  // namespace
+
+void drawMainMenu() {
+    using namespace platform;
+    freeSprite(MainMenuPanel);
+    copySprite(MainMenuPicture, MainMenuPanel);
+    const int64_t w = spritePixelWidth(MainMenuPanel);
+    const int64_t h = spritePixelHeight(MainMenuPanel);
+
+    // F is the panel's exact width at 65 % of the screen height; the labels take their size from it.
+    float f = 0.0f;
+    if (beginDrawing(MainMenuPanel)) {
+        drawingFont(1);
+        screens::drawTitleBanner(MainMenuPanel, "tMenuTITLE", 127, 117);
+        drawingFont(0);
+        const int64_t screenHeight = display.ScreenHeight;
+        f = static_cast<float>(static_cast<double>(screenHeight) / 100.0 * 65.0 * static_cast<double>(w) /
+                               static_cast<double>(h));
+        zoomSprite(MainMenuPanel, screens::nearest(f), (screenHeight / 100) * 65);
+        const int64_t wd = spriteWidth(MainMenuPanel);
+        const int64_t hd = spriteHeight(MainMenuPanel);
+        menus.mainMenuPanelX = display.ScreenWidth / 2 - wd / 2;
+        menus.mainMenuPanelY = screenHeight + 1;
+        menus.mainMenuSlideStep = hd / 25 + 1;
+        for (int64_t i = 1; i <= 5; ++i) {
+            const int64_t tw = textWidth(lookupText(mainMenuItems[i].key));
+            MenuButton& button = menus.mainMenuButtons[i];
+            button.left = screens::labelLeft(menus.mainMenuPanelX, wd, tw);
+            // Relative to the panel until it comes to rest.
+            button.top = hd * mainMenuItems[i].designY / 1404;
+            button.right = screens::labelRight(menus.mainMenuPanelX, wd, tw);
+        }
+        endDrawing();
+    }
+
+    const int64_t labelWidth = screens::nearest(f);
+    const int64_t labelHeight = screens::nearest(static_cast<double>(f) * 90.0 / 1030.0);
+    for (int64_t i = 1; i <= 5; ++i) {
+        const std::string text = lookupText(mainMenuItems[i].key);
+        screens::renderLabelSprite(normalSpriteOf(i), text, normalColour, labelWidth, labelHeight);
+        screens::renderLabelSprite(normalSpriteOf(i) + 1, text, hoverColour, labelWidth, labelHeight);
+    }
+
+    for (int64_t i = 1; i <= 5; ++i) {
+        MenuButton& button = menus.mainMenuButtons[i];
+        button.sprite = normalSpriteOf(i);
+        button.x = menus.mainMenuPanelX;
+        button.y = menus.mainMenuPanelY + button.top;
+        button.bottom = button.top + spriteHeight(normalSpriteOf(i));
+    }
+}
+
+void highlightMainMenu(int64_t item) {
+    for (int64_t i = 1; i <= 5; ++i) menus.mainMenuButtons[i].sprite = normalSpriteOf(i);
+    if (item >= 1 && item <= 5) menus.mainMenuButtons[item].sprite = normalSpriteOf(item) + 1;
+}

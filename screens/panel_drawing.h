@@ -1,0 +1,36 @@
+// What every panel renderer shares: rounding, title banners, label and row sprites.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/screen.h"
+
+namespace screens {
+
+// The nearest integer, a half going to the even one.
+int64_t nearest(float value);
+int64_t nearest(double value);
+
+// The banner of a panel: the title in white with its shadow 10 px right of and below it.
+// The title font must be selected; the panel must be the sprite being drawn on.
+void drawTitleBanner(platform::SpriteId panel, const std::string& key, int64_t shadowY, int64_t titleY);
+
+// Copies ButtonPicture into slot and draws the label centred on x 515 in font slot 0, then
+// scales the sprite (also when it could not be drawn on).
+void renderLabelSprite(platform::SpriteId slot, const std::string& text, uint32_t colour, int64_t width,
+                       int64_t height);
+
+// Copies RowPicture into target (a slot or NewSprite), draws label at x 90 and value right-aligned at
+// x 1172 in font slot 4, and scales it to width x width * 65 / 1262. Returns the sprite number.
+platform::SpriteId renderRowSprite(platform::SpriteId target, const std::string& label, const std::string& value,
+                                   uint32_t colour, int64_t width);
+
+// Left and right hit edges of a label of width tw drawn centred on a 1030-wide picture.
+int64_t labelLeft(int64_t panelX, int64_t panelWidth, int64_t tw);
+int64_t labelRight(int64_t panelX, int64_t panelWidth, int64_t tw);
+
+// Every character mapped to its upper-case form.
+std::string upperCase(const std::string& utf8);
+
+}  // namespace screens

@@ -1,0 +1,209 @@
+// The settings screen: its panel, every variant of every row as a sprite, and the seven records.
+#include <vector>
+
+#include "display/display.h"
+#include "display/sprite_slots.h"
+#include "game/board.h"
+#include "platform/screen.h"
+#include "platform/text.h"
+#include "screens/panel_drawing.h"
+#include "screens/screens.h"
+#include "settings/languages.h"
+#include "settings/strings.h"
+
+namespace {
+
+constexpr int64_t rowDesignY[6] = {0, 280, 380, 480, 580, 680};  // of the picture's 1120 pixels
+
+struct IconArea { int64_t left, top, right, bottom; };
+constexpr IconArea applyIcon = {94, 830, 192, 928};
+constexpr IconArea backIcon = {1066, 830, 1162, 928};
+
+// The language row shown when no language is installed: the label alone, normal and hovered.
+LanguageRowSprites emptyLanguageRow;
+
+// Row sprites made under new numbers by the last render; released before the next render makes
+// new ones, so repeated renders do not pile up sprites.
+std::vector<platform::SpriteId> madeRowSprites;
+
+void releaseEarlierRowSprites() {
+    for (platform::SpriteId sprite : madeRowSprites) {
+        // A closed screen has released every sprite and handed their numbers out again; a number
+        // that now belongs to a card picture must stay.
+        bool isCard = false;
+        for (int64_t tile : board.tileSprites) isCard = isCard || tile == sprite;
+        const bool isRow = platform::spritePixelWidth(sprite) == platform::spritePixelWidth(RowPicture) &&
+                           platform::spritePixelHeight(sprite) == platform::spritePixelHeight(RowPicture);
+        if (!isCard && isRow) platform::freeSprite(sprite);
+    }
+    madeRowSprites.clear();
+}
+
+platform::SpriteId newRowSprite(const std::string& label, const std::string& value, uint32_t colour, int64_t width) {
+    const platform::SpriteId sprite = screens::renderRowSprite(platform::NewSprite, label, value, colour, width);
+    if (sprite != 0) madeRowSprites.push_back(sprite);
+    return sprite;
+}
+
+// The language entry the settings screen shows: the list's current entry, or its first.
+int64_t shownLanguagePosition() {
+    const int64_t position = currentLanguagePosition();
+    if (position < 0 || position >= static_cast<int64_t>(menus.languageRowSprites.size())) return 0;
+    return position;
+}
+
+const LanguageRowSprites& shownLanguageRow() {
+    if (menus.languageRowSprites.empty()) return emptyLanguageRow;
+    return menus.languageRowSprites[static_cast<size_t>(shownLanguagePosition())];
+}
+
+}  // namespace
+
+void drawSettings(int64_t placePanel) {
+    using namespace platform;
+    freeSprite(SettingsPanel);
+    copySprite(SettingsPicture, SettingsPanel);
+    const int64_t w = spritePixelWidth(SettingsPanel);
+    const int64_t h = spritePixelHeight(SettingsPanel);
+
+    int64_t wr = 0;
+    int64_t hd = 0;
+    if (beginDrawing(SettingsPanel)) {
+        drawingFont(5);
+        screens::drawTitleBanner(SettingsPanel, "tSettingsTITLE", 125, 115);
+        drawingFont(4);
+        const int64_t k = openScreenHeight() / 100;
+        wr = k * 65 * w / h;
+        hd = k * 65;
+        zoomSprite(SettingsPanel, wr, hd);
+        const int64_t wd = wr;
+        if (placePanel == 1) {
+            menus.settingsPanelX = display.ScreenWidth / 2 - wd / 2;
+            menus.settingsPanelY = display.ScreenHeight + 1;
+            menus.settingsSlideStep = hd / 25 + 1;
+            const int64_t b = display.ScreenHeight - 25 * menus.settingsSlideStep;
+            for (int64_t i = 1; i <= 5; ++i) {
+                MenuButton& row = menus.settingsButtons[i];
+                row.left = menus.settingsPanelX + wd * 90 / 1262;
+                row.top = b + hd * rowDesignY[i] / 1120;
+                row.right = menus.settingsPanelX + wd * 1172 / 1262;
+            }
+            const IconArea icons[2] = {applyIcon, backIcon};
+            for (int64_t i = 0; i < 2; ++i) {
+                MenuButton& icon = menus.settingsButtons[6 + i];
+                icon.left = menus.settingsPanelX + wd * icons[i].left / 1262;
+                icon.top = b + hd * icons[i].top / 1120;
+                icon.right = menus.settingsPanelX + wd * icons[i].right / 1262;
+                icon.bottom = b + hd * icons[i].bottom / 1120;
+            }
+        }
+        endDrawing();
+    }
+
+    // The rows with fixed values.
+    struct FixedRow { int64_t slot; const char* label; const char* value; };
+    const FixedRow fixedRows[7] = {
+        {MusicOnRow, "tSettingsMUSIC", "tSettingsON"},
+        {MusicOffRow, "tSettingsMUSIC", "tSettingsOFF"},
+        {SoundsOnRow, "tSettingsSOUNDFX", "tSettingsON"},
+        {SoundsOffRow, "tSettingsSOUNDFX", "tSettingsOFF"},
+        {WindowedRow, "tSettingsSCREENMODE", "tSettingsWINDOWED"},
+        {FullscreenRow, "tSettingsSCREENMODE", "tSettingsFULLSCREEN"},
+        {BorderlessRow, "tSettingsSCREENMODE", "tSettingsBORDERLESS"},
+    };
+    for (const FixedRow& row : fixedRows) {
+        const std::string label = lookupText(row.label);
+        const std::string value = lookupText(row.value);
+        screens::renderRowSprite(row.slot, label, value, normalColour, wr);
+        screens::renderRowSprite(row.slot + 1, label, value, hoverColour, wr);
+    }
+
+    releaseEarlierRowSprites();
+
+    // One row per resolution, in three colours.
+    const std::string resolutionLabel = lookupText("tSettingsRESOLUTION");
+    for (int64_t i = 0; i <= display.lastResolution; ++i) {
+        ResolutionEntry& entry = display.resolutionTable[i];
+        entry.normalSprite = newRowSprite(resolutionLabel, entry.text, normalColour, wr);
+    }
+    for (int64_t i = 0; i <= display.lastResolution; ++i) {
+        ResolutionEntry& entry = display.resolutionTable[i];
+        entry.hoverSprite = newRowSprite(resolutionLabel, entry.text, hoverColour, wr);
+    }
+    for (int64_t i = 0; i <= display.lastResolution; ++i) {
+        ResolutionEntry& entry = display.resolutionTable[i];
+        entry.disabledSprite = newRowSprite(resolutionLabel, entry.text, disabledColour, wr);
+    }
+
+    // One row per installed language, kept parallel to the language list.
+    const std::string languageLabel = lookupText("tSettingsLANGUAGE");
+    menus.languageRowSprites.clear();
+    for (const LanguageEntry& language : languageList.entries) {
+        LanguageRowSprites element;
+        element.normalSprite = newRowSprite(languageLabel, screens::upperCase(language.name), normalColour, wr);
+        menus.languageRowSprites.push_back(element);
+    }
+    for (size_t i = 0; i < languageList.entries.size(); ++i) {
+        menus.languageRowSprites[i].hoverSprite =
+            newRowSprite(languageLabel, screens::upperCase(languageList.entries[i].name), hoverColour, wr);
+    }
+    emptyLanguageRow = {};
+    if (languageList.entries.empty()) {
+        emptyLanguageRow.normalSprite = newRowSprite(languageLabel, "", normalColour, wr);
+        emptyLanguageRow.hoverSprite = newRowSprite(languageLabel, "", hoverColour, wr);
+    }
+
+    // First values of the records; highlightSettings follows the pending values from here on.
+    const int64_t firstSprites[6] = {
+        0,
+        menus.languageRowSprites.empty() ? emptyLanguageRow.normalSprite : menus.languageRowSprites[0].normalSprite,
+        MusicOnRow,
+        SoundsOnRow,
+        WindowedRow,
+        display.resolutionTable[0].hoverSprite,
+    };
+    for (int64_t i = 1; i <= 5; ++i) {
+        MenuButton& row = menus.settingsButtons[i];
+        row.sprite = firstSprites[i];
+        row.x = menus.settingsPanelX;
+        row.y = menus.settingsPanelY + hd * rowDesignY[i] / 1120;
+        row.bottom = row.top + spriteHeight(firstSprites[i]);
+    }
+}
+
+void highlightSettings(int64_t row) {
+    MenuButton* records = menus.settingsButtons;
+    const LanguageRowSprites& language = shownLanguageRow();
+    const int64_t resolution = menus.pendingResolution;
+    const bool resolutionKnown = resolution >= 0 && resolution <= display.lastResolution;
+    const ResolutionEntry* entry = resolutionKnown ? &display.resolutionTable[resolution] : nullptr;
+
+    records[1].sprite = language.normalSprite;
+    records[2].sprite = menus.pendingMusic == 1 ? MusicOnRow : MusicOffRow;
+    records[3].sprite = menus.pendingSounds == 1 ? SoundsOnRow : SoundsOffRow;
+    switch (menus.pendingGameScreen) {
+        case 0: records[4].sprite = FullscreenRow; break;
+        case 1: records[4].sprite = WindowedRow; break;
+        case 2: records[4].sprite = BorderlessRow; break;
+        default: break;
+    }
+    if (entry != nullptr) records[5].sprite = entry->normalSprite;
+
+    switch (row) {
+        case 1: records[1].sprite = language.hoverSprite; break;
+        case 2: records[2].sprite = menus.pendingMusic == 1 ? MusicOnRow + 1 : MusicOffRow + 1; break;
+        case 3: records[3].sprite = menus.pendingSounds == 1 ? SoundsOnRow + 1 : SoundsOffRow + 1; break;
+        case 4:
+            if (menus.pendingGameScreen == 0) records[4].sprite = FullscreenRow + 1;
+            if (menus.pendingGameScreen == 1) records[4].sprite = WindowedRow + 1;
+            if (menus.pendingGameScreen == 2) records[4].sprite = BorderlessRow + 1;
+            break;
+        case 5:
+            if (entry != nullptr) records[5].sprite = entry->hoverSprite;
+            break;
+        default: break;
+    }
+
+    // The resolution matters only for a window: greyed out in the other modes, hovered or not.
+    if (menus.pendingGameScreen != 1 && entry != nullptr) records[5].sprite = entry->disabledSprite;
+}
