@@ -1,0 +1,277 @@
+// Benchmark: frames per second, frame-time percentiles and CPU per second of the real game in a
+// resting main menu, with a moving pointer, with a sliding panel and on an idle board, side by
+// side with a bare SDL program that draws the same sprites every frame; and the time from process
+// start to the first presented frame with the peak memory, for both.
+//
+// Run it under an X server (scripts start Xvfb): tavimo-bench [all|frames|startup]
+#include <SDL.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/game.h"
+#include "app/loop.h"
+#include "display/pack.h"
+#include "game/board.h"
+#include "platform/image.h"
+#include "platform/input.h"
+#include "screens/screens.h"
+
+namespace {
+
+double nowSeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double cpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+long peakRssKiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// Seconds since this process started (from /proc, so loading the program counts too).
+double sinceProcessStart() {
+    std::ifstream stat("/proc/self/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t close = text.rfind(')');
+    std::vector<std::string> fields;
+    size_t at = close + 2;
+    while (at < text.size()) {
+        const size_t space = text.find(' ', at);
+        fields.push_back(text.substr(at, space - at));
+        if (space == std::string::npos) break;
+        at = space + 1;
+    }
+    const double startTicks = std::stod(fields[19]);  // field 22 of the whole line
+    timespec boot{};
+    clock_gettime(CLOCK_BOOTTIME, &boot);
+    return static_cast<double>(boot.tv_sec) + static_cast<double>(boot.tv_nsec) / 1e9 - startTicks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+struct Figures { double fps, p50, p95, p99, cpuPerSecond; };
+
+Figures summarise(std::vector<double> frames, double wall, double cpu) {
+    std::sort(frames.begin(), frames.end());
+    auto at = [&](double q) { return frames[static_cast<size_t>(q * static_cast<double>(frames.size() - 1))] * 1000.0; };
+    return {static_cast<double>(frames.size()) / wall, at(0.5), at(0.95), at(0.99), cpu / wall};
+}
+
+void print(const char* what, const Figures& f) {
+    std::printf("%-34s %7.1f fps  p50 %6.2f ms  p95 %6.2f ms  p99 %6.2f ms  CPU %5.1f %% of a core\n", what, f.fps, f.p50,
+                f.p95, f.p99, 100.0 * f.cpuPerSecond);
+}
+
+std::string prepareHome(int64_t gameScreen, int64_t resolution) {
+    char pattern[] = "/tmp/tavimo-bench-XXXXXX";
+    const std::string home = mkdtemp(pattern);
+    std::filesystem::create_directories(home + "/.Quellora/Tavimo");
+    std::ofstream prefs(home + "/.Quellora/Tavimo/Tavimo.prefs", std::ios::binary);
+    prefs << "\xEF\xBB\xBF\n[Settings]\nLanguage = en_GB\nMusic = 0\nGameScreen = " << gameScreen
+          << "\nResolution = " << resolution << "\nSounds = 0\nMusicVolume = 100\n";
+    setenv("HOME", home.c_str(), 1);
+    return home;
+}
+
+void startGame(int64_t resolution) {
+    prepareHome(1, resolution);
+    overrideGameDirectory(std::string(TAVIMO_BUILD_DIR) + "/");
+    char name[] = "tavimo";
+    char* argv[] = {name, nullptr};
+    startUp(1, argv);
+}
+
+template <typename Each>
+Figures measure(int frames, Each each) {
+    std::vector<double> times;
+    const double cpu0 = cpuSeconds();
+    const double wall0 = nowSeconds();
+    double last = wall0;
+    for (int i = 0; i < frames; ++i) {
+        each(i);
+        runFrame();
+        const double t = nowSeconds();
+        times.push_back(t - last);
+        last = t;
+    }
+    return summarise(times, nowSeconds() - wall0, cpuSeconds() - cpu0);
+}
+
+void gameFrames() {
+    startGame(1);  // 1280x720 windowed
+    while (loop.screenState != MainMenu) runFrame();
+    for (int i = 0; i < 30; ++i) runFrame();
+    platform::injectMouseMove(5, 5);
+    print("game: resting main menu", measure(300, [](int) {}));
+    print("game: main menu, pointer moving", measure(300, [](int i) { platform::injectMouseMove(200 + i % 300, 300 + i % 100); }));
+    const MenuButton help = menus.mainMenuButtons[3];
+    print("game: sliding panels", measure(300, [&](int i) {
+        // Help in (the menu slides out, the help panel up), Escape, and again.
+        const int phase = i % 100;
+        if (phase == 0) {
+            platform::injectMouseMove((help.left + help.right) / 2, (help.top + help.bottom) / 2);
+            platform::injectMouseButton(platform::MouseButton::Left, true);
+        } else if (phase == 1) {
+            platform::injectMouseButton(platform::MouseButton::Left, false);
+        } else if (phase == 55) {
+            platform::injectKey(platform::Key::Escape, true);
+        } else if (phase == 56) {
+            platform::injectKey(platform::Key::Escape, false);
+        }
+    }));
+    while (loop.screenState != MainMenu || menus.mainMenuSlide != 0) runFrame();
+    const MenuButton start = menus.mainMenuButtons[1];
+    platform::injectMouseMove((start.left + start.right) / 2, (start.top + start.bottom) / 2);
+    runFrame();
+    platform::injectMouseButton(platform::MouseButton::Left, true);
+    runFrame();
+    platform::injectMouseButton(platform::MouseButton::Left, false);
+    while (loop.screenState != Playing) runFrame();
+    platform::injectMouseMove(1, 1);
+    for (int i = 0; i < 30; ++i) runFrame();
+    print("game: idle board", measure(300, [](int) {}));
+}
+
+// The bare program: SDL, the same pictures decoded the same way, drawn every frame.
+struct Bare {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    std::vector<SDL_Texture*> textures;
+};
+
+SDL_Texture* bareTexture(Bare& bare, Pack* pack, const char* entry) {
+    std::vector<uint8_t> bytes;
+    platform::Image image;
+    if (!extractEntryToMemory(pack, entry, bytes) || !platform::decodeImage(bytes.data(), bytes.size(), image)) return nullptr;
+    SDL_Texture* texture = SDL_CreateTexture(bare.renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC,
+                                             static_cast<int>(image.width), static_cast<int>(image.height));
+    SDL_UpdateTexture(texture, nullptr, image.pixels.data(), static_cast<int>(image.width * 4));
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    bare.textures.push_back(texture);
+    return texture;
+}
+
+void bareOpen(Bare& bare, int width, int height, const char* title, const char* panel, bool full) {
+    SDL_Init(SDL_INIT_VIDEO);
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    bare.window = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, 0);
+    bare.renderer = SDL_CreateRenderer(bare.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    Pack* pack = openPack(std::string(TAVIMO_BUILD_DIR) + "/Tavimo.data");
+    bareTexture(bare, pack, title);
+    if (full) {
+        bareTexture(bare, pack, "logo.png");
+        bareTexture(bare, pack, panel);
+        for (int i = 0; i < 5; ++i) bareTexture(bare, pack, "menu_template.png");
+        bareTexture(bare, pack, "pointer.png");
+    }
+    closePack(pack);
+}
+
+void bareDraw(Bare& bare, int width, int height) {
+    SDL_RenderClear(bare.renderer);
+    SDL_Rect screen{0, 0, width, height};
+    SDL_RenderCopy(bare.renderer, bare.textures[0], nullptr, &screen);
+    for (size_t i = 1; i < bare.textures.size(); ++i) {
+        SDL_Rect place{width / 3, height / 4 + static_cast<int>(i) * 30, width / 3, height / 2};
+        SDL_RenderCopy(bare.renderer, bare.textures[i], nullptr, &place);
+    }
+    SDL_RenderPresent(bare.renderer);
+}
+
+void bareFrames() {
+    Bare bare;
+    bareOpen(bare, 1280, 720, "title_16x9.png", "mainmenu.png", true);
+    std::vector<double> times;
+    const double cpu0 = cpuSeconds(), wall0 = nowSeconds();
+    double last = wall0;
+    for (int i = 0; i < 300; ++i) {
+        bareDraw(bare, 1280, 720);
+        // Paced like the game: no faster than 60 frames a second.
+        double t = nowSeconds();
+        if (t - last < 1.0 / 60.0) SDL_Delay(static_cast<Uint32>((1.0 / 60.0 - (t - last)) * 1000.0));
+        t = nowSeconds();
+        times.push_back(t - last);
+        last = t;
+    }
+    print("bare SDL: same menu drawn each frame", summarise(times, nowSeconds() - wall0, cpuSeconds() - cpu0));
+}
+
+void gameStartup() {
+    startGame(3);  // 1920x1080 windowed
+    runFrame();    // presents nothing yet: the first picture is drawn in this frame
+    runFrame();    // presents the studio splash
+    std::printf("%.1f %ld\n", sinceProcessStart() * 1000.0, peakRssKiB());
+}
+
+void bareStartup() {
+    Bare bare;
+    bareOpen(bare, 1920, 1080, "quellora_16x9.png", "", false);
+    bareDraw(bare, 1920, 1080);
+    std::printf("%.1f %ld\n", sinceProcessStart() * 1000.0, peakRssKiB());
+}
+
+// Runs this program again in a mode and reads its "milliseconds peak-KiB" line.
+bool child(const char* self, const char* mode, double& ms, long& kib) {
+    std::string command = std::string("\"") + self + "\" " + mode;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return false;
+    const int read = std::fscanf(pipe, "%lf %ld", &ms, &kib);
+    pclose(pipe);
+    return read == 2;
+}
+
+void startupComparison(const char* self) {
+    std::vector<double> game, bare;
+    long gameKiB = 0, bareKiB = 0;
+    for (int round = 0; round < 5; ++round) {
+        double ms = 0;
+        long kib = 0;
+        if (child(self, "startup-game", ms, kib)) { game.push_back(ms); gameKiB = std::max(gameKiB, kib); }
+        if (child(self, "startup-bare", ms, kib)) { bare.push_back(ms); bareKiB = std::max(bareKiB, kib); }
+    }
+    if (game.empty() || bare.empty()) {
+        std::printf("start-up: a run failed\n");
+        return;
+    }
+    std::sort(game.begin(), game.end());
+    std::sort(bare.begin(), bare.end());
+    const double g = game[game.size() / 2], b = bare[bare.size() / 2];
+    std::printf("start-up to first presented frame, 1920x1080 (median of %zu):\n", game.size());
+    std::printf("  game      %8.1f ms  peak RSS %7.1f MiB\n", g, static_cast<double>(gameKiB) / 1024.0);
+    std::printf("  bare SDL  %8.1f ms  peak RSS %7.1f MiB\n", b, static_cast<double>(bareKiB) / 1024.0);
+    std::printf("  ratio     %8.2f\n", g / b);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string mode = argc > 1 ? argv[1] : "all";
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    if (mode == "startup-game") { gameStartup(); std::_Exit(0); }
+    if (mode == "startup-bare") { bareStartup(); std::_Exit(0); }
+    if (mode == "frames-game") { gameFrames(); std::_Exit(0); }
+    if (mode == "frames-bare") { bareFrames(); std::_Exit(0); }
+    if (mode == "all" || mode == "frames") {
+        std::fflush(stdout);
+        std::system((std::string("\"") + argv[0] + "\" frames-game").c_str());
+        std::system((std::string("\"") + argv[0] + "\" frames-bare").c_str());
+    }
+    if (mode == "all" || mode == "startup") startupComparison(argv[0]);
+    return 0;
+}
