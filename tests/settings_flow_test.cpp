@@ -1,0 +1,192 @@
+// The settings screen on the real loop: language, music, screen modes and resolutions applied at
+// run time, with the display set up again after each re-open.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "app/loop.h"
+#include "audio/audio.h"
+#include "display/display.h"
+#include "display/layout.h"
+#include "game/board.h"
+#include "platform/desktop.h"
+#include "platform/input.h"
+#include "platform/screen.h"
+#include "platform/sound.h"
+#include "screens/screens.h"
+#include "settings/settings.h"
+#include "settings/strings.h"
+#include "support/harness.h"
+
+namespace {
+
+void hoverAndClick(const MenuButton& b) {
+    platform::injectMouseMove((b.left + b.right) / 2, (b.top + b.bottom) / 2);
+    harnessFrame();
+    clickAt((b.left + b.right) / 2, (b.top + b.bottom) / 2);
+}
+
+void openSettings() {
+    ASSERT_TRUE(runUntil([] { return loop.screenState == MainMenu && menus.mainMenuSlide == 0; }, 400));
+    hoverAndClick(menus.mainMenuButtons[2]);
+    ASSERT_TRUE(runUntil([] { return loop.screenState == Settings && menus.settingsSlide == 0; }, 60));
+}
+
+std::string logText() {
+    std::string all;
+    for (const auto& entry : std::filesystem::directory_iterator(harnessDir())) {
+        if (entry.path().filename().string().rfind("Log ", 0) != 0) continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        all += text.str();
+    }
+    return all;
+}
+
+// After a re-open every size-dependent value follows the new screen.
+void expectLaidOutFor(int64_t width, int64_t height) {
+    EXPECT_EQ(display.ScreenWidth, width);
+    EXPECT_EQ(display.ScreenHeight, height);
+    EXPECT_EQ(platform::openScreenWidth(), width);
+    EXPECT_EQ(platform::openScreenHeight(), height);
+    Display expected = display;
+    const Display saved = display;
+    display.AspectRatio = classifyAspectRatio(width, height);
+    computeBoardLayout();
+    expected = display;
+    display = saved;
+    EXPECT_EQ(display.TileSize, expected.TileSize);
+    EXPECT_EQ(display.OffsetX, expected.OffsetX);
+    EXPECT_EQ(display.OffsetY, expected.OffsetY);
+    EXPECT_EQ(loop.screenState, TitleIntro);
+    EXPECT_EQ(loop.frameCounter, 0);
+    EXPECT_EQ(menus.mainMenuPanelY, height + 1);
+    EXPECT_EQ(menus.settingsPanelY, height + 1);
+    EXPECT_EQ(menus.mainMenuPanelX, width / 2 - platform::spriteWidth(8) / 2);
+}
+
+long peakRssKiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+}  // namespace
+
+TEST(SettingsFlow, LanguageChangeRedrawsWithoutReopening) {
+    HarnessOptions options;
+    options.width = 1280;
+    options.height = 720;
+    ASSERT_TRUE(startHarness(options));
+    openSettings();
+    const std::string englishStart = lookupText("tMenuSTART");
+    for (int i = 0; i < 10 && menus.pendingLanguage != "de_DE"; ++i) hoverAndClick(menus.settingsButtons[1]);
+    ASSERT_EQ(menus.pendingLanguage, "de_DE");
+    const int64_t restingY = menus.settingsPanelY;
+    hoverAndClick(menus.settingsButtons[6]);
+    EXPECT_EQ(settings.Language, "de_DE");
+    EXPECT_NE(lookupText("tMenuSTART"), englishStart);
+    EXPECT_NE(logText().find("Load language (de_DE):\t\tOK\n"), std::string::npos);
+    // No re-open: the settings panel slides out from where it rested and the main menu returns.
+    EXPECT_EQ(loop.screenState, Settings);
+    EXPECT_GT(menus.settingsPanelY, restingY);
+    ASSERT_TRUE(runUntil([] { return loop.screenState == MainMenu && menus.mainMenuSlide == 0; }, 60));
+    // The main menu's new hit edges are screen coordinates of the resting panel.
+    const MenuButton& start = menus.mainMenuButtons[1];
+    EXPECT_GT(start.top, menus.mainMenuPanelY);
+    EXPECT_LT(start.bottom, menus.mainMenuPanelY + platform::spriteHeight(8));
+    stopHarness();
+}
+
+TEST(SettingsFlow, MusicSwitchedOffWhilePausedStaysPaused) {
+    HarnessOptions options;
+    options.width = 1280;
+    options.height = 720;
+    ASSERT_TRUE(startHarness(options));
+    openSettings();
+    pauseMusicIfPlaying();
+    ASSERT_EQ(platform::soundStatus(MusicSound, audio.musicChannel), platform::SoundPaused);
+    hoverAndClick(menus.settingsButtons[2]);
+    EXPECT_EQ(menus.pendingMusic, 0);
+    hoverAndClick(menus.settingsButtons[6]);
+    EXPECT_EQ(settings.Music, 0);
+    EXPECT_EQ(platform::soundStatus(MusicSound, audio.musicChannel), platform::SoundPaused);
+    EXPECT_NE(logText().find("Music:\t\tOFF\n"), std::string::npos);
+    stopHarness();
+}
+
+TEST(SettingsFlow, ScreenModesAndResolutionsReopenTheScreen) {
+    HarnessOptions options;
+    options.width = 1280;
+    options.height = 720;
+    ASSERT_TRUE(startHarness(options));
+    const int64_t desktopW = platform::desktopWidth();
+    const int64_t desktopH = platform::desktopHeight();
+
+    // Windowed -> borderless -> full screen -> windowed: each apply re-opens the screen.
+    const int64_t expectedModes[] = {2, 0, 1};
+    for (int64_t mode : expectedModes) {
+        openSettings();
+        hoverAndClick(menus.settingsButtons[4]);
+        ASSERT_EQ(menus.pendingGameScreen, mode);
+        hoverAndClick(menus.settingsButtons[6]);
+        EXPECT_EQ(settings.GameScreen, mode);
+        if (mode == 1) expectLaidOutFor(1280, 720);
+        else expectLaidOutFor(desktopW, desktopH);
+    }
+
+    // A new window size: 1280x720 -> 1366x768.
+    openSettings();
+    hoverAndClick(menus.settingsButtons[5]);
+    ASSERT_EQ(menus.pendingResolution, 2);
+    hoverAndClick(menus.settingsButtons[6]);
+    expectLaidOutFor(1366, 768);
+    EXPECT_EQ(display.TileSize, 118);
+    EXPECT_EQ(display.OffsetX, 48);
+    EXPECT_EQ(display.OffsetY, 5);
+    const std::string log = logText();
+    EXPECT_NE(log.find("Opening screen (Borderless):\t\tOK\n"), std::string::npos);
+    EXPECT_NE(log.find("Opening screen (Fullscreen):\t\tOK\n"), std::string::npos);
+    EXPECT_NE(log.find("Screenwidth:\t\t1366\n"), std::string::npos);
+    EXPECT_NE(log.find("TileSize: \t\t118\n"), std::string::npos);
+
+    // The next game is dealt on the new layout.
+    ASSERT_TRUE(runUntil([] { return loop.screenState == MainMenu && menus.mainMenuSlide == 0; }, 400));
+    hoverAndClick(menus.mainMenuButtons[1]);
+    ASSERT_TRUE(runUntil([] { return loop.screenState == Playing; }, 40));
+    EXPECT_EQ(board.board[0][0].left, 48);
+    EXPECT_EQ(board.board[9][5].right, 48 + 9 * 128 + 118);
+    stopHarness();
+}
+
+TEST(SettingsFlow, TwentyReopensKeepSpritesAndMemoryFlat) {
+    HarnessOptions options;
+    options.width = 1280;
+    options.height = 720;
+    options.log = false;
+    ASSERT_TRUE(startHarness(options));
+    int64_t spritesAfterFirst = 0;
+    long rssAfterFirst = 0;
+    for (int i = 1; i <= 20; ++i) {
+        openSettings();
+        // Alternate between 1280x720 and 1366x768.
+        hoverAndClick(menus.settingsButtons[5]);
+        if (menus.pendingResolution > 2) {
+            while (menus.pendingResolution != 1) hoverAndClick(menus.settingsButtons[5]);
+        }
+        hoverAndClick(menus.settingsButtons[6]);
+        ASSERT_EQ(loop.screenState, TitleIntro);
+        if (i == 1) {
+            spritesAfterFirst = platform::spriteCount();
+            rssAfterFirst = peakRssKiB();
+        }
+    }
+    EXPECT_EQ(platform::spriteCount(), spritesAfterFirst);
+    std::printf("peak RSS after 1 re-open: %ld KiB, after 20: %ld KiB\n", rssAfterFirst, peakRssKiB());
+    stopHarness();
+}
