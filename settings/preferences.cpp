@@ -137,7 +137,11 @@ void addPendingGroup(PreferenceFile& file) {
 // The directory of `path` can take a new file: try one with a unique name and remove it again.
 bool directoryTakesNewFile(const std::string& path) {
     if (platform::isDirectory(path)) return false;
-    std::string probe = path + ".XXXXXX";
+    const size_t slash = path.rfind('/');
+    const std::string directory = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.empty()) return false;
+    std::string probe = directory + "." + name + ".XXXXXX";
     int fd = mkstemp(probe.data());
     if (fd < 0) return false;
     close(fd);
