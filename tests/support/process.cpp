@@ -1,0 +1,90 @@
+// Child processes for tests.
+#include "support/process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+Process startProcess(const std::vector<std::string>& argv, const std::vector<std::string>& environment) {
+    Process process;
+    process.outputPath = makeTempDir() + "/output.txt";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        for (const std::string& setting : environment) {
+            const size_t equals = setting.find('=');
+            const std::string name = setting.substr(0, equals);
+            const std::string value = setting.substr(equals + 1);
+            if (value.empty() && equals == setting.size() - 1) unsetenv(name.c_str());
+            else setenv(name.c_str(), value.c_str(), 1);
+        }
+        const int out = open(process.outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(out, 1);
+        dup2(out, 2);
+        std::vector<char*> args;
+        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    process.pid = pid;
+    return process;
+}
+
+ProcessResult waitProcess(Process& process, double seconds) {
+    ProcessResult result;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    int status = 0;
+    for (;;) {
+        const pid_t done = waitpid(process.pid, &status, WNOHANG);
+        if (done == process.pid) break;
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(process.pid, SIGKILL);
+            waitpid(process.pid, &status, 0);
+            status = -1;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (status != -1 && WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
+    result.output = readTextFile(process.outputPath);
+    process.pid = -1;
+    return result;
+}
+
+ProcessResult runProcess(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+                         double seconds) {
+    Process process = startProcess(argv, environment);
+    return waitProcess(process, seconds);
+}
+
+void signalProcess(const Process& process, int signal) {
+    if (process.pid > 0) kill(process.pid, signal);
+}
+
+std::string readTextFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void writeTextFile(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+std::string makeTempDir() {
+    char pattern[] = "/tmp/tavimo-test-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    return made != nullptr ? made : "";
+}
