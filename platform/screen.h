@@ -48,6 +48,8 @@ void setBilinearFiltering(bool on);
 // Presents what was drawn since the last flip and waits until more than 1000 / rate ms have
 // passed since the previous flip. A frame identical to the one on screen is not drawn again.
 void flip();
+// Frames actually drawn and presented so far (unchanged frames that were skipped do not count).
+int64_t renderedFrameCount();
 // Makes the next flip draw and present even an unchanged frame (an expose, a repaint request).
 void requestRepaint();
 // False while the window or full screen lacks the input focus.
@@ -55,7 +57,8 @@ bool isScreenActive();
 
 //---- Sprites ----------------------------------------------------------------------------------
 // Makes a sprite from PNG bytes, keeping the alpha channel; target is a slot or NewSprite.
-// Returns the sprite number, 0 on failure (a fixed slot then stays empty).
+// Returns the sprite number, 0 on failure (a fixed slot then stays empty). For a fixed slot the
+// result is the slot number, and 1 for slot 0, so that 0 always means failure.
 SpriteId loadSprite(SpriteId target, const uint8_t* data, size_t size);
 // Makes a sprite from a decoded picture (pixels copied).
 SpriteId createSpriteFromImage(SpriteId target, const Image& image);

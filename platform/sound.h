@@ -25,5 +25,7 @@ void stopSound(int64_t number, int64_t channel);
 void setSoundVolume(int64_t number, int64_t volume, int64_t channel);  // clamped to 0..100
 void stopAllSounds();
 void freeAllSounds();
+// Closes the audio device and releases every sound (initSound opens it again).
+void closeSound();
 
 }  // namespace platform

@@ -1,0 +1,332 @@
+// The window system's events: one pump feeding the keyboard and mouse snapshots and the window
+// event queue, scripted input, the pointer, the message box and termination signals.
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
+#include <deque>
+
+#include <SDL.h>
+
+#include "platform/input.h"
+#include "platform/internal.h"
+#include "platform/screen.h"
+#include "platform/window.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int keyCount = 6;
+constexpr int buttonCount = 3;  // index 1 left, 2 right
+constexpr size_t windowQueueLimit = 256;
+
+struct InputState {
+    // Live state, updated by the pump.
+    int64_t pointerX = 0, pointerY = 0;
+    bool buttonDown[buttonCount] = {};
+    bool buttonPressedSince[buttonCount] = {};
+    bool keyDown[keyCount] = {};
+    bool keyPressedSince[keyCount] = {};
+    bool keyReleasedSince[keyCount] = {};
+    // Snapshots taken by examineMouse / examineKeyboard.
+    int64_t snapX = 0, snapY = 0;
+    bool snapButton[buttonCount] = {};
+    bool snapReleased[keyCount] = {};
+    bool snapHeld[keyCount] = {};
+};
+
+struct WindowEvents {
+    std::deque<WindowEvent> queue;
+    bool focused = true;
+};
+
+InputState input;
+// Where scripted input last put the pointer (its button events happen there).
+int64_t scriptedX = 0, scriptedY = 0;
+WindowEvents windowEvents;
+std::atomic<bool> terminationFlag{false};
+
+int keyIndex(SDL_Keycode code) {
+    switch (code) {
+        case SDLK_F2: return static_cast<int>(Key::F2);
+        case SDLK_m: return static_cast<int>(Key::M);
+        case SDLK_n: return static_cast<int>(Key::N);
+        case SDLK_ESCAPE: return static_cast<int>(Key::Escape);
+        case SDLK_KP_PLUS: return static_cast<int>(Key::KeypadPlus);
+        case SDLK_KP_MINUS: return static_cast<int>(Key::KeypadMinus);
+        default: return -1;
+    }
+}
+
+SDL_Keycode keyCode(Key key) {
+    switch (key) {
+        case Key::F2: return SDLK_F2;
+        case Key::M: return SDLK_m;
+        case Key::N: return SDLK_n;
+        case Key::Escape: return SDLK_ESCAPE;
+        case Key::KeypadPlus: return SDLK_KP_PLUS;
+        case Key::KeypadMinus: return SDLK_KP_MINUS;
+    }
+    return SDLK_UNKNOWN;
+}
+
+int buttonIndex(Uint8 sdlButton) {
+    if (sdlButton == SDL_BUTTON_LEFT) return static_cast<int>(MouseButton::Left);
+    if (sdlButton == SDL_BUTTON_RIGHT) return static_cast<int>(MouseButton::Right);
+    return -1;
+}
+
+void queueWindowEvent(WindowEvent event) {
+    // A close request arrives both as the window's close and as the application's quit.
+    if (event == WindowEvent::CloseRequested && !windowEvents.queue.empty() &&
+        windowEvents.queue.back() == WindowEvent::CloseRequested)
+        return;
+    // In full screen nobody reads the queue; it keeps only the latest events.
+    if (windowEvents.queue.size() >= windowQueueLimit) windowEvents.queue.pop_front();
+    windowEvents.queue.push_back(event);
+}
+
+Uint32 ourWindowId() {
+    SDL_Window* window = gameWindow();
+    return window != nullptr ? SDL_GetWindowID(window) : 0;
+}
+
+void handleWindowEvent(const SDL_WindowEvent& event) {
+    const Uint32 ours = ourWindowId();
+    if (ours != 0 && event.windowID != 0 && event.windowID != ours) return;
+    switch (event.event) {
+        case SDL_WINDOWEVENT_EXPOSED:
+            requestRepaint();
+            queueWindowEvent(WindowEvent::RepaintRequested);
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED: queueWindowEvent(WindowEvent::Minimised); break;
+        case SDL_WINDOWEVENT_RESTORED: queueWindowEvent(WindowEvent::Restored); break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            windowEvents.focused = true;
+            queueWindowEvent(WindowEvent::FocusGained);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            windowEvents.focused = false;
+            queueWindowEvent(WindowEvent::FocusLost);
+            break;
+        case SDL_WINDOWEVENT_CLOSE: queueWindowEvent(WindowEvent::CloseRequested); break;
+        default: break;
+    }
+}
+
+void handleEvent(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_QUIT: queueWindowEvent(WindowEvent::CloseRequested); break;
+        case SDL_WINDOWEVENT: handleWindowEvent(event.window); break;
+        case SDL_MOUSEMOTION:
+            input.pointerX = event.motion.x;
+            input.pointerY = event.motion.y;
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            input.pointerX = event.button.x;
+            input.pointerY = event.button.y;
+            const int b = buttonIndex(event.button.button);
+            if (b < 0) break;
+            const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+            input.buttonDown[b] = down;
+            if (down) input.buttonPressedSince[b] = true;
+            break;
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            const int k = keyIndex(event.key.keysym.sym);
+            if (k < 0) break;
+            if (event.type == SDL_KEYDOWN) {
+                if (!event.key.repeat) input.keyPressedSince[k] = true;
+                input.keyDown[k] = true;
+            } else {
+                input.keyDown[k] = false;
+                input.keyReleasedSince[k] = true;
+            }
+            break;
+        }
+        default: break;
+    }
+}
+
+bool eventsReady() {
+    keepSdlOutOfSignals();
+    return SDL_WasInit(SDL_INIT_EVENTS) != 0 || SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
+}
+
+void push(SDL_Event& event) {
+    if (!eventsReady()) return;
+    SDL_PushEvent(&event);
+}
+
+bool driverNamed(const char* name) {
+    const char* current = SDL_GetCurrentVideoDriver();
+    if (current != nullptr) return SDL_strcasecmp(current, name) == 0;
+    const char* asked = getenv("SDL_VIDEODRIVER");
+    return asked != nullptr && SDL_strcasecmp(asked, name) == 0;
+}
+
+void onTerminationSignal(int) { terminationFlag.store(true); }
+
+}  // namespace
+
+//---- Pump -------------------------------------------------------------------------------------
+
+void pumpEvents() {
+    if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return;
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) handleEvent(event);
+}
+
+bool trackedFocus() { return windowEvents.focused; }
+void setTrackedFocus(bool focused) { windowEvents.focused = focused; }
+
+void resetInputState() {
+    const int64_t x = input.pointerX, y = input.pointerY;
+    input = InputState{};
+    input.pointerX = input.snapX = x;
+    input.pointerY = input.snapY = y;
+}
+
+//---- Mouse and keyboard -----------------------------------------------------------------------
+
+bool initKeyboard() { return eventsReady(); }
+bool initMouse() { return eventsReady(); }
+
+void examineMouse() {
+    pumpEvents();
+    input.snapX = input.pointerX;
+    input.snapY = input.pointerY;
+    for (int b = 0; b < buttonCount; ++b) {
+        input.snapButton[b] = input.buttonDown[b] || input.buttonPressedSince[b];
+        input.buttonPressedSince[b] = false;
+    }
+}
+
+int64_t mouseX() { return input.snapX; }
+int64_t mouseY() { return input.snapY; }
+
+bool mouseButtonDown(MouseButton button) {
+    const int b = static_cast<int>(button);
+    return b >= 0 && b < buttonCount && input.snapButton[b];
+}
+
+void releasePointer() {
+    SDL_ShowCursor(SDL_ENABLE);
+    if (SDL_Window* window = gameWindow()) SDL_SetWindowGrab(window, SDL_FALSE);
+}
+
+void capturePointer() {
+    SDL_ShowCursor(SDL_DISABLE);
+    if (SDL_Window* window = gameWindow()) SDL_SetWindowGrab(window, SDL_TRUE);
+}
+
+void movePointer(int64_t x, int64_t y) {
+    if (SDL_Window* window = gameWindow()) SDL_WarpMouseInWindow(window, static_cast<int>(x), static_cast<int>(y));
+    input.pointerX = scriptedX = x;
+    input.pointerY = scriptedY = y;
+}
+
+void examineKeyboard() {
+    pumpEvents();
+    for (int k = 0; k < keyCount; ++k) {
+        input.snapReleased[k] = input.keyReleasedSince[k];
+        input.snapHeld[k] = input.keyDown[k] || input.keyPressedSince[k];
+        input.keyReleasedSince[k] = false;
+        input.keyPressedSince[k] = false;
+    }
+}
+
+bool keyReleased(Key key) {
+    const int k = static_cast<int>(key);
+    return k >= 0 && k < keyCount && input.snapReleased[k];
+}
+
+bool keyHeld(Key key) {
+    const int k = static_cast<int>(key);
+    return k >= 0 && k < keyCount && input.snapHeld[k];
+}
+
+void injectMouseMove(int64_t x, int64_t y) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.windowID = ourWindowId();
+    event.motion.x = static_cast<Sint32>(x);
+    event.motion.y = static_cast<Sint32>(y);
+    scriptedX = x;
+    scriptedY = y;
+    push(event);
+}
+
+void injectMouseButton(MouseButton button, bool down) {
+    SDL_Event event{};
+    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    event.button.windowID = ourWindowId();
+    event.button.button = button == MouseButton::Left ? SDL_BUTTON_LEFT : SDL_BUTTON_RIGHT;
+    event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.button.clicks = 1;
+    event.button.x = static_cast<Sint32>(scriptedX);
+    event.button.y = static_cast<Sint32>(scriptedY);
+    push(event);
+}
+
+void injectKey(Key key, bool down) {
+    SDL_Event event{};
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.windowID = ourWindowId();
+    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.sym = keyCode(key);
+    event.key.keysym.scancode = SDL_GetScancodeFromKey(keyCode(key));
+    push(event);
+}
+
+//---- Window events ----------------------------------------------------------------------------
+
+WindowEvent nextWindowEvent() {
+    pumpEvents();
+    if (windowEvents.queue.empty()) return WindowEvent::None;
+    const WindowEvent event = windowEvents.queue.front();
+    windowEvents.queue.pop_front();
+    return event;
+}
+
+void injectWindowEvent(WindowEvent event) {
+    SDL_Event e{};
+    if (event == WindowEvent::None) return;
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = ourWindowId();
+    switch (event) {
+        case WindowEvent::RepaintRequested: e.window.event = SDL_WINDOWEVENT_EXPOSED; break;
+        case WindowEvent::Minimised: e.window.event = SDL_WINDOWEVENT_MINIMIZED; break;
+        case WindowEvent::Restored: e.window.event = SDL_WINDOWEVENT_RESTORED; break;
+        case WindowEvent::FocusGained: e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED; break;
+        case WindowEvent::FocusLost: e.window.event = SDL_WINDOWEVENT_FOCUS_LOST; break;
+        case WindowEvent::CloseRequested: e.window.event = SDL_WINDOWEVENT_CLOSE; break;
+        default: e.window.event = SDL_WINDOWEVENT_MOVED; break;
+    }
+    push(e);
+}
+
+bool showMessageBox(const std::string& title, const std::string& message) {
+    // The offscreen and dummy drivers have no screen to show a box on.
+    if (driverNamed("offscreen") || driverNamed("dummy")) return false;
+    // A held pointer could not reach the box's button.
+    if (SDL_Window* window = gameWindow()) SDL_SetWindowGrab(window, SDL_FALSE);
+    SDL_ShowCursor(SDL_ENABLE);
+    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), message.c_str(), nullptr) == 0;
+}
+
+bool terminationRequested() { return terminationFlag.load(); }
+
+void installTerminationHandlers() {
+    keepSdlOutOfSignals();
+    struct sigaction action{};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+}  // namespace platform

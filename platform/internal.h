@@ -1,0 +1,28 @@
+// Glue shared by the platform's own source files (never included outside platform/).
+#pragma once
+
+#include <cstdint>
+
+struct SDL_Window;
+
+namespace platform {
+
+// The window the screen is shown in (window 0 or the full screen); null when none is open.
+SDL_Window* gameWindow();
+// Sets the hint that keeps SDL from installing its own SIGINT/SIGTERM handlers.
+void keepSdlOutOfSignals();
+
+// Drains the window system's event queue into the input state and the window-event queue.
+void pumpEvents();
+// Whether the tracked focus says the game has the keyboard (used by the offscreen drivers).
+bool trackedFocus();
+void setTrackedFocus(bool focused);
+// Forgets the held keys and buttons (a new screen starts with nothing pressed).
+void resetInputState();
+
+// Pixels of the sprite being drawn on (straight RGBA, rows top to bottom); false when no
+// drawing is in progress. Drawing into them must be followed by spritePixelsChanged().
+bool drawingTarget(uint8_t*& pixels, int64_t& width, int64_t& height);
+void drawingTargetChanged();
+
+}  // namespace platform

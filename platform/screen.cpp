@@ -1,0 +1,599 @@
+// The screen over SDL2's renderer: window and full screen, sprite slots with their pixels and
+// textures, the frame's display list with its pacing and skipping, drawing into sprite pixels,
+// grabbing the screen and saving BMP files.
+#include "platform/screen.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include <SDL.h>
+
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/internal.h"
+
+namespace platform {
+
+namespace {
+
+//---- State ------------------------------------------------------------------------------------
+
+// One version of a sprite's pixels. The frame's display list keeps the versions it drew, so a
+// sprite changed or freed after being displayed still shows what it held at that moment.
+struct Picture {
+    std::vector<uint8_t> pixels;  // straight RGBA, rows top to bottom
+    int64_t width = 0;
+    int64_t height = 0;
+    uint64_t generation = 0;      // unique over the run; new for every change of the pixels
+    SDL_Texture* texture = nullptr;
+    uint64_t textureGeneration = 0;
+
+    Picture() = default;
+    Picture(const Picture&) = delete;
+    Picture& operator=(const Picture&) = delete;
+    ~Picture() {
+        if (texture != nullptr) SDL_DestroyTexture(texture);
+    }
+};
+
+struct Sprite {
+    std::shared_ptr<Picture> picture;
+    int64_t width = 0;   // displayed size
+    int64_t height = 0;
+};
+
+enum class DrawMode { Opaque, Alpha };
+
+struct DisplayEntry {
+    std::shared_ptr<Picture> picture;  // held only until the frame is drawn
+    uint64_t generation = 0;
+    int64_t x = 0, y = 0, width = 0, height = 0;
+    DrawMode mode = DrawMode::Opaque;
+    int alpha = 255;
+
+    bool sameAs(const DisplayEntry& other) const {
+        return generation == other.generation && x == other.x && y == other.y && width == other.width &&
+               height == other.height && mode == other.mode && alpha == other.alpha;
+    }
+};
+
+struct SpriteTable {
+    std::unordered_map<SpriteId, Sprite> slots;
+    SpriteId nextNumber = FirstFreeSprite;
+    uint64_t nextGeneration = 1;
+    SpriteId drawingOn = -1;
+    bool drawing = false;
+};
+
+struct VideoState {
+    bool ready = false;
+    bool headlessDriver = false;        // offscreen or dummy: focus is tracked from events
+    SDL_Window* window0 = nullptr;      // window 0 (windowed and borderless modes)
+    SDL_Window* fullscreen = nullptr;   // the full-screen display's window
+    SDL_Renderer* renderer = nullptr;
+    int64_t width = 0;
+    int64_t height = 0;
+    int64_t frameRate = 0;
+    bool bilinear = false;
+    std::vector<DisplayEntry> frame;    // drawn since the last flip
+    std::vector<DisplayEntry> shown;    // what the screen shows (pictures released)
+    bool repaint = true;
+    int64_t lastFlip = 0;
+    int64_t renderedFrames = 0;
+};
+
+// Never destroyed: textures must not be released after the renderer is gone at exit.
+SpriteTable& sprites = *new SpriteTable;
+VideoState& video = *new VideoState;
+
+uint64_t newGeneration() { return sprites.nextGeneration++; }
+
+Sprite* findSprite(SpriteId id) {
+    auto it = sprites.slots.find(id);
+    return it == sprites.slots.end() ? nullptr : &it->second;
+}
+
+SDL_Window* screenWindow() { return video.fullscreen != nullptr ? video.fullscreen : video.window0; }
+
+// Puts a picture in a slot (replacing what was there) and returns the caller's answer: the new
+// number for NewSprite, a non-zero value for a fixed slot, 0 on failure.
+SpriteId placeSprite(SpriteId target, std::shared_ptr<Picture> picture) {
+    SpriteId id = target;
+    if (target == NewSprite) {
+        id = sprites.nextNumber++;
+    } else if (target < 0) {
+        return 0;
+    } else if (target >= sprites.nextNumber) {
+        sprites.nextNumber = target + 1;
+    }
+    Sprite& slot = sprites.slots[id];
+    slot.width = picture->width;
+    slot.height = picture->height;
+    slot.picture = std::move(picture);
+    return id != 0 ? id : 1;
+}
+
+std::shared_ptr<Picture> makePicture(int64_t width, int64_t height) {
+    auto picture = std::make_shared<Picture>();
+    picture->width = width;
+    picture->height = height;
+    picture->pixels.assign(static_cast<size_t>(width * height * 4), 0);
+    picture->generation = newGeneration();
+    return picture;
+}
+
+bool sizeAllowed(int64_t width, int64_t height) {
+    return width > 0 && height > 0 && width <= 16384 && height <= 16384;
+}
+
+void dropTextures() {
+    for (auto& [id, sprite] : sprites.slots) {
+        (void)id;
+        if (sprite.picture && sprite.picture->texture != nullptr) {
+            SDL_DestroyTexture(sprite.picture->texture);
+            sprite.picture->texture = nullptr;
+        }
+    }
+}
+
+//---- Rendering --------------------------------------------------------------------------------
+
+SDL_Texture* textureFor(Picture& picture) {
+    if (picture.texture != nullptr && picture.textureGeneration == picture.generation) return picture.texture;
+    if (picture.texture != nullptr) {
+        int w = 0, h = 0;
+        SDL_QueryTexture(picture.texture, nullptr, nullptr, &w, &h);
+        if (w != picture.width || h != picture.height) {
+            SDL_DestroyTexture(picture.texture);
+            picture.texture = nullptr;
+        }
+    }
+    if (picture.texture == nullptr) {
+        picture.texture = SDL_CreateTexture(video.renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                            static_cast<int>(picture.width), static_cast<int>(picture.height));
+        if (picture.texture == nullptr) return nullptr;
+    }
+    SDL_UpdateTexture(picture.texture, nullptr, picture.pixels.data(), static_cast<int>(picture.width * 4));
+    picture.textureGeneration = picture.generation;
+    return picture.texture;
+}
+
+int clampToInt(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, -(int64_t{1} << 30), int64_t{1} << 30)); }
+
+void renderFrame(const std::vector<DisplayEntry>& frame) {
+    SDL_SetRenderDrawColor(video.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(video.renderer);
+    for (const DisplayEntry& entry : frame) {
+        if (!entry.picture) continue;
+        SDL_Texture* texture = textureFor(*entry.picture);
+        if (texture == nullptr) continue;
+        SDL_SetTextureBlendMode(texture, entry.mode == DrawMode::Opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_SetTextureAlphaMod(texture, static_cast<Uint8>(entry.alpha));
+        SDL_SetTextureScaleMode(texture, video.bilinear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+        const SDL_Rect target{clampToInt(entry.x), clampToInt(entry.y), clampToInt(entry.width), clampToInt(entry.height)};
+        SDL_RenderCopy(video.renderer, texture, nullptr, &target);
+    }
+}
+
+void record(SpriteId id, int64_t x, int64_t y, DrawMode mode, int alpha) {
+    Sprite* sprite = findSprite(id);
+    if (sprite == nullptr || !sprite->picture || sprite->width <= 0 || sprite->height <= 0) return;
+    DisplayEntry entry;
+    entry.picture = sprite->picture;
+    entry.generation = sprite->picture->generation;
+    entry.x = x;
+    entry.y = y;
+    entry.width = sprite->width;
+    entry.height = sprite->height;
+    entry.mode = mode;
+    entry.alpha = alpha;
+    video.frame.push_back(std::move(entry));
+}
+
+bool sameFrame(const std::vector<DisplayEntry>& a, const std::vector<DisplayEntry>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (!a[i].sameAs(b[i])) return false;
+    return true;
+}
+
+// Waits until more than 1000 / rate ms have passed since the previous flip.
+void paceFrame() {
+    if (video.frameRate > 0) {
+        const int64_t period = 1000 / video.frameRate;
+        for (;;) {
+            const int64_t waited = elapsedMs() - video.lastFlip;
+            if (waited > period) break;
+            const int64_t rest = period + 1 - waited;
+            if (fastClock()) advanceFastClock(rest);
+            else SDL_Delay(static_cast<Uint32>(rest));
+        }
+    }
+    video.lastFlip = elapsedMs();
+}
+
+bool createRenderer(SDL_Window* window) {
+    video.renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (video.renderer == nullptr) video.renderer = SDL_CreateRenderer(window, -1, 0);
+    if (video.renderer == nullptr) return false;
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(video.renderer, &w, &h);
+    video.width = w;
+    video.height = h;
+    video.frame.clear();
+    video.shown.clear();
+    video.repaint = true;
+    setTrackedFocus(true);
+    resetInputState();
+    return true;
+}
+
+void destroyRenderer() {
+    video.frame.clear();
+    video.shown.clear();
+    dropTextures();
+    if (video.renderer != nullptr) SDL_DestroyRenderer(video.renderer);
+    video.renderer = nullptr;
+    video.width = 0;
+    video.height = 0;
+}
+
+bool driverIs(const char* name) {
+    const char* current = SDL_GetCurrentVideoDriver();
+    return current != nullptr && SDL_strcasecmp(current, name) == 0;
+}
+
+}  // namespace
+
+//---- Glue for the other platform files --------------------------------------------------------
+
+SDL_Window* gameWindow() { return screenWindow(); }
+
+void keepSdlOutOfSignals() { SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); }
+
+bool drawingTarget(uint8_t*& pixels, int64_t& width, int64_t& height) {
+    if (!sprites.drawing) return false;
+    Sprite* sprite = findSprite(sprites.drawingOn);
+    if (sprite == nullptr || !sprite->picture) return false;
+    // A version still waiting in the frame's display list is left as it was.
+    if (sprite->picture.use_count() > 1) {
+        auto copy = std::make_shared<Picture>();
+        copy->width = sprite->picture->width;
+        copy->height = sprite->picture->height;
+        copy->pixels = sprite->picture->pixels;
+        copy->generation = sprite->picture->generation;
+        sprite->picture = std::move(copy);
+    }
+    pixels = sprite->picture->pixels.data();
+    width = sprite->picture->width;
+    height = sprite->picture->height;
+    return true;
+}
+
+void drawingTargetChanged() {
+    Sprite* sprite = sprites.drawing ? findSprite(sprites.drawingOn) : nullptr;
+    if (sprite != nullptr && sprite->picture) sprite->picture->generation = newGeneration();
+}
+
+//---- Screen -----------------------------------------------------------------------------------
+
+bool initSprites() { return true; }
+
+bool initVideo() {
+    if (video.ready) return true;
+    keepSdlOutOfSignals();
+    // Only a real display unless the offscreen or dummy driver is asked for by name.
+    if (getenv("SDL_VIDEODRIVER") == nullptr) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
+    // Unless told otherwise, the renderer is chosen by measurement (see openDrawingSurface).
+    if (getenv("SDL_RENDER_DRIVER") == nullptr) SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    video.ready = true;
+    video.headlessDriver = driverIs("offscreen") || driverIs("dummy");
+    SDL_EventState(SDL_DROPFILE, SDL_DISABLE);
+    SDL_EventState(SDL_DROPTEXT, SDL_DISABLE);
+    return true;
+}
+
+bool openFullscreen(int64_t width, int64_t height, const std::string& title) {
+    if (!initVideo() || width <= 0 || height <= 0) return false;
+    if (video.renderer != nullptr) closeScreen();
+    video.fullscreen = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                       static_cast<int>(width), static_cast<int>(height), SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (video.fullscreen == nullptr) return false;
+    if (!createRenderer(video.fullscreen)) {
+        SDL_DestroyWindow(video.fullscreen);
+        video.fullscreen = nullptr;
+        return false;
+    }
+    return true;
+}
+
+bool openWindow(int64_t width, int64_t height, bool borderless, const std::string& title) {
+    if (!initVideo() || width <= 0 || height <= 0) return false;
+    closeWindow();
+    Uint32 flags = SDL_WINDOW_HIDDEN;
+    if (borderless) flags |= SDL_WINDOW_BORDERLESS;
+    video.window0 = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                     static_cast<int>(width), static_cast<int>(height), flags);
+    return video.window0 != nullptr;
+}
+
+bool openDrawingSurface() {
+    if (video.window0 == nullptr) return false;
+    if (video.renderer != nullptr) destroyRenderer();
+    return createRenderer(video.window0);
+}
+
+bool screenIsOpen() { return video.renderer != nullptr; }
+
+void closeScreen() {
+    freeAllSprites();
+    destroyRenderer();
+    if (video.fullscreen != nullptr) {
+        SDL_DestroyWindow(video.fullscreen);
+        video.fullscreen = nullptr;
+    }
+}
+
+void closeWindow() {
+    if (video.window0 == nullptr) return;
+    if (video.renderer != nullptr && video.fullscreen == nullptr) destroyRenderer();
+    SDL_DestroyWindow(video.window0);
+    video.window0 = nullptr;
+}
+
+bool windowExists() { return video.window0 != nullptr; }
+
+void showWindow() {
+    if (video.window0 != nullptr) SDL_ShowWindow(video.window0);
+}
+
+void activateWindow() {
+    SDL_Window* window = screenWindow();
+    if (window == nullptr) return;
+    SDL_RaiseWindow(window);
+    // Without a window manager nobody hands out the focus, so ask for it directly.
+    if (!video.headlessDriver) SDL_SetWindowInputFocus(window);
+}
+
+void minimiseWindow() {
+    if (video.window0 != nullptr) SDL_MinimizeWindow(video.window0);
+}
+
+int64_t openScreenWidth() { return video.width; }
+int64_t openScreenHeight() { return video.height; }
+
+void setFrameRate(int64_t framesPerSecond) { video.frameRate = std::max<int64_t>(0, framesPerSecond); }
+
+void setBilinearFiltering(bool on) {
+    if (on != video.bilinear) video.repaint = true;
+    video.bilinear = on;
+}
+
+void flip() {
+    pumpEvents();
+    const bool draw = video.renderer != nullptr && (video.repaint || !sameFrame(video.frame, video.shown));
+    if (draw) renderFrame(video.frame);
+    paceFrame();
+    if (draw) {
+        SDL_RenderPresent(video.renderer);
+        ++video.renderedFrames;
+        video.repaint = false;
+        video.shown = std::move(video.frame);
+        for (DisplayEntry& entry : video.shown) entry.picture.reset();
+    }
+    video.frame.clear();
+}
+
+void requestRepaint() { video.repaint = true; }
+
+bool isScreenActive() {
+    SDL_Window* window = screenWindow();
+    if (window == nullptr) return false;
+    pumpEvents();
+    if (video.headlessDriver) return trackedFocus();
+    return (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) != 0;
+}
+
+int64_t renderedFrameCount() { return video.renderedFrames; }
+
+//---- Sprites ----------------------------------------------------------------------------------
+
+SpriteId loadSprite(SpriteId target, const uint8_t* data, size_t size) {
+    Image image;
+    if (!decodeImage(data, size, image)) return 0;
+    return createSpriteFromImage(target, image);
+}
+
+SpriteId createSpriteFromImage(SpriteId target, const Image& image) {
+    if (!sizeAllowed(image.width, image.height) ||
+        image.pixels.size() < static_cast<size_t>(image.width * image.height * 4))
+        return 0;
+    auto picture = std::make_shared<Picture>();
+    picture->width = image.width;
+    picture->height = image.height;
+    picture->pixels.assign(image.pixels.begin(), image.pixels.begin() + image.width * image.height * 4);
+    picture->generation = newGeneration();
+    return placeSprite(target, std::move(picture));
+}
+
+SpriteId createSprite(SpriteId target, int64_t width, int64_t height) {
+    if (!sizeAllowed(width, height)) return 0;
+    return placeSprite(target, makePicture(width, height));
+}
+
+SpriteId copySprite(SpriteId source, SpriteId target) {
+    Sprite* from = findSprite(source);
+    if (from == nullptr || !from->picture) return 0;
+    // The copy shares nothing with its source: drawing on one never shows on the other.
+    auto picture = std::make_shared<Picture>();
+    picture->width = from->picture->width;
+    picture->height = from->picture->height;
+    picture->pixels = from->picture->pixels;
+    picture->generation = newGeneration();
+    return placeSprite(target, std::move(picture));
+}
+
+void freeSprite(SpriteId sprite) {
+    if (sprites.drawing && sprites.drawingOn == sprite) sprites.drawing = false;
+    sprites.slots.erase(sprite);
+}
+
+bool spriteExists(SpriteId sprite) { return findSprite(sprite) != nullptr; }
+
+void freeAllSprites() {
+    sprites.drawing = false;
+    sprites.slots.clear();
+}
+
+int64_t spriteCount() { return static_cast<int64_t>(sprites.slots.size()); }
+
+void zoomSprite(SpriteId sprite, int64_t width, int64_t height) {
+    Sprite* s = findSprite(sprite);
+    if (s == nullptr) return;
+    s->width = width;
+    s->height = height;
+}
+
+void resetZoom(SpriteId sprite) {
+    Sprite* s = findSprite(sprite);
+    if (s == nullptr) return;
+    s->width = s->picture->width;
+    s->height = s->picture->height;
+}
+
+int64_t spriteWidth(SpriteId sprite) {
+    const Sprite* s = findSprite(sprite);
+    return s != nullptr ? s->width : 0;
+}
+
+int64_t spriteHeight(SpriteId sprite) {
+    const Sprite* s = findSprite(sprite);
+    return s != nullptr ? s->height : 0;
+}
+
+int64_t spritePixelWidth(SpriteId sprite) {
+    const Sprite* s = findSprite(sprite);
+    return s != nullptr ? s->picture->width : 0;
+}
+
+int64_t spritePixelHeight(SpriteId sprite) {
+    const Sprite* s = findSprite(sprite);
+    return s != nullptr ? s->picture->height : 0;
+}
+
+void displaySpriteOpaque(SpriteId sprite, int64_t x, int64_t y) { record(sprite, x, y, DrawMode::Opaque, 255); }
+
+void displaySpriteAlpha(SpriteId sprite, int64_t x, int64_t y) { record(sprite, x, y, DrawMode::Alpha, 255); }
+
+void displaySpriteAlphaExtra(SpriteId sprite, int64_t x, int64_t y, int64_t alpha) {
+    if (alpha <= 0) return;
+    record(sprite, x, y, DrawMode::Alpha, static_cast<int>(std::min<int64_t>(alpha, 255)));
+}
+
+//---- Drawing into a sprite's pixels ------------------------------------------------------------
+
+bool beginDrawing(SpriteId sprite) {
+    sprites.drawing = findSprite(sprite) != nullptr;
+    sprites.drawingOn = sprites.drawing ? sprite : -1;
+    return sprites.drawing;
+}
+
+void endDrawing() {
+    sprites.drawing = false;
+    sprites.drawingOn = -1;
+}
+
+void drawImage(const Image& image, int64_t x, int64_t y) {
+    uint8_t* pixels = nullptr;
+    int64_t width = 0, height = 0;
+    if (image.width <= 0 || image.height <= 0 || image.pixels.size() < static_cast<size_t>(image.width * image.height * 4))
+        return;
+    if (!drawingTarget(pixels, width, height)) return;
+    const int64_t left = std::max<int64_t>(0, x), right = std::min(width, x + image.width);
+    const int64_t top = std::max<int64_t>(0, y), bottom = std::min(height, y + image.height);
+    if (left >= right || top >= bottom) return;
+    for (int64_t row = top; row < bottom; ++row) {
+        const uint8_t* from = &image.pixels[static_cast<size_t>(((row - y) * image.width + (left - x)) * 4)];
+        memcpy(&pixels[(row * width + left) * 4], from, static_cast<size_t>((right - left) * 4));
+    }
+    drawingTargetChanged();
+}
+
+//---- Screen capture ---------------------------------------------------------------------------
+
+SpriteId grabScreen(SpriteId target, int64_t x, int64_t y, int64_t width, int64_t height) {
+    if (video.renderer == nullptr || width <= 0 || height <= 0 || x < 0 || y < 0 || x + width > video.width ||
+        y + height > video.height)
+        return 0;
+    // The frame about to be shown is drawn now and read back from the renderer.
+    renderFrame(video.frame);
+    Image image;
+    image.width = width;
+    image.height = height;
+    image.pixels.assign(static_cast<size_t>(width * height * 4), 0);
+    const SDL_Rect area{static_cast<int>(x), static_cast<int>(y), static_cast<int>(width), static_cast<int>(height)};
+    if (SDL_RenderReadPixels(video.renderer, &area, SDL_PIXELFORMAT_RGBA32, image.pixels.data(),
+                             static_cast<int>(width * 4)) != 0)
+        return 0;
+    return createSpriteFromImage(target, image);
+}
+
+bool readSpritePixels(SpriteId sprite, Image& image) {
+    const Sprite* s = findSprite(sprite);
+    if (s == nullptr) return false;
+    image.width = s->picture->width;
+    image.height = s->picture->height;
+    image.pixels = s->picture->pixels;
+    return true;
+}
+
+bool saveSpriteBmp(SpriteId sprite, const std::string& path) {
+    const Sprite* s = findSprite(sprite);
+    if (s == nullptr) return false;
+    const Picture& picture = *s->picture;
+    const uint32_t imageBytes = static_cast<uint32_t>(picture.width * picture.height * 4);
+    std::string file;
+    file.reserve(54 + imageBytes);
+    auto put16 = [&file](uint32_t v) {
+        file += static_cast<char>(v & 0xFF);
+        file += static_cast<char>((v >> 8) & 0xFF);
+    };
+    auto put32 = [&put16](uint32_t v) {
+        put16(v & 0xFFFF);
+        put16(v >> 16);
+    };
+    // File header.
+    file += "BM";
+    put32(54 + imageBytes);
+    put16(0);
+    put16(0);
+    put32(54);
+    // Information header: positive height means rows stored bottom-up.
+    put32(40);
+    put32(static_cast<uint32_t>(picture.width));
+    put32(static_cast<uint32_t>(picture.height));
+    put16(1);
+    put16(32);
+    put32(0);
+    put32(imageBytes);
+    put32(2835);  // 72 dpi
+    put32(2835);
+    put32(0);
+    put32(0);
+    for (int64_t row = picture.height - 1; row >= 0; --row) {
+        const uint8_t* p = &picture.pixels[static_cast<size_t>(row * picture.width * 4)];
+        for (int64_t col = 0; col < picture.width; ++col, p += 4) {
+            const uint32_t a = p[3];
+            for (int c = 2; c >= 0; --c) file += static_cast<char>((p[c] * a + 255 * (255 - a) + 127) / 255);
+            file += '\0';
+        }
+    }
+    return writeFileAtomically(path, file);
+}
+
+}  // namespace platform

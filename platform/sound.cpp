@@ -1,0 +1,408 @@
+// A small mixer over SDL audio: Ogg Vorbis sounds decoded at load or streamed while they play,
+// on channels with handles that are never reused.
+#include "platform/sound.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <memory>
+
+#include <SDL.h>
+#include <vorbis/vorbisfile.h>
+
+#include "platform/internal.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int mixRate = 44100;
+constexpr size_t channelCount = 32;
+// Sounds longer than this are streamed instead of decoded at load.
+constexpr double longestDecodedSeconds = 10.0;
+
+//---- Ogg Vorbis from memory -------------------------------------------------------------------
+
+struct MemoryReader {
+    const std::vector<uint8_t>* bytes = nullptr;
+    size_t position = 0;
+};
+
+size_t readMemory(void* target, size_t size, size_t count, void* source) {
+    auto* reader = static_cast<MemoryReader*>(source);
+    if (size == 0) return 0;
+    const size_t left = reader->bytes->size() - reader->position;
+    const size_t items = std::min(count, left / size);
+    memcpy(target, reader->bytes->data() + reader->position, items * size);
+    reader->position += items * size;
+    return items;
+}
+
+int seekMemory(void* source, ogg_int64_t offset, int whence) {
+    auto* reader = static_cast<MemoryReader*>(source);
+    int64_t base = 0;
+    if (whence == SEEK_CUR) base = static_cast<int64_t>(reader->position);
+    else if (whence == SEEK_END) base = static_cast<int64_t>(reader->bytes->size());
+    const int64_t target = base + offset;
+    if (target < 0 || target > static_cast<int64_t>(reader->bytes->size())) return -1;
+    reader->position = static_cast<size_t>(target);
+    return 0;
+}
+
+long tellMemory(void* source) { return static_cast<long>(static_cast<MemoryReader*>(source)->position); }
+
+const ov_callbacks memoryCallbacks{readMemory, seekMemory, nullptr, tellMemory};
+
+// An open decoder over a sound's bytes, producing stereo float frames at the file's own rate.
+struct Decoder {
+    OggVorbis_File file{};
+    MemoryReader reader;
+    bool open = false;
+    int channels = 0;
+    long rate = 0;
+
+    Decoder() = default;
+    Decoder(const Decoder&) = delete;
+    Decoder& operator=(const Decoder&) = delete;
+    ~Decoder() {
+        if (open) ov_clear(&file);
+    }
+
+    bool start(const std::vector<uint8_t>& bytes) {
+        reader.bytes = &bytes;
+        reader.position = 0;
+        if (ov_open_callbacks(&reader, &file, nullptr, 0, memoryCallbacks) != 0) return false;
+        open = true;
+        const vorbis_info* info = ov_info(&file, -1);
+        if (info == nullptr || info->channels < 1 || info->rate < 1000 || info->rate > 384000) return false;
+        channels = info->channels;
+        rate = info->rate;
+        return true;
+    }
+
+    // Appends up to `frames` stereo frames; 0 at the end, -1 on a broken stream.
+    long decode(std::vector<float>& out, int frames) {
+        for (;;) {
+            float** pcm = nullptr;
+            int section = 0;
+            const long got = ov_read_float(&file, &pcm, frames, &section);
+            if (got == OV_HOLE) continue;  // a gap in the data: decoding goes on after it
+            if (got <= 0) return got == 0 ? 0 : -1;
+            const float* left = pcm[0];
+            const float* right = channels > 1 ? pcm[1] : pcm[0];
+            for (long i = 0; i < got; ++i) {
+                out.push_back(left[i]);
+                out.push_back(right[i]);
+            }
+            return got;
+        }
+    }
+};
+
+//---- Sounds and channels ----------------------------------------------------------------------
+
+struct SoundData {
+    std::vector<uint8_t> ogg;     // kept for streaming
+    bool streamed = false;
+    std::vector<float> frames;    // decoded sounds: stereo at the mixing rate
+};
+
+struct Channel {
+    int64_t handle = 0;           // 0: free
+    int64_t sound = -1;
+    std::shared_ptr<const SoundData> data;
+    bool loop = false;
+    bool paused = false;
+    bool finished = false;
+    float gain = 1.0f;
+    size_t position = 0;          // decoded sounds: next frame
+    // Streamed sounds: the channel's own decoder and the source frames not yet mixed.
+    std::unique_ptr<Decoder> decoder;
+    std::vector<float> pending;
+    double cursor = 0.0;          // position in pending, in source frames
+    double step = 1.0;            // source frames per mixed frame
+    bool sourceEnded = false;
+};
+
+struct SoundState {
+    SDL_AudioDeviceID device = 0;
+    std::map<int64_t, std::shared_ptr<const SoundData>> sounds;
+    Channel channels[channelCount];
+    int64_t nextHandle = 1;
+    std::vector<float> mix;
+};
+
+// Never destroyed: the audio thread may still run while the process ends.
+SoundState& state = *new SoundState;
+
+void lock() {
+    if (state.device != 0) SDL_LockAudioDevice(state.device);
+}
+
+void unlock() {
+    if (state.device != 0) SDL_UnlockAudioDevice(state.device);
+}
+
+// Makes sure pending holds the source frames up to index `needed`; false once the sound has no
+// more of them.
+bool fillPending(Channel& channel, size_t needed) {
+    while (channel.pending.size() / 2 <= needed) {
+        if (channel.sourceEnded) return false;
+        const long got = channel.decoder->decode(channel.pending, 2048);
+        if (got > 0) continue;
+        if (got == 0 && channel.loop && ov_pcm_seek(&channel.decoder->file, 0) == 0) continue;  // seamless loop
+        channel.sourceEnded = true;
+    }
+    return true;
+}
+
+// Next stereo frame of a streamed channel at the mixing rate; false when the sound has ended.
+bool nextStreamedFrame(Channel& channel, float& left, float& right) {
+    const size_t index = static_cast<size_t>(channel.cursor);
+    const float fraction = static_cast<float>(channel.cursor - static_cast<double>(index));
+    if (!fillPending(channel, index)) return false;
+    left = channel.pending[index * 2];
+    right = channel.pending[index * 2 + 1];
+    if (fraction > 0.0f && fillPending(channel, index + 1)) {
+        left += (channel.pending[index * 2 + 2] - left) * fraction;
+        right += (channel.pending[index * 2 + 3] - right) * fraction;
+    }
+    channel.cursor += channel.step;
+    // Drop what has been mixed now and then, keeping the buffer short.
+    const size_t used = static_cast<size_t>(channel.cursor);
+    if (used >= 8192) {
+        const size_t drop = std::min(used, channel.pending.size() / 2);
+        channel.pending.erase(channel.pending.begin(), channel.pending.begin() + static_cast<long>(drop * 2));
+        channel.cursor -= static_cast<double>(drop);
+    }
+    return true;
+}
+
+void mixChannel(Channel& channel, float* mix, int frames) {
+    const float gain = channel.gain;
+    if (channel.data->streamed) {
+        for (int i = 0; i < frames; ++i) {
+            float left = 0.0f, right = 0.0f;
+            if (!nextStreamedFrame(channel, left, right)) {
+                channel.finished = true;
+                return;
+            }
+            mix[i * 2] += left * gain;
+            mix[i * 2 + 1] += right * gain;
+        }
+        return;
+    }
+    const std::vector<float>& source = channel.data->frames;
+    const size_t total = source.size() / 2;
+    for (int i = 0; i < frames; ++i) {
+        if (channel.position >= total) {
+            if (!channel.loop || total == 0) {
+                channel.finished = true;
+                return;
+            }
+            channel.position = 0;
+        }
+        mix[i * 2] += source[channel.position * 2] * gain;
+        mix[i * 2 + 1] += source[channel.position * 2 + 1] * gain;
+        ++channel.position;
+    }
+}
+
+void audioCallback(void*, Uint8* stream, int length) {
+    const int frames = length / 4;
+    state.mix.assign(static_cast<size_t>(frames * 2), 0.0f);
+    for (Channel& channel : state.channels) {
+        if (channel.handle == 0 || channel.paused || channel.finished) continue;
+        mixChannel(channel, state.mix.data(), frames);
+    }
+    auto* out = reinterpret_cast<Sint16*>(stream);
+    for (int i = 0; i < frames * 2; ++i) {
+        const float v = std::clamp(state.mix[static_cast<size_t>(i)], -1.0f, 1.0f);
+        out[i] = static_cast<Sint16>(v * 32767.0f);
+    }
+}
+
+Channel* findChannel(int64_t number, int64_t handle) {
+    if (handle <= 0) return nullptr;
+    for (Channel& channel : state.channels)
+        if (channel.handle == handle && channel.sound == number) return &channel;
+    return nullptr;
+}
+
+// Empties a channel under the lock; its decoder is handed back to be closed outside it.
+std::unique_ptr<Decoder> clearChannel(Channel& channel) {
+    std::unique_ptr<Decoder> decoder = std::move(channel.decoder);
+    channel = Channel{};
+    return decoder;
+}
+
+// Linear resampling of decoded stereo frames to the mixing rate.
+std::vector<float> resample(const std::vector<float>& frames, long rate) {
+    if (rate == mixRate || frames.empty()) return frames;
+    const size_t inFrames = frames.size() / 2;
+    const size_t outFrames = static_cast<size_t>(static_cast<double>(inFrames) * mixRate / static_cast<double>(rate));
+    std::vector<float> out(outFrames * 2);
+    const double step = static_cast<double>(rate) / mixRate;
+    for (size_t i = 0; i < outFrames; ++i) {
+        const double at = static_cast<double>(i) * step;
+        const size_t index = std::min(static_cast<size_t>(at), inFrames - 1);
+        const size_t next = std::min(index + 1, inFrames - 1);
+        const float fraction = static_cast<float>(at - static_cast<double>(index));
+        for (int c = 0; c < 2; ++c)
+            out[i * 2 + c] = frames[index * 2 + c] + (frames[next * 2 + c] - frames[index * 2 + c]) * fraction;
+    }
+    return out;
+}
+
+}  // namespace
+
+bool initSound() {
+    if (state.device != 0) return true;
+    keepSdlOutOfSignals();
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    SDL_AudioSpec wanted{};
+    wanted.freq = mixRate;
+    wanted.format = AUDIO_S16SYS;
+    wanted.channels = 2;
+    wanted.samples = 1024;
+    wanted.callback = audioCallback;
+    SDL_AudioSpec obtained{};
+    state.device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+    if (state.device == 0) return false;
+    SDL_PauseAudioDevice(state.device, 0);
+    return true;
+}
+
+void closeSound() {
+    if (state.device == 0) return;
+    SDL_CloseAudioDevice(state.device);
+    state.device = 0;
+    for (Channel& channel : state.channels) clearChannel(channel);
+    state.sounds.clear();
+}
+
+bool loadSound(int64_t number, std::vector<uint8_t> oggBytes) {
+    auto data = std::make_shared<SoundData>();
+    data->ogg = std::move(oggBytes);
+    {
+        Decoder decoder;
+        if (!decoder.start(data->ogg)) return false;
+        const ogg_int64_t total = ov_pcm_total(&decoder.file, -1);
+        data->streamed = total < 0 || static_cast<double>(total) / static_cast<double>(decoder.rate) > longestDecodedSeconds;
+        if (!data->streamed) {
+            std::vector<float> frames;
+            for (;;) {
+                const long got = decoder.decode(frames, 4096);
+                if (got < 0) return false;
+                if (got == 0) break;
+            }
+            data->frames = resample(frames, decoder.rate);
+        }
+    }
+    if (!data->streamed) {
+        data->ogg.clear();
+        data->ogg.shrink_to_fit();
+    }
+    // Channels still playing the old sound under this number stop.
+    std::vector<std::unique_ptr<Decoder>> closing;
+    lock();
+    for (Channel& channel : state.channels)
+        if (channel.handle != 0 && channel.sound == number) closing.push_back(clearChannel(channel));
+    state.sounds[number] = std::move(data);
+    unlock();
+    return true;
+}
+
+int64_t playSound(int64_t number, int flags, int64_t volume) {
+    auto found = state.sounds.find(number);
+    if (found == state.sounds.end() || state.device == 0) return 0;
+    Channel fresh;
+    fresh.sound = number;
+    fresh.data = found->second;
+    fresh.loop = (flags & SoundLoop) != 0;
+    fresh.gain = static_cast<float>(std::clamp<int64_t>(volume, 0, 100)) / 100.0f;
+    if (fresh.data->streamed) {
+        fresh.decoder = std::make_unique<Decoder>();
+        if (!fresh.decoder->start(fresh.data->ogg)) return 0;
+        fresh.step = static_cast<double>(fresh.decoder->rate) / mixRate;
+        fresh.pending.reserve(16384 * 2);
+    }
+    std::vector<std::unique_ptr<Decoder>> closing;
+    lock();
+    // Without a new channel the sound's other instances end first.
+    if ((flags & SoundNewChannel) == 0)
+        for (Channel& channel : state.channels)
+            if (channel.handle != 0 && channel.sound == number) closing.push_back(clearChannel(channel));
+    Channel* slot = nullptr;
+    for (Channel& channel : state.channels)
+        if (channel.handle == 0 || channel.finished) {
+            slot = &channel;
+            break;
+        }
+    if (slot == nullptr) {
+        // Every channel busy: the one paused longest ago gives way.
+        for (Channel& channel : state.channels)
+            if (channel.paused && (slot == nullptr || channel.handle < slot->handle)) slot = &channel;
+    }
+    int64_t handle = 0;
+    if (slot != nullptr) {
+        closing.push_back(clearChannel(*slot));
+        handle = state.nextHandle++;
+        fresh.handle = handle;
+        *slot = std::move(fresh);
+    }
+    unlock();
+    return handle;
+}
+
+int64_t soundStatus(int64_t number, int64_t channel) {
+    lock();
+    const Channel* found = findChannel(number, channel);
+    int64_t status = SoundStopped;
+    if (found != nullptr && !found->finished) status = found->paused ? SoundPaused : SoundPlaying;
+    unlock();
+    return status;
+}
+
+void pauseSound(int64_t number, int64_t channel) {
+    lock();
+    if (Channel* found = findChannel(number, channel)) found->paused = true;
+    unlock();
+}
+
+void resumeSound(int64_t number, int64_t channel) {
+    lock();
+    if (Channel* found = findChannel(number, channel)) found->paused = false;
+    unlock();
+}
+
+void stopSound(int64_t number, int64_t channel) {
+    std::unique_ptr<Decoder> closing;
+    lock();
+    if (Channel* found = findChannel(number, channel)) closing = clearChannel(*found);
+    unlock();
+}
+
+void setSoundVolume(int64_t number, int64_t volume, int64_t channel) {
+    lock();
+    if (Channel* found = findChannel(number, channel))
+        found->gain = static_cast<float>(std::clamp<int64_t>(volume, 0, 100)) / 100.0f;
+    unlock();
+}
+
+void stopAllSounds() {
+    std::vector<std::unique_ptr<Decoder>> closing;
+    lock();
+    for (Channel& channel : state.channels)
+        if (channel.handle != 0) closing.push_back(clearChannel(channel));
+    unlock();
+}
+
+void freeAllSounds() {
+    stopAllSounds();
+    lock();
+    state.sounds.clear();
+    unlock();
+}
+
+}  // namespace platform

@@ -1,0 +1,161 @@
+// TrueType text with SDL2_ttf: fonts opened from registered bytes, measuring, and glyphs
+// blended into sprite pixels.
+#include "platform/text.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include "platform/internal.h"
+
+namespace platform {
+
+namespace {
+
+using FontBytes = std::shared_ptr<const std::vector<uint8_t>>;
+
+struct FontFamily {
+    FontBytes regular;
+    FontBytes bold;
+};
+
+struct LoadedFont {
+    TTF_Font* font = nullptr;
+    FontBytes bytes;  // the face's bytes stay alive as long as the font is open
+};
+
+struct TextState {
+    bool ready = false;
+    std::map<std::string, FontFamily> families;
+    std::map<int64_t, LoadedFont> slots;
+    int64_t current = -1;
+};
+
+TextState& text = *new TextState;  // fonts stay open until the process ends
+
+void closeSlot(LoadedFont& slot) {
+    if (slot.font != nullptr) TTF_CloseFont(slot.font);
+    slot.font = nullptr;
+    slot.bytes.reset();
+}
+
+TTF_Font* currentFont() {
+    auto it = text.slots.find(text.current);
+    return it == text.slots.end() ? nullptr : it->second.font;
+}
+
+}  // namespace
+
+bool initText() {
+    if (text.ready) return true;
+    if (TTF_Init() != 0) return false;
+    text.ready = true;
+    return true;
+}
+
+bool registerFont(const std::string& family, bool bold, std::vector<uint8_t> bytes) {
+    if (family.empty() || bytes.empty()) return false;
+    auto shared = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
+    FontFamily& entry = text.families[family];
+    (bold ? entry.bold : entry.regular) = std::move(shared);
+    return true;
+}
+
+bool loadFont(int64_t slot, const std::string& family, int64_t points, bool bold) {
+    if (!initText() || points <= 0) return false;
+    auto known = text.families.find(family);
+    if (known == text.families.end()) return false;
+    FontBytes face = bold ? known->second.bold : known->second.regular;
+    bool synthetic = false;
+    if (!face) {
+        face = bold ? known->second.regular : known->second.bold;
+        synthetic = bold;
+    }
+    if (!face) return false;
+    SDL_RWops* stream = SDL_RWFromConstMem(face->data(), static_cast<int>(face->size()));
+    if (stream == nullptr) return false;
+    TTF_Font* font = TTF_OpenFontDPIRW(stream, 1, static_cast<int>(points), 96, 96);
+    if (font == nullptr) return false;
+    if (synthetic) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
+    LoadedFont& loaded = text.slots[slot];
+    closeSlot(loaded);
+    loaded.font = font;
+    loaded.bytes = std::move(face);
+    return true;
+}
+
+void freeAllFonts() {
+    for (auto& [slot, loaded] : text.slots) {
+        (void)slot;
+        closeSlot(loaded);
+    }
+    text.slots.clear();
+}
+
+void drawingFont(int64_t slot) { text.current = slot; }
+
+int64_t textWidth(const std::string& utf8) {
+    TTF_Font* font = currentFont();
+    int w = 0, h = 0;
+    if (font == nullptr || utf8.empty() || TTF_SizeUTF8(font, utf8.c_str(), &w, &h) != 0) return 0;
+    return w;
+}
+
+int64_t textHeight(const std::string& utf8) {
+    TTF_Font* font = currentFont();
+    if (font == nullptr) return 0;
+    int w = 0, h = 0;
+    if (utf8.empty() || TTF_SizeUTF8(font, utf8.c_str(), &w, &h) != 0) return TTF_FontHeight(font);
+    return h;
+}
+
+void drawText(int64_t x, int64_t y, const std::string& utf8, uint32_t rgba) {
+    TTF_Font* font = currentFont();
+    if (font == nullptr || utf8.empty()) return;
+    const uint32_t colourAlpha = rgba >> 24;
+    if (colourAlpha == 0) return;
+    uint8_t* pixels = nullptr;
+    int64_t width = 0, height = 0;
+    if (!drawingTarget(pixels, width, height)) return;
+    // The glyphs are rendered white; their alpha is the coverage blended in below.
+    SDL_Surface* rendered = TTF_RenderUTF8_Blended(font, utf8.c_str(), SDL_Color{255, 255, 255, 255});
+    if (rendered == nullptr) return;
+    SDL_Surface* glyphs = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(rendered);
+    if (glyphs == nullptr) return;
+    const float sr = static_cast<float>(rgba & 0xFF), sg = static_cast<float>((rgba >> 8) & 0xFF),
+                sb = static_cast<float>((rgba >> 16) & 0xFF);
+    const int64_t left = std::max<int64_t>(0, x), right = std::min<int64_t>(width, x + glyphs->w);
+    const int64_t top = std::max<int64_t>(0, y), bottom = std::min<int64_t>(height, y + glyphs->h);
+    bool changed = false;
+    SDL_LockSurface(glyphs);
+    for (int64_t row = top; row < bottom; ++row) {
+        const uint8_t* from = static_cast<const uint8_t*>(glyphs->pixels) + (row - y) * glyphs->pitch;
+        uint8_t* to = pixels + row * width * 4;
+        for (int64_t col = left; col < right; ++col) {
+            const uint32_t coverage = from[(col - x) * 4 + 3];
+            if (coverage == 0) continue;
+            // Porter-Duff "over" on straight alpha.
+            uint8_t* d = to + col * 4;
+            const float sa = static_cast<float>(coverage * colourAlpha) / (255.0f * 255.0f);
+            const float da = d[3] / 255.0f;
+            const float outA = sa + da * (1.0f - sa);
+            const float keep = da * (1.0f - sa);
+            const float source[3] = {sr, sg, sb};
+            for (int c = 0; c < 3; ++c) {
+                const float v = (source[c] * sa + d[c] * keep) / outA;
+                d[c] = static_cast<uint8_t>(std::clamp(v + 0.5f, 0.0f, 255.0f));
+            }
+            d[3] = static_cast<uint8_t>(std::clamp(outA * 255.0f + 0.5f, 0.0f, 255.0f));
+            changed = true;
+        }
+    }
+    SDL_UnlockSurface(glyphs);
+    SDL_FreeSurface(glyphs);
+    if (changed) drawingTargetChanged();
+}
+
+}  // namespace platform

@@ -1,0 +1,441 @@
+// The platform layer on real SDL (offscreen video, dummy audio): sprites, text, the frame list,
+// screen grabs and BMP files, sound channels, scripted input, the clock and files.
+#include <gtest/gtest.h>
+
+#include <png.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/image.h"
+#include "platform/input.h"
+#include "platform/screen.h"
+#include "platform/shuffle.h"
+#include "platform/sound.h"
+#include "platform/text.h"
+#include "platform/window.h"
+
+namespace {
+
+using namespace platform;
+
+Image solidImage(int64_t width, int64_t height, uint32_t rgba) {
+    Image image;
+    image.width = width;
+    image.height = height;
+    for (int64_t i = 0; i < width * height; ++i)
+        for (int c = 0; c < 4; ++c) image.pixels.push_back(static_cast<uint8_t>(rgba >> (8 * c)));
+    return image;
+}
+
+std::vector<uint8_t> encodePng(const Image& image) {
+    png_image png;
+    memset(&png, 0, sizeof png);
+    png.version = PNG_IMAGE_VERSION;
+    png.width = static_cast<png_uint_32>(image.width);
+    png.height = static_cast<png_uint_32>(image.height);
+    png.format = PNG_FORMAT_RGBA;
+    png_alloc_size_t size = 0;
+    png_image_write_to_memory(&png, nullptr, &size, 0, image.pixels.data(), 0, nullptr);
+    std::vector<uint8_t> bytes(size);
+    EXPECT_NE(png_image_write_to_memory(&png, bytes.data(), &size, 0, image.pixels.data(), 0, nullptr), 0);
+    bytes.resize(size);
+    return bytes;
+}
+
+const uint8_t* pixelAt(const Image& image, int64_t x, int64_t y) { return &image.pixels[(y * image.width + x) * 4]; }
+
+std::vector<uint8_t> readSource(const std::string& relative) {
+    std::vector<uint8_t> bytes;
+    readWholeFile(std::string(TAVIMO_SOURCE_DIR) + "/" + relative, bytes);
+    return bytes;
+}
+
+std::string makeTempDir() {
+    char pattern[] = "/tmp/tavimo-platform-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    return made != nullptr ? std::string(made) + "/" : std::string();
+}
+
+// One small window with its drawing surface for every screen test.
+class PlatformScreen : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(initSprites());
+        ASSERT_TRUE(initVideo());
+        ASSERT_TRUE(initKeyboard());
+        ASSERT_TRUE(initMouse());
+        ASSERT_TRUE(openWindow(160, 120, false, "Tavimo test"));
+        ASSERT_TRUE(openDrawingSurface());
+        showWindow();
+        setBilinearFiltering(true);
+        setFrameRate(60);
+        useFastClock(true);
+    }
+    static void TearDownTestSuite() {
+        closeScreen();
+        closeWindow();
+        useFastClock(false);
+    }
+    void SetUp() override {
+        while (nextWindowEvent() != WindowEvent::None) {
+        }
+    }
+    // The frame recorded so far, read back as the screen will show it.
+    static Image grab(int64_t x, int64_t y, int64_t width, int64_t height) {
+        Image image;
+        EXPECT_NE(grabScreen(0, x, y, width, height), 0);
+        EXPECT_TRUE(readSpritePixels(0, image));
+        return image;
+    }
+};
+
+TEST_F(PlatformScreen, SpritesLoadCopyZoomAndFree) {
+    const int64_t before = spriteCount();
+    Image picture = solidImage(3, 2, 0xFF204060u);
+    picture.pixels[3] = 0;  // one transparent pixel: alpha survives the round trip
+    const std::vector<uint8_t> png = encodePng(picture);
+
+    const SpriteId loaded = loadSprite(NewSprite, png.data(), png.size());
+    ASSERT_GE(loaded, FirstFreeSprite);
+    Image read;
+    ASSERT_TRUE(readSpritePixels(loaded, read));
+    EXPECT_EQ(read.pixels, picture.pixels);
+
+    zoomSprite(loaded, 30, 20);
+    EXPECT_EQ(spriteWidth(loaded), 30);
+    EXPECT_EQ(spriteHeight(loaded), 20);
+    EXPECT_EQ(spritePixelWidth(loaded), 3);
+    ASSERT_TRUE(readSpritePixels(loaded, read));
+    EXPECT_EQ(read.pixels, picture.pixels);
+
+    // A copy into a fixed slot has the source's pixels at their own size.
+    EXPECT_EQ(copySprite(loaded, 5), 5);
+    EXPECT_EQ(spriteWidth(5), 3);
+    EXPECT_EQ(spriteHeight(5), 2);
+    ASSERT_TRUE(readSpritePixels(5, read));
+    EXPECT_EQ(read.pixels, picture.pixels);
+    resetZoom(loaded);
+    EXPECT_EQ(spriteWidth(loaded), 3);
+
+    // Slot 0 still answers non-zero; bad bytes leave a fixed slot empty.
+    EXPECT_NE(copySprite(loaded, 0), 0);
+    const uint8_t junk[] = {1, 2, 3, 4};
+    EXPECT_EQ(loadSprite(6, junk, sizeof junk), 0);
+    EXPECT_FALSE(spriteExists(6));
+
+    freeSprite(loaded);
+    freeSprite(5);
+    freeSprite(0);
+    freeSprite(6);  // empty: nothing happens
+    EXPECT_FALSE(spriteExists(loaded));
+    EXPECT_EQ(spriteWidth(loaded), 0);
+    EXPECT_EQ(spriteCount(), before);
+    EXPECT_GT(createSprite(NewSprite, 1, 1), loaded);  // numbers are not handed out twice
+}
+
+TEST_F(PlatformScreen, TextIsBlendedInItsColourAndClipped) {
+    const std::vector<uint8_t> face = readSource("assets/npm/node_modules/@expo-google-fonts/baloo-2/400Regular/Baloo2_400Regular.ttf");
+    if (face.empty()) GTEST_SKIP() << "font package not installed (scripts/setup.sh)";
+    ASSERT_TRUE(initText());
+    ASSERT_TRUE(registerFont("Baloo 2", false, face));
+    EXPECT_FALSE(loadFont(1, "No such family", 20, false));
+    ASSERT_TRUE(loadFont(1, "Baloo 2", 40, false));
+    ASSERT_TRUE(loadFont(2, "Baloo 2", 40, true));  // no bold face registered: synthetic bold
+    drawingFont(1);
+    const int64_t regularWidth = textWidth("Ill");
+    EXPECT_GT(regularWidth, 0);
+    EXPECT_GT(textHeight("Ill"), 40);
+    drawingFont(2);
+    EXPECT_GT(textWidth("Ill"), regularWidth);
+    drawingFont(1);
+
+    const SpriteId sprite = createSprite(NewSprite, 40, 30);
+    ASSERT_NE(sprite, 0);
+    ASSERT_TRUE(beginDrawing(sprite));
+    drawText(-8, -20, "Ill", 0xFF0000FFu);  // red, partly outside on the top and left
+    endDrawing();
+    Image red;
+    ASSERT_TRUE(readSpritePixels(sprite, red));
+    int64_t covered = 0, full = 0;
+    for (int64_t i = 0; i < 40 * 30; ++i) {
+        const uint8_t* p = &red.pixels[i * 4];
+        if (p[3] == 0) continue;
+        ++covered;
+        full += p[3] == 255;
+        EXPECT_EQ(p[0], 255);  // every touched pixel has the colour, the coverage is in alpha
+        EXPECT_EQ(p[1], 0);
+        EXPECT_EQ(p[2], 0);
+    }
+    EXPECT_GT(full, 0);
+    EXPECT_LT(covered, 40 * 30);
+
+    // Half-transparent blue over opaque red mixes half and half where the glyph covers fully.
+    Image background = solidImage(40, 30, 0xFF0000FFu);
+    ASSERT_TRUE(beginDrawing(sprite));
+    drawImage(background, 0, 0);
+    drawText(-8, -20, "Ill", 0x80FF0000u);
+    endDrawing();
+    Image mixed;
+    ASSERT_TRUE(readSpritePixels(sprite, mixed));
+    for (int64_t i = 0; i < 40 * 30; ++i) {
+        if (red.pixels[i * 4 + 3] != 255) continue;
+        const uint8_t* p = &mixed.pixels[i * 4];
+        EXPECT_NEAR(p[0], 127, 1);
+        EXPECT_NEAR(p[2], 128, 1);
+        EXPECT_EQ(p[3], 255);
+    }
+    freeSprite(sprite);
+    EXPECT_FALSE(beginDrawing(sprite));
+    freeAllFonts();
+}
+
+TEST_F(PlatformScreen, DisplayModesAndExtraAlpha) {
+    const SpriteId green = createSpriteFromImage(NewSprite, solidImage(4, 4, 0xFF00FF00u));
+    const SpriteId clear = createSpriteFromImage(NewSprite, solidImage(4, 4, 0x00FFFFFFu));
+    struct Case { int64_t alpha; int expectedGreen; };
+    for (const Case& c : {Case{-5, 0}, Case{0, 0}, Case{128, 128}, Case{255, 255}, Case{999, 255}}) {
+        displaySpriteAlphaExtra(green, 10, 10, c.alpha);
+        const Image shot = grab(10, 10, 4, 4);
+        EXPECT_NEAR(pixelAt(shot, 1, 1)[1], c.expectedGreen, 1) << "alpha " << c.alpha;
+        flip();
+    }
+    // Opaque display replaces what is below, alpha display of a clear sprite shows it through.
+    displaySpriteOpaque(green, 0, 0);
+    displaySpriteAlpha(clear, 0, 0);
+    zoomSprite(green, 8, 8);
+    displaySpriteOpaque(green, 20, 20);
+    const Image shot = grab(0, 0, 40, 40);
+    EXPECT_EQ(pixelAt(shot, 2, 2)[1], 255);
+    EXPECT_EQ(pixelAt(shot, 27, 27)[1], 255);  // stretched to the displayed size
+    EXPECT_EQ(pixelAt(shot, 29, 29)[1], 0);
+    EXPECT_EQ(grabScreen(0, 150, 0, 20, 20), 0);  // outside the screen
+    flip();
+    freeSprite(green);
+    freeSprite(clear);
+}
+
+TEST_F(PlatformScreen, UnchangedFramesAreSkippedButPaced) {
+    const SpriteId sprite = createSpriteFromImage(NewSprite, solidImage(8, 8, 0xFF0000FFu));
+    auto frame = [&](int64_t x) {
+        displaySpriteOpaque(sprite, x, 0);
+        flip();
+    };
+    frame(0);
+    const int64_t rendered = renderedFrameCount();
+    const int64_t start = elapsedMs();
+    frame(0);
+    frame(0);
+    EXPECT_EQ(renderedFrameCount(), rendered);
+    frame(1);  // moved
+    EXPECT_EQ(renderedFrameCount(), rendered + 1);
+    ASSERT_TRUE(beginDrawing(sprite));  // new pixels
+    drawImage(solidImage(1, 1, 0xFFFFFFFFu), 0, 0);
+    endDrawing();
+    frame(1);
+    EXPECT_EQ(renderedFrameCount(), rendered + 2);
+    requestRepaint();
+    frame(1);
+    EXPECT_EQ(renderedFrameCount(), rendered + 3);
+    injectWindowEvent(WindowEvent::RepaintRequested);  // an expose repaints too
+    EXPECT_EQ(nextWindowEvent(), WindowEvent::RepaintRequested);
+    frame(1);
+    EXPECT_EQ(renderedFrameCount(), rendered + 4);
+    frame(1);
+    EXPECT_EQ(renderedFrameCount(), rendered + 4);
+    // At 60 frames a second each flip waits until more than 16 ms have passed.
+    EXPECT_EQ(elapsedMs() - start, 7 * 17);
+    freeSprite(sprite);
+}
+
+TEST_F(PlatformScreen, SpriteChangedAfterDisplayShowsWhatItHeld) {
+    const SpriteId sprite = createSpriteFromImage(NewSprite, solidImage(4, 4, 0xFF0000FFu));
+    displaySpriteOpaque(sprite, 0, 0);
+    ASSERT_TRUE(beginDrawing(sprite));
+    drawImage(solidImage(4, 4, 0xFFFF0000u), 0, 0);
+    endDrawing();
+    freeSprite(sprite);
+    const Image shot = grab(0, 0, 4, 4);
+    EXPECT_EQ(pixelAt(shot, 0, 0)[0], 255);
+    EXPECT_EQ(pixelAt(shot, 0, 0)[2], 0);
+    flip();
+}
+
+TEST_F(PlatformScreen, BmpIsBottomUpAndBlendedOverWhite) {
+    Image picture;
+    picture.width = 2;
+    picture.height = 2;
+    picture.pixels = {255, 0, 0, 255,  0, 0, 255, 0,     // top: opaque red, clear blue
+                      0, 0, 0, 128,    10, 200, 30, 255};  // bottom: half black, opaque green
+    const SpriteId sprite = createSpriteFromImage(NewSprite, picture);
+    const std::string dir = makeTempDir();
+    ASSERT_FALSE(dir.empty());
+    const std::string path = dir + "Tavimo shot.bmp";
+    ASSERT_TRUE(saveSpriteBmp(sprite, path));
+    std::vector<uint8_t> file;
+    ASSERT_TRUE(readWholeFile(path, file));
+    auto u32 = [&](size_t at) { return file[at] | file[at + 1] << 8 | file[at + 2] << 16 | uint32_t(file[at + 3]) << 24; };
+    auto u16 = [&](size_t at) { return file[at] | file[at + 1] << 8; };
+    ASSERT_EQ(file.size(), 54u + 16u);
+    EXPECT_EQ(file[0], 'B');
+    EXPECT_EQ(file[1], 'M');
+    EXPECT_EQ(u32(2), 70u);
+    EXPECT_EQ(u32(10), 54u);
+    EXPECT_EQ(u32(14), 40u);
+    EXPECT_EQ(u32(18), 2u);
+    EXPECT_EQ(u32(22), 2u);
+    EXPECT_EQ(u16(26), 1);
+    EXPECT_EQ(u16(28), 32);
+    EXPECT_EQ(u32(30), 0u);
+    EXPECT_EQ(u32(34), 16u);
+    const std::vector<uint8_t> rows(file.begin() + 54, file.end());
+    const std::vector<uint8_t> expected = {127, 127, 127, 0,  30, 200, 10, 0,   // bottom row first
+                                           0, 0, 255, 0,      255, 255, 255, 0};
+    EXPECT_EQ(rows, expected);
+    std::vector<std::string> names;
+    ASSERT_TRUE(listDirectory(dir, "*", names));
+    EXPECT_EQ(names, std::vector<std::string>{"Tavimo shot.bmp"});  // no temporary left behind
+    removeFile(path);
+    rmdir(dir.c_str());
+    freeSprite(sprite);
+}
+
+TEST_F(PlatformScreen, ScriptedInputReachesTheSnapshots) {
+    injectMouseMove(40, 30);
+    injectMouseButton(MouseButton::Left, true);
+    injectMouseButton(MouseButton::Left, false);  // pressed and released between two snapshots
+    examineMouse();
+    EXPECT_EQ(mouseX(), 40);
+    EXPECT_EQ(mouseY(), 30);
+    EXPECT_TRUE(mouseButtonDown(MouseButton::Left));
+    EXPECT_FALSE(mouseButtonDown(MouseButton::Right));
+    examineMouse();
+    EXPECT_FALSE(mouseButtonDown(MouseButton::Left));
+
+    injectKey(Key::M, true);
+    examineKeyboard();
+    EXPECT_TRUE(keyHeld(Key::M));
+    EXPECT_FALSE(keyReleased(Key::M));
+    injectKey(Key::M, false);
+    examineKeyboard();
+    EXPECT_TRUE(keyReleased(Key::M));
+    EXPECT_FALSE(keyHeld(Key::M));
+    examineKeyboard();
+    EXPECT_FALSE(keyReleased(Key::M));  // once only
+
+    const WindowEvent sequence[] = {WindowEvent::FocusLost, WindowEvent::Minimised, WindowEvent::Restored,
+                                    WindowEvent::FocusGained, WindowEvent::CloseRequested};
+    injectWindowEvent(WindowEvent::FocusLost);
+    EXPECT_FALSE(isScreenActive());
+    for (size_t i = 1; i < std::size(sequence); ++i) injectWindowEvent(sequence[i]);
+    EXPECT_TRUE(isScreenActive());
+    for (WindowEvent expected : sequence) EXPECT_EQ(nextWindowEvent(), expected);
+    EXPECT_EQ(nextWindowEvent(), WindowEvent::None);
+    EXPECT_FALSE(showMessageBox("Tavimo::", "no screen for a box here"));
+}
+
+TEST(PlatformSound, HandlesAreNeverReusedAndReportTheirOwnStatus) {
+    ASSERT_TRUE(initSound());
+    const std::vector<uint8_t> shortSound = readSource("tests/fixtures/tone-short.ogg");
+    const std::vector<uint8_t> longSound = readSource("tests/fixtures/quiet-long.ogg");  // mono, 22050 Hz, streamed
+    ASSERT_FALSE(shortSound.empty());
+    EXPECT_FALSE(loadSound(1, {1, 2, 3}));
+    ASSERT_TRUE(loadSound(2, shortSound));
+    ASSERT_TRUE(loadSound(0, longSound));
+
+    const int64_t first = playSound(2, SoundNewChannel, 25);
+    ASSERT_GT(first, 0);
+    EXPECT_EQ(soundStatus(2, first), SoundPlaying);
+    EXPECT_EQ(soundStatus(0, first), SoundStopped);  // another sound's number
+    stopSound(2, first);
+    EXPECT_EQ(soundStatus(2, first), SoundStopped);
+    const int64_t second = playSound(2, SoundNewChannel, 25);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(soundStatus(2, first), SoundStopped);
+    EXPECT_EQ(soundStatus(2, second), SoundPlaying);
+
+    const int64_t music = playSound(0, SoundLoop | SoundNewChannel, 100);
+    ASSERT_GT(music, 0);
+    pauseSound(0, music);
+    EXPECT_EQ(soundStatus(0, music), SoundPaused);
+    setSoundVolume(0, 500, music);
+    resumeSound(0, music);
+    EXPECT_EQ(soundStatus(0, music), SoundPlaying);
+
+    // The short sound ends by itself; its channel is taken again under a new handle.
+    for (int i = 0; i < 300 && soundStatus(2, second) != SoundStopped; ++i) delayMs(10);
+    EXPECT_EQ(soundStatus(2, second), SoundStopped);
+    std::vector<int64_t> handles;
+    for (int i = 0; i < 40; ++i) handles.push_back(playSound(2, SoundNewChannel, 0));
+    for (int64_t handle : handles)
+        if (handle != 0) {
+            EXPECT_NE(handle, first);
+            EXPECT_NE(handle, second);
+        }
+    EXPECT_EQ(soundStatus(2, second), SoundStopped);
+    EXPECT_EQ(soundStatus(0, music), SoundPlaying);
+    // Playing without a new channel ends the sound's other instances.
+    const int64_t alone = playSound(2, 0, 0);
+    EXPECT_EQ(soundStatus(2, handles.front()), SoundStopped);
+    EXPECT_EQ(soundStatus(2, alone), SoundPlaying);
+    stopAllSounds();
+    EXPECT_EQ(soundStatus(0, music), SoundStopped);
+    freeAllSounds();
+    EXPECT_EQ(playSound(2, SoundNewChannel, 50), 0);
+    closeSound();
+}
+
+TEST(PlatformBasics, ClockDatesShuffleFilesAndResize) {
+    EXPECT_EQ(formatDate("%dd-%mm-%yyyy %hh-%ii-%ss", DateTime{2024, 3, 5, 9, 4, 7}), "05-03-2024 09-04-07");
+    useFastClock(true);
+    const int64_t before = elapsedMs();
+    delayMs(250);
+    EXPECT_EQ(elapsedMs() - before, 250);
+    useFastClock(false);
+
+    std::vector<int64_t> values(60);
+    for (size_t i = 0; i < values.size(); ++i) values[i] = static_cast<int64_t>(i / 2);
+    const std::vector<int64_t> original = values;
+    shuffleArray(values.data(), static_cast<int64_t>(values.size()));
+    EXPECT_NE(values, original);
+    std::sort(values.begin(), values.end());
+    EXPECT_EQ(values, original);
+
+    const std::string dir = makeTempDir();
+    ASSERT_FALSE(dir.empty());
+    ASSERT_TRUE(writeFileAtomically(dir + "a.language", "one"));
+    ASSERT_TRUE(writeFileAtomically(dir + "a.language", "two"));
+    ASSERT_TRUE(writeFileAtomically(dir + "b.txt", ""));
+    EXPECT_FALSE(writeFileAtomically(dir + "missing/c.txt", "x"));
+    std::vector<std::string> names;
+    ASSERT_TRUE(listDirectory(dir, "*.language", names));
+    EXPECT_EQ(names, std::vector<std::string>{"a.language"});
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(readWholeFile(dir + "a.language", bytes));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "two");
+    EXPECT_EQ(fileSize(dir + "b.txt"), 0);
+    EXPECT_EQ(fileSize(dir + "nothing"), -1);
+    removeFile(dir + "a.language");
+    removeFile(dir + "b.txt");
+    rmdir(dir.c_str());
+
+    // Resizing keeps a flat colour flat, transparent edges included.
+    Image flat = solidImage(5, 3, 0x80336699u);
+    Image result;
+    for (auto [w, h] : {std::pair{20, 12}, std::pair{2, 1}, std::pair{5, 3}}) {
+        ASSERT_TRUE(resizeImage(flat, w, h, result));
+        ASSERT_EQ(result.width, w);
+        for (int64_t i = 0; i < w * h; ++i)
+            EXPECT_EQ(std::vector<uint8_t>(result.pixels.begin() + i * 4, result.pixels.begin() + i * 4 + 4),
+                      (std::vector<uint8_t>{0x99, 0x66, 0x33, 0x80}));
+    }
+    EXPECT_FALSE(resizeImage(flat, 0, 4, result));
+}
+
+}  // namespace
