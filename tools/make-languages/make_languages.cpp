@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -72,6 +74,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: make-languages OUTPUT FILE...\n");
         return 2;
     }
+    // ZIP keeps local times: pin the zone so every machine writes the same bytes.
+    setenv("TZ", "UTC", 1);
+    tzset();
     const std::string output = argv[1];
     std::vector<InputFile> files;
     for (int i = 2; i < argc; ++i) {
