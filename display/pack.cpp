@@ -98,14 +98,31 @@ int64_t runBlock(const uint8_t* in, int64_t inLength, uint8_t* out, int64_t outL
 
     while (produced < total) {
         uint32_t bit;
-        TAVIMO_NEXT_BIT(bit);
-        if (bit == 0) {
-            if (ip >= ipEnd) return -1;
-            if constexpr (Write) out[produced] = *ip;
-            ++ip;
-            ++produced;
+        if (bitsLeft == 0) {
+            if (ipEnd - ip < 2) return -1;
+            tag = uint32_t(ip[0]) | (uint32_t(ip[1]) << 8);
+            ip += 2;
+            bitsLeft = 16;
+        }
+        // The unused tag bits, the next one at the top: a run of zeros is a run of literals.
+        const uint32_t pending = tag << (32 - bitsLeft);
+        if (!(pending >> 31)) {
+            uint64_t run = pending ? uint64_t(__builtin_clz(pending)) : 16u;
+            if (run > uint64_t(bitsLeft)) run = uint64_t(bitsLeft);
+            if (run > total - produced) run = total - produced;
+            if (uint64_t(ipEnd - ip) < run) return -1;
+            if constexpr (Write) {
+                if (ipEnd - ip >= 16 && total - produced >= 16)
+                    std::memcpy(out + produced, ip, 16);   // the bytes past the run are rewritten later
+                else
+                    std::memcpy(out + produced, ip, size_t(run));
+            }
+            ip += run;
+            produced += run;
+            bitsLeft -= int(run);
             continue;
         }
+        --bitsLeft;
         // Match: gamma length, gamma high distance, one low distance byte.
         uint64_t length = 1;
         do {
@@ -139,6 +156,13 @@ int64_t runBlock(const uint8_t* in, int64_t inLength, uint8_t* out, int64_t outL
                 } while (d < end);
             } else if (distance == 1) {
                 std::memset(d, d[-1], size_t(length));
+            } else if (length >= 16 && total - produced - length >= 8) {
+                // A short repeating pattern (pixels): seed 8 bytes one by one, then copy whole
+                // 8-byte steps from a multiple of the distance that is at least 8 back.
+                for (int i = 0; i < 8; ++i) d[i] = s[i];
+                const uint64_t period = distance * ((8 + distance - 1) / distance);
+                uint8_t* const end = d + length;
+                for (uint8_t* p = d + 8; p < end; p += 8) std::memcpy(p, p - period, 8);
             } else {
                 for (uint64_t i = 0; i < length; ++i) d[i] = s[i];
             }

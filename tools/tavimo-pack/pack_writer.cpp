@@ -19,14 +19,14 @@ constexpr LevelTuning levelTunings[packMaxLevel + 1] = {
     {4, 32, false}, {8, 64, false}, {16, 128, true}, {24, 128, true},
     {32, 256, true}, {48, 256, true}, {96, 512, true}, {192, 1024, true}};
 
-constexpr int hashBits = 16;
+constexpr int maxHashBits = 16;
 constexpr int minMatch = 4;   // gamma values start at 2, so a match is at least 2 + 2 bytes
 
-uint32_t hash4(const uint8_t* p)
+uint32_t hash4(const uint8_t* p, int bits)
 {
     uint32_t v;
     std::memcpy(&v, p, 4);
-    return (v * 2654435761u) >> (32 - hashBits);
+    return (v * 2654435761u) >> (32 - bits);
 }
 
 void putLe(std::vector<uint8_t>& out, uint64_t value, int bytes)
@@ -64,8 +64,7 @@ struct BitWriter {
     }
     void gamma(uint64_t value)   // value >= 2
     {
-        int top = 63;
-        while (!((value >> top) & 1)) --top;
+        const int top = 63 - __builtin_clzll(value);
         for (int i = top - 1; i >= 0; --i) {
             bit(uint32_t(value >> i) & 1u);
             bit(i > 0 ? 1u : 0u);
@@ -76,9 +75,7 @@ struct BitWriter {
 
 int gammaBits(uint64_t value)
 {
-    int top = 63;
-    while (!((value >> top) & 1)) --top;
-    return 2 * top;
+    return 2 * (63 - __builtin_clzll(value));
 }
 
 // Bits a match costs; used to weigh a longer far match against a shorter near one.
@@ -91,19 +88,28 @@ struct MatchFinder {
     const uint8_t* in;
     int64_t length;
     LevelTuning tuning;
+    int hashBits;   // a small block gets a small table: clearing it costs as much as the block
     std::unique_ptr<int32_t[]> head;
     std::unique_ptr<int32_t[]> prev;
 
     MatchFinder(const uint8_t* data, int64_t n, LevelTuning t)
-        : in(data), length(n), tuning(t), head(new int32_t[size_t(1) << hashBits]), prev(new int32_t[size_t(n)])
+        : in(data), length(n), tuning(t), hashBits(bitsFor(n)), head(new int32_t[size_t(1) << hashBits]),
+          prev(new int32_t[size_t(n)])
     {
         for (size_t i = 0; i < (size_t(1) << hashBits); ++i) head[i] = -1;
+    }
+
+    static int bitsFor(int64_t n)
+    {
+        int bits = 8;
+        while (bits < maxHashBits && (int64_t(1) << bits) < n) ++bits;
+        return bits;
     }
 
     void insert(int64_t position)
     {
         if (position + minMatch > length) return;
-        const uint32_t h = hash4(in + position);
+        const uint32_t h = hash4(in + position, hashBits);
         prev[size_t(position)] = head[h];
         head[h] = int32_t(position);
     }
@@ -116,7 +122,7 @@ struct MatchFinder {
         if (position + minMatch > length) return;
         const int64_t maxLength = length - position;
         const uint8_t* here = in + position;
-        int32_t candidate = head[hash4(here)];
+        int32_t candidate = head[hash4(here, hashBits)];
         int bestScore = 0;
         for (int depth = tuning.chainDepth; candidate >= 0 && depth > 0; --depth, candidate = prev[size_t(candidate)]) {
             const uint8_t* there = in + candidate;
