@@ -37,8 +37,10 @@ void buildDirectory(Pack* pack)
         PackEntry entry;
         entry.size = int64_t(readLe(header, 8));
         entry.storedSize = int64_t(readLe(header + 8, 8));
-        // Version 1 keeps an 8-byte field but only its low 16 bits are the length.
-        const int64_t nameLength = int16_t(uint16_t(readLe(header + 16, 2)));
+        // Version 2 has a signed 16-bit length; version 1 keeps an 8-byte field of which only
+        // the low 16 bits are the length.
+        const uint16_t lengthBits = uint16_t(readLe(header + 16, 2));
+        const int64_t nameLength = pack->version == 1 ? int64_t(lengthBits) : int64_t(int16_t(lengthBits));
         if (entry.size < 0 || entry.storedSize < 0 || nameLength < 0) break;
         const int64_t nameOffset = position + headerLength;
         if (!readAt(pack, nameOffset, name, nameLength)) break;
@@ -281,14 +283,19 @@ bool extractEntryToMemory(Pack* pack, const std::string& name, std::vector<uint8
     const PackEntry* entry = findEntry(pack, name);
     if (!entry || entry->size > packMaxEntrySize) return false;
     if (entry->storedSize != entry->size) {
-        // A compressed entry may claim far more than its bytes could hold: prove the stream
-        // first (a walk without output costs little) before allocating its decoded size.
+        // A compressed entry may claim far more than its bytes could hold. Ordinary content
+        // shrinks well under 16 to 1; beyond that, prove the stream first (a walk without
+        // output costs little) before allocating its decoded size.
         if (entry->storedSize < streamHeaderLength) return false;
         std::unique_ptr<uint8_t[]> stored(new uint8_t[size_t(entry->storedSize)]);
         if (!readAt(pack, entry->dataOffset, stored.get(), entry->storedSize)) return false;
-        if (runStream(stored.get(), entry->storedSize, nullptr, entry->size) != entry->size) return false;
+        const bool plausible = entry->size <= 16 * entry->storedSize + (int64_t(1) << 20);
+        if (!plausible && runStream(stored.get(), entry->storedSize, nullptr, entry->size) != entry->size)
+            return false;
         block.assign(size_t(entry->size), 0);
-        return runStream(stored.get(), entry->storedSize, block.data(), entry->size) == entry->size;
+        if (runStream(stored.get(), entry->storedSize, block.data(), entry->size) == entry->size) return true;
+        block.clear();
+        return false;
     }
     block.assign(size_t(entry->size), 0);
     if (entry->size == 0) return true;

@@ -245,11 +245,15 @@ TEST(PackBlockDecoder, StreamDecodesBlocksBackToBack)
 TEST(PackReader, FindsStoredAndCompressedEntriesInBothVersions)
 {
     const Bytes lookalike = bytesOf("1zlb and then some stored bytes");
+    // Two mebibytes from a few bytes: far beyond ordinary ratios, so proven before allocating.
+    const int64_t flatSize = 2 << 20;
+    const Bytes flat = streamOf(flatSize, flatSize, {BlockBuilder('-').match(uint64_t(flatSize) - 1, 1).out});
     for (int version : {1, 2}) {
         SCOPED_TRACE(version);
         OpenedPack opened(packOf(version, {stored("font.ttf", bytesOf("glyphs")),
                                            compressed("card.bmp", 15, twoBlockStream()),
-                                           stored("verbatim.bin", lookalike), stored("empty", {})}));
+                                           stored("verbatim.bin", lookalike), stored("empty", {}),
+                                           compressed("flat", flatSize, flat)}));
         ASSERT_NE(opened.pack, nullptr);
         EXPECT_EQ(opened.pack->version, version);
         EXPECT_FALSE(opened.pack->directoryBuilt);   // read on first use only
@@ -259,7 +263,7 @@ TEST(PackReader, FindsStoredAndCompressedEntriesInBothVersions)
         };
         for (const Expect& e : {Expect{"font.ttf", "glyphs"}, Expect{"card.bmp", "abcabcabcabcabc"},
                                 Expect{"verbatim.bin", std::string(lookalike.begin(), lookalike.end())},
-                                Expect{"empty", ""}}) {
+                                Expect{"empty", ""}, Expect{"flat", std::string(size_t(flatSize), '-')}}) {
             SCOPED_TRACE(e.name);
             Bytes block;
             ASSERT_TRUE(extractEntryToMemory(opened.pack, e.name, block));
