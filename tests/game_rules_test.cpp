@@ -1,0 +1,229 @@
+// The deal, the turn rules and the fade of a found pair, run on the board without a screen.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+
+#include "app/loop.h"
+#include "display/display.h"
+#include "game/board.h"
+#include "game/game.h"
+#include "platform/clock.h"
+#include "screens/screens.h"
+#include "settings/settings.h"
+
+namespace {
+
+constexpr int64_t tile = 100;
+constexpr int64_t offsetX = 50;
+constexpr int64_t offsetY = 20;
+
+class GameRules : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("TAVIMO_TEST_SEED", "4242", 0);
+        platform::useFastClock(true);
+        board = Board{};
+        loop = Loop{};
+        menus = Menus{};
+        display.TileSize = tile;
+        display.OffsetX = offsetX;
+        display.OffsetY = offsetY;
+        settings.Music = 0;
+        settings.Sounds = 0;
+        for (int64_t i = 0; i < pictureCount; ++i) board.tileSprites[i] = 5001 + i;
+        dealBoard();
+    }
+    void TearDown() override { platform::useFastClock(false); }
+
+    static int64_t centreX(int64_t c) { return offsetX + (tile + 10) * c + tile / 2; }
+    static int64_t centreY(int64_t r) { return offsetY + (tile + 10) * r + tile / 2; }
+    static void clickCard(int64_t c, int64_t r) { clickBoard(centreX(c), centreY(r)); }
+
+    // One frame as the main loop runs it: the board is drawn, then the pair is checked.
+    static void frame() {
+        drawBoard();
+        pairCheck();
+    }
+
+    // Two cards of the same picture, and one card of another picture.
+    static void findCards(CardPosition& a, CardPosition& b, CardPosition& other) {
+        const int64_t face = board.board[0][0].face;
+        a = {0, 0};
+        bool foundB = false, foundOther = false;
+        for (int64_t c = 0; c < boardColumns; ++c)
+            for (int64_t r = 0; r < boardRows; ++r) {
+                if (c == 0 && r == 0) continue;
+                if (!foundB && board.board[c][r].face == face) { b = {c, r}; foundB = true; }
+                if (!foundOther && board.board[c][r].face != face) { other = {c, r}; foundOther = true; }
+            }
+    }
+};
+
+TEST_F(GameRules, DealGivesEveryPictureToExactlyTwoFaceDownCards) {
+    std::map<int64_t, int> faces;
+    for (int64_t c = 0; c < boardColumns; ++c)
+        for (int64_t r = 0; r < boardRows; ++r) {
+            EXPECT_EQ(board.board[c][r].state, FaceDown);
+            faces[board.board[c][r].face] += 1;
+        }
+    ASSERT_EQ(faces.size(), 30u);
+    for (int64_t i = 0; i < pictureCount; ++i) EXPECT_EQ(faces[board.tileSprites[i]], 2) << i;
+    EXPECT_EQ(board.cardsLeft, 60);
+    EXPECT_EQ(board.turnedCount, 0);
+    EXPECT_EQ(board.fadeAlpha, 255);
+    EXPECT_EQ(board.gameActive, 1);
+    EXPECT_EQ(loop.screenState, Playing);
+}
+
+TEST_F(GameRules, DealLaysTheDeckOutColumnByColumn) {
+    bool shuffled = false;
+    for (int64_t c = 0; c < boardColumns; ++c)
+        for (int64_t r = 0; r < boardRows; ++r) {
+            const Card& card = board.board[c][r];
+            EXPECT_EQ(card.face, board.deck[c * boardRows + r]);
+            EXPECT_EQ(card.left, offsetX + (tile + 10) * c);
+            EXPECT_EQ(card.top, offsetY + (tile + 10) * r);
+            EXPECT_EQ(card.right - card.left, tile);
+            EXPECT_EQ(card.bottom - card.top, tile);
+            shuffled = shuffled || board.deck[c * boardRows + r] != board.tileSprites[(c * boardRows + r) / 2];
+        }
+    EXPECT_TRUE(shuffled);
+    EXPECT_EQ(board.board[9][5].right, offsetX + 9 * (tile + 10) + tile);
+    EXPECT_EQ(board.board[9][5].bottom, offsetY + 5 * (tile + 10) + tile);
+}
+
+TEST_F(GameRules, ARestartDealsAFreshBoardAndRestartsTheClock) {
+    clickCard(0, 0);
+    platform::advanceFastClock(5000);
+    const int64_t before = platform::elapsedMs();
+    dealBoard();
+    EXPECT_EQ(board.board[0][0].state, FaceDown);
+    EXPECT_EQ(board.turnedCount, 0);
+    EXPECT_EQ(board.gameStartMs, before);
+}
+
+struct ClickCase {
+    const char* what;
+    int64_t x, y;
+    bool turns;
+};
+
+class ClickPoints : public GameRules, public ::testing::WithParamInterface<ClickCase> {};
+
+TEST_P(ClickPoints, OnlyPointsStrictlyInsideACardTurnIt) {
+    const ClickCase& c = GetParam();
+    clickBoard(c.x, c.y);
+    EXPECT_EQ(board.turnedCount, c.turns ? 1 : 0) << c.what;
+    EXPECT_EQ(board.board[1][1].state, c.turns ? FaceUp : FaceDown) << c.what;
+}
+
+// Card (1, 1) spans x 160..260 and y 130..230; the next card starts 10 pixels further.
+INSTANTIATE_TEST_SUITE_P(Edges, ClickPoints,
+                         ::testing::Values(ClickCase{"centre", 210, 180, true},
+                                           ClickCase{"just inside top-left", 161, 131, true},
+                                           ClickCase{"just inside bottom-right", 259, 229, true},
+                                           ClickCase{"left edge", 160, 180, false},
+                                           ClickCase{"right edge", 260, 180, false},
+                                           ClickCase{"top edge", 210, 130, false},
+                                           ClickCase{"bottom edge", 210, 230, false},
+                                           ClickCase{"gap to the right", 265, 180, false},
+                                           ClickCase{"gap below", 210, 235, false}));
+
+TEST_F(GameRules, ClicksThatTurnNothing) {
+    clickCard(0, 0);
+    clickCard(0, 0);  // already face up
+    EXPECT_EQ(board.turnedCount, 1);
+    board.board[3][3].state = Gone;
+    clickCard(3, 3);
+    EXPECT_EQ(board.turnedCount, 1);
+    clickCard(4, 4);
+    clickCard(5, 5);  // two cards are turned: wait
+    EXPECT_EQ(board.turnedCount, 2);
+    EXPECT_EQ(board.board[5][5].state, FaceDown);
+    board.turnedCount = 0;
+    board.gameActive = 0;
+    clickCard(5, 5);
+    EXPECT_EQ(board.board[5][5].state, FaceDown);
+}
+
+TEST_F(GameRules, AWrongPairTurnsBackOnThe82ndCheck) {
+    CardPosition a, b, other;
+    findCards(a, b, other);
+    clickCard(a.column, a.row);
+    clickCard(other.column, other.row);
+    for (int frameNumber = 1; frameNumber <= 81; ++frameNumber) {
+        frame();
+        ASSERT_EQ(board.board[other.column][other.row].state, FaceUp) << frameNumber;
+        clickCard(b.column, b.row);  // ignored during the wait
+        ASSERT_EQ(board.board[b.column][b.row].state, FaceDown);
+    }
+    frame();
+    EXPECT_EQ(board.board[a.column][a.row].state, FaceDown);
+    EXPECT_EQ(board.board[other.column][other.row].state, FaceDown);
+    EXPECT_EQ(board.turnedCount, 0);
+    EXPECT_EQ(loop.frameCounter, 0);
+}
+
+TEST_F(GameRules, APairFadesFor32FramesAndIsRemovedByTheLastCheck) {
+    CardPosition a, b, other;
+    findCards(a, b, other);
+    clickCard(a.column, a.row);
+    clickCard(b.column, b.row);
+    frame();
+    ASSERT_EQ(board.board[a.column][a.row].state, Fading);
+    ASSERT_EQ(board.matchSoundPlayed, 1);
+    int fadeFrames = 0;
+    while (board.board[a.column][a.row].state == Fading && fadeFrames < 100) {
+        drawBoard();
+        // Both cards lower the alpha by 4, so it falls by 8 a frame.
+        EXPECT_EQ(board.fadeAlpha, 255 - 8 * (fadeFrames + 1));
+        pairCheck();
+        ++fadeFrames;
+    }
+    EXPECT_EQ(fadeFrames, 32);
+    EXPECT_EQ(board.board[b.column][b.row].state, Gone);
+    EXPECT_EQ(board.cardsLeft, 58);
+    EXPECT_EQ(board.fadeAlpha, 255);
+    EXPECT_EQ(board.matchSoundPlayed, 0);
+    EXPECT_EQ(board.turnedCount, 0);
+}
+
+TEST_F(GameRules, AFadeBehindTheMenuRunsOnAndThePairGoesAtOnceWhenPlayResumes) {
+    CardPosition a, b, other;
+    findCards(a, b, other);
+    clickCard(a.column, a.row);
+    clickCard(b.column, b.row);
+    frame();
+    loop.screenState = InGameMenu;
+    for (int i = 0; i < 40; ++i) frame();
+    EXPECT_EQ(board.fadeAlpha, 255 - 8 * 40);  // below zero; such cards draw nothing
+    EXPECT_EQ(board.board[a.column][a.row].state, Fading);
+    loop.screenState = Playing;
+    pairCheck();
+    EXPECT_EQ(board.board[a.column][a.row].state, Gone);
+}
+
+TEST_F(GameRules, TheLastPairCompletesTheGame) {
+    CardPosition a, b, other;
+    findCards(a, b, other);
+    for (int64_t c = 0; c < boardColumns; ++c)
+        for (int64_t r = 0; r < boardRows; ++r) board.board[c][r].state = Gone;
+    board.board[a.column][a.row].state = FaceDown;
+    board.board[b.column][b.row].state = FaceDown;
+    board.cardsLeft = 2;
+    const int64_t start = board.gameStartMs;
+    platform::advanceFastClock(61000);
+    clickCard(a.column, a.row);
+    clickCard(b.column, b.row);
+    for (int i = 0; i < 33; ++i) frame();
+    EXPECT_EQ(board.cardsLeft, 0);
+    EXPECT_EQ(board.gameActive, 0);
+    EXPECT_EQ(board.gameTimeMs, platform::elapsedMs() - start);
+    EXPECT_GE(board.gameTimeMs, 61000);
+    EXPECT_EQ(loop.screenState, Finished);
+    EXPECT_EQ(menus.finishedSlide, 25);
+    EXPECT_EQ(menus.finishedChoice, 0);
+}
+
+}  // namespace
