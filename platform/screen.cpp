@@ -216,10 +216,41 @@ void paceFrame() {
     video.lastFlip = elapsedMs();
 }
 
+SDL_Renderer* newRenderer(SDL_Window* window) {
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, 0);
+    return renderer;
+}
+
+// True when the OpenGL renderer runs on Mesa's processor rasteriser (no graphics card).
+bool openglOnProcessor(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || info.name == nullptr || SDL_strcmp(info.name, "opengl") != 0)
+        return false;
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (getString == nullptr) return false;
+    const unsigned char* name = getString(0x1F01);  // GL_RENDERER
+    if (name == nullptr) return false;
+    const char* text = reinterpret_cast<const char*>(name);
+    return SDL_strstr(text, "llvmpipe") != nullptr || SDL_strstr(text, "softpipe") != nullptr ||
+           SDL_strstr(text, "Software Rasterizer") != nullptr;
+}
+
 bool createRenderer(SDL_Window* window) {
-    video.renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (video.renderer == nullptr) video.renderer = SDL_CreateRenderer(window, -1, 0);
+    video.renderer = newRenderer(window);
     if (video.renderer == nullptr) return false;
+    // OpenGL with a graphics card is the fastest and synchronises with the display. Without one,
+    // SDL's own software renderer drawing straight into the window is about twice as fast as
+    // OpenGL emulated on the processor, so it is used unless a renderer was asked for by name.
+    if (getenv("SDL_RENDER_DRIVER") == nullptr && openglOnProcessor(video.renderer)) {
+        SDL_DestroyRenderer(video.renderer);
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        video.renderer = newRenderer(window);
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
+        if (video.renderer == nullptr) return false;
+    }
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(video.renderer, &w, &h);
     video.width = w;
@@ -288,7 +319,7 @@ bool initVideo() {
     keepSdlOutOfSignals();
     // Only a real display unless the offscreen or dummy driver is asked for by name.
     if (getenv("SDL_VIDEODRIVER") == nullptr) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
-    // Unless told otherwise, the renderer is chosen by measurement (see openDrawingSurface).
+    // Unless told otherwise, OpenGL first (see createRenderer for machines without a graphics card).
     if (getenv("SDL_RENDER_DRIVER") == nullptr) SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     video.ready = true;
@@ -400,6 +431,12 @@ bool isScreenActive() {
 }
 
 int64_t renderedFrameCount() { return video.renderedFrames; }
+
+std::string rendererName() {
+    SDL_RendererInfo info{};
+    if (video.renderer == nullptr || SDL_GetRendererInfo(video.renderer, &info) != 0 || info.name == nullptr) return "";
+    return info.name;
+}
 
 //---- Sprites ----------------------------------------------------------------------------------
 

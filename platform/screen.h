@@ -50,6 +50,8 @@ void setBilinearFiltering(bool on);
 void flip();
 // Frames actually drawn and presented so far (unchanged frames that were skipped do not count).
 int64_t renderedFrameCount();
+// Name of the renderer drawing the screen ("opengl", "software", ...), "" when none is open.
+std::string rendererName();
 // Makes the next flip draw and present even an unchanged frame (an expose, a repaint request).
 void requestRepaint();
 // False while the window or full screen lacks the input focus.
