@@ -1,0 +1,58 @@
+// artgen: draws the pictures of the data pack, one group per run, so a build can draw groups in parallel.
+#include <cstdio>
+#include <string>
+
+#include "art.h"
+#include "emoji.h"
+#include "lettering.h"
+
+static int usage()
+{
+    std::fprintf(stderr,
+                 "usage: artgen GROUP OUTDIR NPMDIR ARTDIR\n"
+                 "  GROUP: scenes-3x2 | scenes-4x3 | scenes-5x4 | scenes-16x9 | scenes-16x10 | panels | cards | sprites\n"
+                 "  NPMDIR: the node_modules folder holding Baloo 2 and the emoji set\n");
+    return 2;
+}
+
+bool savePicture(const ArtJob& job, const Canvas& canvas, const std::string& name, PngKind kind, int level)
+{
+    long size = writePng(canvas, job.outDir + "/" + name, kind, level);
+    if (size < 0) {
+        std::fprintf(stderr, "artgen: cannot write %s\n", name.c_str());
+        return false;
+    }
+    std::printf("artgen: %-24s %5dx%-5d %8ld bytes\n", name.c_str(), canvas.width, canvas.height, size);
+    return true;
+}
+
+int main(int argc, char** argv)
+{
+    if (argc != 5) return usage();
+    std::string group = argv[1];
+    ArtJob job{argv[2], argv[4]};
+    std::string npm = argv[3];
+
+    std::string fonts = npm + "/@expo-google-fonts/baloo-2/";
+    if (!registerFonts(fonts + "400Regular/Baloo2_400Regular.ttf", fonts + "700Bold/Baloo2_700Bold.ttf")) {
+        std::fprintf(stderr, "artgen: cannot register the Baloo 2 fonts under %s\n", fonts.c_str());
+        return 1;
+    }
+    if (!loadIconSet(npm + "/@iconify-json/fluent-emoji-flat/icons.json")) {
+        std::fprintf(stderr, "artgen: cannot read the emoji set under %s\n", npm.c_str());
+        return 1;
+    }
+
+    bool ok;
+    if (group.rfind("scenes-", 0) == 0)
+        ok = drawScenes(job, group.substr(7));
+    else if (group == "panels")
+        ok = drawPanels(job);
+    else if (group == "cards")
+        ok = drawCards(job);
+    else if (group == "sprites")
+        ok = drawSprites(job);
+    else
+        return usage();
+    return ok ? 0 : 1;
+}
