@@ -116,7 +116,7 @@ TEST(Startup, LogsEveryStepAndWritesPreferencesOnSigterm) {
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.rfind("Tavimo\n", 0), 0u);
     // The sections in their order, with two TABs after every label.
-    const char* const inOrder[] = {
+    const std::string inOrder[] = {
         "\n[SYSTEM DETAILS]\nCPU Name:\t\t", "Operating system:\t\t", "\n\n[GAME DETAILS]\nTitle:\t\tTavimo\nFamily:\t\tPexaro\n"
         "Version:\t\t1.1.0.0\nDirectory:\t\tQuellora/Tavimo\nBit:\t\t(x64)\n\n[CODE SUBSYSTEMS]\nLanguage:\t\t2.0\nLog:\t\t1.2\n\n[PATHS]\n",
         "SaveTo:\t\t" + i.saveTo() + "\n\n[INITIAL SETTINGS]\nLanguage:\t\ten_GB\nGameScreen:\t\tWindowed\nMusic:\t\tOn\nScreenMode:\t\t2\n\n[AVAILABLE LANGUAGES]\n",
@@ -128,7 +128,7 @@ TEST(Startup, LogsEveryStepAndWritesPreferencesOnSigterm) {
         "AspectRatio:  16:9\nLoad asset (background):\t\tOK\nLoad asset (shadow.png):\t\tOK\n",
         "Load asset (settings_template.png):\t\tOK\nTileSize: \t\t118\nOffsetX: \t\t48\nOffsetY: \t\t5\n"};
     size_t at = 0;
-    for (const std::string part : inOrder) {
+    for (const std::string& part : inOrder) {
         const size_t found = log.find(part, at);
         ASSERT_NE(found, std::string::npos) << "missing: " << part << "\nin:\n" << log;
         at = found + part.size();
