@@ -23,6 +23,8 @@ bool drawPanels(const ArtJob& job);
 bool drawCards(const ArtJob& job);
 // Logo, mouse pointer and the screen shade.
 bool drawSprites(const ArtJob& job);
+// Preview sheets of the finished pictures in use, for checking the artwork by eye (read from outDir).
+bool drawPreviews(const ArtJob& job);
 
 // Shared card drawing, also used to decorate scenes and panels.
 constexpr int cardCount = 30;

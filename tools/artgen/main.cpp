@@ -10,7 +10,7 @@ static int usage()
 {
     std::fprintf(stderr,
                  "usage: artgen GROUP OUTDIR NPMDIR ARTDIR\n"
-                 "  GROUP: scenes-3x2 | scenes-4x3 | scenes-5x4 | scenes-16x9 | scenes-16x10 | panels | cards | sprites\n"
+                 "  GROUP: scenes-3x2 | scenes-4x3 | scenes-5x4 | scenes-16x9 | scenes-16x10 | panels | cards | sprites | preview\n"
                  "  NPMDIR: the node_modules folder holding Baloo 2 and the emoji set\n");
     return 2;
 }
@@ -52,6 +52,8 @@ int main(int argc, char** argv)
         ok = drawCards(job);
     else if (group == "sprites")
         ok = drawSprites(job);
+    else if (group == "preview")
+        ok = drawPreviews(job);
     else
         return usage();
     return ok ? 0 : 1;

@@ -230,15 +230,6 @@ void cardFan(Canvas& canvas, double cx, double cy, double size, int leftFace, in
     }
 }
 
-// Band ornaments at both ends of the title band, clear of the title text in the middle.
-void bandStars(cairo_t* cr, double width, double y)
-{
-    ornamentStar(cr, 74, y - 6, 16, rgb255(255, 224, 120), 0.95);
-    ornamentStar(cr, 112, y + 22, 9, rgb255(255, 240, 200), 0.9);
-    ornamentStar(cr, width - 74, y - 6, 16, rgb255(255, 224, 120), 0.95);
-    ornamentStar(cr, width - 112, y + 22, 9, rgb255(255, 240, 200), 0.9);
-}
-
 bool saveSmall(const ArtJob& job, const Canvas& canvas, const std::string& name)
 {
     // Panels must stay under 200 KiB: full colour when it fits, otherwise a 256-colour palette with alpha.
@@ -263,25 +254,22 @@ bool drawPanels(const ArtJob& job)
     {   // Main menu: title on y 117, labels at 260, 460, 660, 860, 1060.
         Canvas c = makeCanvas(1030, 1404);
         drawPanelBody(c, 222);
-        bandStars(c.cr, c.width, 110);
         for (double y : {405.0, 605.0, 805.0, 1005.0}) divider(c.cr, c.width / 2.0, y, 300);
-        cardFan(c, c.width / 2.0, 1250, 140, 8, 21);
+        cardFan(c, c.width / 2.0, 1272, 118, 8, 21);
         ok &= saveSmall(job, c, "mainmenu.png");
         freeCanvas(c);
     }
     {   // In-game menu and finished screen: title on y 117, labels at 360, 520, 680.
         Canvas c = makeCanvas(1030, 1118);
         drawPanelBody(c, 212);
-        bandStars(c.cr, c.width, 110);
         for (double y : {485.0, 645.0}) divider(c.cr, c.width / 2.0, y, 260);
-        cardFan(c, c.width / 2.0, 935, 130, 25, 2);
+        cardFan(c, c.width / 2.0, 910, 120, 25, 2);
         ok &= saveSmall(job, c, "ingamemenu.png");
         freeCanvas(c);
     }
     {   // Quit confirmation: title on y 108, question from y 276, confirm and cancel icons.
         Canvas c = makeCanvas(1030, 1118);
         drawPanelBody(c, 204);
-        bandStars(c.cr, c.width, 102);
         tickIcon(c, Box{132, 826, 232, 924});
         crossIcon(c, Box{794, 826, 890, 924}, white, false);
         ok &= saveSmall(job, c, "quit.png");
@@ -290,7 +278,6 @@ bool drawPanels(const ArtJob& job)
     {   // Settings: title on y 115, rows at 280..680, apply and back icons.
         Canvas c = makeCanvas(1262, 1120);
         drawPanelBody(c, 212);
-        bandStars(c.cr, c.width, 108);
         for (double y : {367.0, 467.0, 567.0, 667.0}) divider(c.cr, c.width / 2.0, y, 420);
         tickIcon(c, Box{94, 830, 192, 928});
         backIcon(c, Box{1066, 830, 1162, 928});
@@ -300,8 +287,6 @@ bool drawPanels(const ArtJob& job)
     {   // Help and credits: title on y 116-118, text column 90..1182 from y 284, close icon at the top right.
         Canvas c = makeCanvas(1272, 1601);
         drawPanelBody(c, 214);
-        ornamentStar(c.cr, 74, 104, 16, rgb255(255, 224, 120), 0.95);
-        ornamentStar(c.cr, 112, 132, 9, rgb255(255, 240, 200), 0.9);
         crossIcon(c, Box{1138, 100, 1254, 220}, raspberry, true);
         for (double x : {436.0, 636.0, 836.0}) ornamentStar(c.cr, x, 1460, 14, rgb255(240, 160, 90), 0.55);
         ok &= saveSmall(job, c, "credits.png");

@@ -26,7 +26,7 @@ void drawLogo(Canvas& canvas, double size, double cx, double cy, double outline)
         {"m", rgb255(40, 156, 170), 8, -5},  {"o", rgb255(130, 96, 204), -8, 7},
     };
     cairo_t* cr = canvas.cr;
-    const double spacing = size * 0.02;
+    const double spacing = size * 0.045;
     // Letter positions from the word's own layout.
     std::vector<double> widths;
     double total = 0;
@@ -126,7 +126,7 @@ bool drawSprites(const ArtJob& job)
     bool ok = true;
     {
         Canvas canvas = makeCanvas(1500, 600);
-        drawLogo(canvas, 420, 750, 290, 58);
+        drawLogo(canvas, 400, 750, 290, 56);
         ok &= savePicture(job, canvas, "logo.png", PngKind::Rgba);
         freeCanvas(canvas);
     }

@@ -1,4 +1,5 @@
 // soundgen: writes the music loop or the two effects of the data pack as Ogg Vorbis files.
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -10,7 +11,18 @@ static bool save(const Stereo& sound, const std::string& path, float quality)
         std::fprintf(stderr, "soundgen: cannot write %s\n", path.c_str());
         return false;
     }
-    std::printf("soundgen: %s, %.2f s\n", path.c_str(), double(sound.frames()) / sampleRate);
+    // Level and loop-seam figures: the step from the last sample to the first should look like any other step.
+    double peak = 0, sum = 0, steps = 0;
+    size_t n = sound.frames();
+    for (size_t i = 0; i < n; ++i) {
+        peak = std::fmax(peak, std::fmax(std::fabs(sound.left[i]), std::fabs(sound.right[i])));
+        sum += double(sound.left[i]) * sound.left[i] + double(sound.right[i]) * sound.right[i];
+        if (i > 0) steps += std::fabs(sound.left[i] - sound.left[i - 1]);
+    }
+    double seam = std::fabs(sound.left[0] - sound.left[n - 1]);
+    std::printf("soundgen: %s, %.2f s, peak %.1f dBFS, rms %.1f dBFS, seam step %.4f (mean step %.4f)\n",
+                path.c_str(), double(n) / sampleRate, 20 * std::log10(peak), 10 * std::log10(sum / (2.0 * n)), seam,
+                steps / double(n - 1));
     return true;
 }
 

@@ -167,8 +167,8 @@ void addAccompaniment(std::vector<Note>& dry, std::vector<Note>& wet, double sec
         for (int t : chord.tones)
             if (t != 0) wet.push_back({barStart, bar * 0.96, midiToHz(t), 0.16, 0.0, Voice::Pad});
         // Bass: root on one, fifth on three, a pickup on four-and.
-        dry.push_back({barStart, beat * 1.6, midiToHz(chord.root), 0.55, 0.0, Voice::Bass});
-        dry.push_back({barStart + 2 * beat, beat * 1.2, midiToHz(chord.root + 7), 0.45, 0.0, Voice::Bass});
+        dry.push_back({barStart, beat * 1.6, midiToHz(chord.root), 0.45, 0.0, Voice::Bass});
+        dry.push_back({barStart + 2 * beat, beat * 1.2, midiToHz(chord.root + 7), 0.38, 0.0, Voice::Bass});
         if (b % 2 == 1)
             dry.push_back({barStart + 3.5 * beat, eighth * 0.8, midiToHz(chord.root + 12), 0.35, 0.0, Voice::Bass});
         // Mallets: broken chord in eighths, an octave above the pad.
@@ -212,7 +212,7 @@ Stereo makeMusic()
     Stereo melody = renderAll(lead, frames, true, 3);
     pingPongDelay(melody, beat * 0.75, 0.35, 0.3);
     mixInto(harmony, melody, 1.0);
-    reverb(harmony, 0.82, 0.35, 0.9);
+    reverb(harmony, 0.82, 0.35, 0.35);
     mixInto(rhythm, harmony, 1.0);
     // Well below full scale, so the effects stay clear above the music.
     normalise(rhythm, 0.4);
