@@ -15,8 +15,11 @@ std::string packPath()
 {
     static std::string path;
     if (path.empty()) {
-        char pattern[] = "/tmp/tavimo-pack-fuzz-XXXXXX";
-        const char* dir = mkdtemp(pattern);
+        // Every input is written to a file: memory-backed /dev/shm keeps that cheap.
+        char shared[] = "/dev/shm/tavimo-pack-fuzz-XXXXXX";
+        char temporary[] = "/tmp/tavimo-pack-fuzz-XXXXXX";
+        const char* dir = mkdtemp(shared);
+        if (!dir) dir = mkdtemp(temporary);
         if (!dir) abort();
         path = std::string(dir) + "/fuzz.data";
         static std::string directory = dir;
