@@ -319,11 +319,15 @@ bool initVideo() {
     keepSdlOutOfSignals();
     // Only a real display unless the offscreen or dummy driver is asked for by name.
     if (getenv("SDL_VIDEODRIVER") == nullptr) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
-    // Unless told otherwise, OpenGL first (see createRenderer for machines without a graphics card).
-    if (getenv("SDL_RENDER_DRIVER") == nullptr) SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     video.ready = true;
     video.headlessDriver = driverIs("offscreen") || driverIs("dummy");
+    // Unless told otherwise: OpenGL first on a display (see createRenderer for machines without
+    // a graphics card), the software renderer straight away when there is no display at all.
+    if (getenv("SDL_RENDER_DRIVER") == nullptr) {
+        if (video.headlessDriver) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, video.headlessDriver ? "software" : "opengl");
+    }
     SDL_EventState(SDL_DROPFILE, SDL_DISABLE);
     SDL_EventState(SDL_DROPTEXT, SDL_DISABLE);
     return true;
