@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# The settings screen through the real window: windowed 1280x720 -> windowed 1920x1080 ->
+# borderless -> full screen -> windowed 1024x576. After each Apply the window has its new size,
+# the log has the display set-up lines, and a game can still be started at the end.
+source "$(dirname "$0")/lib.sh"
+start_xvfb 2560x1440
+write_prefs 1 1
+"$TAVIMO" /LOG >"$WORK/out.txt" 2>&1 &
+GAME_PID=$!
+LOG=""
+
+# Where things are for a screen of W x H, from the panel formulas.
+geometry_for() {  # sets W H OX OY for the current window
+    local id
+    id=$(wait_for_window)
+    read -r OX OY <<<"$(xdotool getwindowgeometry "$id" | sed -n 's/.*Position: \([0-9]*\),\([0-9]*\).*/\1 \2/p')"
+    read -r W H <<<"$(xdotool getwindowgeometry "$id" | sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p')"
+}
+click() {
+    xdotool mousemove $((OX + $1)) $((OY + $2))
+    sleep 0.1
+    xdotool mousedown 1
+    sleep 0.1
+    xdotool mouseup 1
+    sleep 0.1
+}
+menu_item() {  # menu_item N: the centre of main-menu label N
+    local k=$((H / 100)) hd step rest top lh
+    hd=$((k * 65)); step=$((hd / 25 + 1)); rest=$((H + 1 - 25 * step))
+    top=$((hd * (260 + 200 * ($1 - 1)) / 1404))
+    lh=$(awk -v h="$H" 'BEGIN { f = (h / 100 * 65) * 1030 / 1404; printf "%d", f * 90 / 1030 }')
+    echo "$((W / 2)) $((rest + top + lh / 2))"
+}
+settings_spot() {  # settings_spot ROW(1-5) or apply
+    local k=$((H / 100)) hd wd step b x
+    hd=$((k * 65)); wd=$((k * 65 * 1262 / 1120)); step=$((hd / 25 + 1)); b=$((H - 25 * step))
+    x=$((W / 2 - wd / 2))
+    if [ "$1" = apply ]; then
+        echo "$((x + wd * 143 / 1262)) $((b + hd * 879 / 1120))"
+    else
+        echo "$((W / 2)) $((b + hd * (180 + 100 * $1) / 1120 + wd * 65 / 1262 / 2))"
+    fi
+}
+open_settings() {
+    sleep 6   # splash or title intro, then the menu rises
+    geometry_for
+    read -r x y <<<"$(menu_item 2)"; click "$x" "$y"
+    sleep 1
+}
+apply_expecting() {  # apply_expecting WIDTH HEIGHT LABEL
+    read -r x y <<<"$(settings_spot apply)"; click "$x" "$y"
+    sleep 3
+    geometry_for
+    echo "after apply: ${W}x${H} (expected $1x$2)"
+    [ "$W" = "$1" ] && [ "$H" = "$2" ] || fail "window is ${W}x${H}, not $1x$2"
+    LOG=$(cat "$SAVE"/Log\ *.log)
+    grep -qF "$3" <<<"$LOG" || fail "log lacks: $3"
+    grep -qF "Screenwidth:		$1" <<<"$LOG" || fail "log lacks Screenwidth $1"
+}
+
+open_settings
+read -r x y <<<"$(settings_spot 5)"; click "$x" "$y"; click "$x" "$y"     # 1280x720 -> 1920x1080
+apply_expecting 1920 1080 "Opening screen (Windowed):		OK"
+open_settings
+read -r x y <<<"$(settings_spot 4)"; click "$x" "$y"                      # windowed -> borderless
+apply_expecting 2560 1440 "Opening screen (Borderless):		OK"
+open_settings
+read -r x y <<<"$(settings_spot 4)"; click "$x" "$y"                      # borderless -> full screen
+apply_expecting 2560 1440 "Opening screen (Fullscreen):		OK"
+open_settings
+read -r x y <<<"$(settings_spot 4)"; click "$x" "$y"                      # full screen -> windowed
+read -r x y <<<"$(settings_spot 5)"
+for _ in 1 2 3 4 5 6; do click "$x" "$y"; done                            # 1920x1080 -> 1024x576
+apply_expecting 1024 576 "Screenheight:		576"
+
+# A game still starts on the new screen: the board replaces the title picture.
+sleep 6
+geometry_for
+xdotool key F2; sleep 0.5
+read -r x y <<<"$(menu_item 1)"; click "$x" "$y"
+sleep 1.5
+xdotool key F2; sleep 0.5
+mapfile -t shots < <(ls -t "$SAVE"/Tavimo\ *.bmp)
+[ "${#shots[@]}" -ge 2 ] || fail "screenshots missing"
+cmp -s "${shots[0]}" "${shots[1]}" && fail "the game did not start"
+identify "${shots[0]}" | grep -q " 1024x576 " || fail "screenshot is not 1024x576"
+
+"$XCLOSE" "Tavimo 1.1.0.0" || fail "no window to close"
+status=0
+wait "$GAME_PID" || status=$?
+GAME_PID=""
+[ "$status" -eq 0 ] || fail "exit status $status"
+grep -q "^GameScreen = 1$" "$SAVE/Tavimo.prefs" || fail "GameScreen not saved"
+grep -q "^Resolution = 0$" "$SAVE/Tavimo.prefs" || fail "Resolution not saved"
+echo "settings test passed"
