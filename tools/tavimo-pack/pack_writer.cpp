@@ -17,9 +17,9 @@ struct LevelTuning {
 constexpr int64_t levelBlockLengths[packMaxLevel + 1] = {8192, 32768, 65536, 98304, 131072, 262144, 524288, 786432};
 constexpr LevelTuning levelTunings[packMaxLevel + 1] = {
     {4, 32, false}, {8, 64, false}, {16, 128, true}, {24, 128, true},
-    {32, 256, true}, {48, 256, true}, {96, 512, true}, {192, 1024, true}};
+    {32, 256, true}, {48, 256, true}, {64, 512, true}, {128, 1024, true}};
 
-constexpr int maxHashBits = 16;
+constexpr int maxHashBits = 18;
 constexpr int minMatch = 4;   // gamma values start at 2, so a match is at least 2 + 2 bytes
 
 uint32_t hash4(const uint8_t* p, int bits)
@@ -177,9 +177,17 @@ int64_t encodeBlock(const uint8_t* in, int64_t length, uint8_t* out, int level)
     MatchFinder finder(in, length, levelTunings[level]);
     finder.insert(0);
     int64_t position = 1;
+    bool lookedAhead = false;   // the match at position was already found by the look-ahead
+    int64_t aheadLength = 0, aheadDistance = 0;
     while (position < length) {
         int64_t matchLength, distance;
-        finder.find(position, matchLength, distance);
+        if (lookedAhead) {
+            matchLength = aheadLength;
+            distance = aheadDistance;
+            lookedAhead = false;
+        } else {
+            finder.find(position, matchLength, distance);
+        }
         if (matchLength > 0 && finder.tuning.lazy && matchLength < finder.tuning.niceLength) {
             // One byte later may start a clearly better match: then this byte goes as a literal.
             finder.insert(position);
@@ -191,6 +199,9 @@ int64_t encodeBlock(const uint8_t* in, int64_t length, uint8_t* out, int level)
                 writer.bit(0);
                 writer.byte(in[position]);
                 ++position;
+                lookedAhead = true;
+                aheadLength = nextLength;
+                aheadDistance = nextDistance;
                 continue;
             }
             writer.bit(1);
