@@ -358,6 +358,8 @@ bool openWindow(int64_t width, int64_t height, bool borderless, const std::strin
 }
 
 bool openDrawingSurface() {
+    // The full screen brings its drawing surface with it.
+    if (video.fullscreen != nullptr) return video.renderer != nullptr || createRenderer(video.fullscreen);
     if (video.window0 == nullptr) return false;
     if (video.renderer != nullptr) destroyRenderer();
     return createRenderer(video.window0);
