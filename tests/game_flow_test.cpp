@@ -214,22 +214,21 @@ TEST(GameFlow, MonkeyKeepsEveryInvariant) {
         }
         // A panel at rest stands exactly where its draw procedure placed it.
         const int64_t h = display.ScreenHeight;
-        if (loop.screenState == MainMenu && menus.mainMenuSlide == 0)
-            ASSERT_EQ(menus.mainMenuPanelY, h + 1 - 25 * menus.mainMenuSlideStep);
-        if (loop.screenState == InGameMenu && menus.inGameMenuSlide == 0)
-            ASSERT_EQ(menus.inGameMenuPanelY, h + 1 - 25 * menus.inGameMenuSlideStep);
-        if (loop.screenState == Finished && menus.finishedSlide == 0)
-            ASSERT_EQ(menus.finishedPanelY, h + 1 - 25 * menus.finishedSlideStep);
-        if (loop.screenState == Help && menus.helpSlide == 0)
-            ASSERT_EQ(menus.helpPanelY, h + 1 - 25 * menus.helpSlideStep);
-        if (loop.screenState == Credits && menus.creditsSlide == 0)
-            ASSERT_EQ(menus.creditsPanelY, h + 1 - 25 * menus.creditsSlideStep);
-        if (loop.screenState == Settings && menus.settingsSlide == 0)
-            ASSERT_EQ(menus.settingsPanelY, h + 1 - 25 * menus.settingsSlideStep);
-        if (loop.screenState == QuitConfirm && menus.quitSlide == 0)
-            ASSERT_EQ(menus.quitPanelY, h + 1 - 25 * menus.quitSlideStep);
-        if (loop.screenState == InGameQuitConfirm && menus.inGameQuitSlide == 0)
-            ASSERT_EQ(menus.inGameQuitPanelY, h + 1 - 25 * menus.inGameQuitSlideStep);
+        struct Resting { int64_t state, slide, y, step; };
+        const Resting panels[] = {
+            {MainMenu, menus.mainMenuSlide, menus.mainMenuPanelY, menus.mainMenuSlideStep},
+            {InGameMenu, menus.inGameMenuSlide, menus.inGameMenuPanelY, menus.inGameMenuSlideStep},
+            {Finished, menus.finishedSlide, menus.finishedPanelY, menus.finishedSlideStep},
+            {Help, menus.helpSlide, menus.helpPanelY, menus.helpSlideStep},
+            {Credits, menus.creditsSlide, menus.creditsPanelY, menus.creditsSlideStep},
+            {Settings, menus.settingsSlide, menus.settingsPanelY, menus.settingsSlideStep},
+            {QuitConfirm, menus.quitSlide, menus.quitPanelY, menus.quitSlideStep},
+            {InGameQuitConfirm, menus.inGameQuitSlide, menus.inGameQuitPanelY, menus.inGameQuitSlideStep}};
+        for (const Resting& p : panels) {
+            if (loop.screenState == p.state && p.slide == 0) {
+                ASSERT_EQ(p.y, h + 1 - 25 * p.step) << "state " << p.state << " frame " << frame;
+            }
+        }
     }
     stopHarness();
 }

@@ -65,7 +65,7 @@ void expectLaidOutFor(int64_t width, int64_t height) {
     EXPECT_EQ(display.OffsetX, expected.OffsetX);
     EXPECT_EQ(display.OffsetY, expected.OffsetY);
     EXPECT_EQ(loop.screenState, TitleIntro);
-    EXPECT_EQ(loop.frameCounter, 0);
+    EXPECT_EQ(loop.frameCounter, 1);  // the release frame after Apply already ran the intro once
     EXPECT_EQ(menus.mainMenuPanelY, height + 1);
     EXPECT_EQ(menus.settingsPanelY, height + 1);
     EXPECT_EQ(menus.mainMenuPanelX, width / 2 - platform::spriteWidth(8) / 2);
