@@ -2,9 +2,7 @@
 // in-game menu, completion, play again, leaving through the quit confirmations.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <random>
-#include <sstream>
 
 #include "app/loop.h"
 #include "audio/audio.h"
@@ -49,12 +47,6 @@ bool findFaceDown(CardPosition& position) {
     return false;
 }
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 }  // namespace
 
