@@ -24,6 +24,11 @@ struct FontFamily {
 
 struct LoadedFont {
     TTF_Font* font = nullptr;
+    // The line box of Latin text: from the top of an accented capital to the bottom of a
+    // descender. Baloo's own line is much taller (it also serves Devanagari), which would push
+    // every label down its canvas; text is placed and measured by this tighter box.
+    int64_t skip = 0;     // rows of the rendered line above the box
+    int64_t height = 0;
     FontBytes bytes;  // the face's bytes stay alive as long as the font is open
 };
 
@@ -45,6 +50,11 @@ void closeSlot(LoadedFont& slot) {
 TTF_Font* currentFont() {
     auto it = text.slots.find(text.current);
     return it == text.slots.end() ? nullptr : it->second.font;
+}
+
+const LoadedFont* currentSlot() {
+    auto it = text.slots.find(text.current);
+    return it == text.slots.end() ? nullptr : &it->second;
 }
 
 }  // namespace
@@ -83,6 +93,18 @@ bool loadFont(int64_t slot, const std::string& family, int64_t points, bool bold
     LoadedFont& loaded = text.slots[slot];
     closeSlot(loaded);
     loaded.font = font;
+    int top = 0, bottom = 0;
+    static const Uint32 samples[] = {'b', 'd', 'h', 'k', 'l', 'A', 0xC1, 0xC9, 0xD3, 0xDA, 0x150, 0x170, 0x17B,
+                                     'g', 'j', 'p', 'q', 'y', 0x104, 0x119};
+    for (Uint32 c : samples) {
+        int minX = 0, maxX = 0, minY = 0, maxY = 0, advance = 0;
+        if (TTF_GlyphMetrics32(font, c, &minX, &maxX, &minY, &maxY, &advance) != 0) continue;
+        top = std::max(top, maxY);
+        bottom = std::max(bottom, -minY);
+    }
+    if (top == 0) top = TTF_FontAscent(font);
+    loaded.skip = std::max(0, TTF_FontAscent(font) - top);
+    loaded.height = top + bottom + 1;
     loaded.bytes = std::move(face);
     return true;
 }
@@ -104,12 +126,9 @@ int64_t textWidth(const std::string& utf8) {
     return w;
 }
 
-int64_t textHeight(const std::string& utf8) {
-    TTF_Font* font = currentFont();
-    if (font == nullptr) return 0;
-    int w = 0, h = 0;
-    if (utf8.empty() || TTF_SizeUTF8(font, utf8.c_str(), &w, &h) != 0) return TTF_FontHeight(font);
-    return h;
+int64_t textHeight(const std::string&) {
+    const LoadedFont* slot = currentSlot();
+    return slot == nullptr || slot->font == nullptr ? 0 : slot->height;
 }
 
 void drawText(int64_t x, int64_t y, const std::string& utf8, uint32_t rgba) {
@@ -123,6 +142,8 @@ void drawText(int64_t x, int64_t y, const std::string& utf8, uint32_t rgba) {
     // The glyphs are rendered white; their alpha is the coverage blended in below.
     SDL_Surface* rendered = TTF_RenderUTF8_Blended(font, utf8.c_str(), SDL_Color{255, 255, 255, 255});
     if (rendered == nullptr) return;
+    // The rendered line starts at the font's ascent; the box starts `skip` rows lower.
+    y -= currentSlot()->skip;
     SDL_Surface* glyphs = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(rendered);
     if (glyphs == nullptr) return;

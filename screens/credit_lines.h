@@ -15,10 +15,10 @@ struct CreditLine {
 constexpr const char* productLine = "Tavimo 1.1.0.0";
 constexpr const char* authorLine = "Tavimo team";
 constexpr const char* rightsLine = "\xC2\xA9 2026 Vostrand Ltd.";
-constexpr const char* graphicsCredit = "Card pictures: Noto Emoji (Google, Apache-2.0)";
-constexpr const char* musicCredit = "Music: the Tavimo team";
-constexpr const char* soundEffectsCredit = "Sound effects: the Tavimo team";
-constexpr const char* fontCredit = "Baloo 2 by Ek Type - ektype.in (OFL)";
+constexpr const char* graphicsCredit = "Fluent Emoji by Microsoft, github.com/microsoft";
+constexpr const char* musicCredit = "The Tavimo team";
+constexpr const char* soundEffectsCredit = "The Tavimo team";
+constexpr const char* fontCredit = "Baloo 2 by Ek Type, www.ektype.in";
 
 constexpr CreditLine creditLines[15] = {
     {284, false, productLine},
