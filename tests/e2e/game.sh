@@ -55,7 +55,7 @@ sleep 0.5
 shot=$(ls "$SAVE"/Tavimo\ *.bmp 2>/dev/null | head -1)
 [ -n "$shot" ] || fail "no screenshot"
 convert "$shot" -crop 40x40+620+330 -resize 1x1 -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' info: >"$WORK/pixel.txt"
-read -r pr pg pb <"$WORK/pixel.txt"
+read -r pr pg pb <"$WORK/pixel.txt" || true
 echo "centre colour: $pr $pg $pb"
 [ "$pr" -gt 150 ] && [ "$pg" -gt 120 ] || fail "finished panel not shown (centre $pr $pg $pb)"
 # Escape: straight back to the main menu; after its slide, Escape again ends the game.

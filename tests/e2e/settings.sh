@@ -8,6 +8,7 @@ write_prefs 1 1
 "$TAVIMO" /LOG >"$WORK/out.txt" 2>&1 &
 GAME_PID=$!
 LOG=""
+SHOT=0
 
 # Where things are for a screen of W x H, from the panel formulas.
 geometry_for() {  # sets W H OX OY for the current window
@@ -46,6 +47,7 @@ open_settings() {
     geometry_for
     read -r x y <<<"$(menu_item 2)"; click "$x" "$y"
     sleep 1
+    [ -n "${DEBUG_SHOTS:-}" ] && import -window root "$DEBUG_SHOTS/settings-$((++SHOT)).png" || true
 }
 apply_expecting() {  # apply_expecting WIDTH HEIGHT LABEL
     read -r x y <<<"$(settings_spot apply)"; click "$x" "$y"

@@ -263,10 +263,10 @@ void startupComparison(const char* self) {
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "all";
     setenv("SDL_AUDIODRIVER", "dummy", 0);
-    if (mode == "startup-game") { gameStartup(); std::_Exit(0); }
-    if (mode == "startup-bare") { bareStartup(); std::_Exit(0); }
-    if (mode == "frames-game") { gameFrames(); std::_Exit(0); }
-    if (mode == "frames-bare") { bareFrames(); std::_Exit(0); }
+    if (mode == "startup-game") { gameStartup(); std::fflush(stdout); std::_Exit(0); }
+    if (mode == "startup-bare") { bareStartup(); std::fflush(stdout); std::_Exit(0); }
+    if (mode == "frames-game") { gameFrames(); std::fflush(stdout); std::_Exit(0); }
+    if (mode == "frames-bare") { bareFrames(); std::fflush(stdout); std::_Exit(0); }
     if (mode == "all" || mode == "frames") {
         std::fflush(stdout);
         std::system((std::string("\"") + argv[0] + "\" frames-game").c_str());
