@@ -26,7 +26,8 @@ card() {  # card COLUMN ROW: the centre of a card at 1280x720 (TileSize 110, off
 }
 
 # Splash (101 frames) and title (125 frames) at 60 frames a second, with room to spare.
-sleep 6
+wait_for_setup 1
+sleep 5
 # Start: the first label of the main menu, which rests at y 246 (panel 455 high, step 19).
 click 640 345
 sleep 1.5

@@ -45,3 +45,14 @@ wait_for_window() {  # prints the window id once the game's window is mapped
 }
 
 fail() { echo "FAILED: $*" >&2; exit 1; }
+
+# Waits until the display set-up has been logged N times (start-up, then each re-open).
+wait_for_setup() {
+    for _ in $(seq 600); do
+        local count
+        count=$(cat "$SAVE"/Log\ *.log 2>/dev/null | grep -c "^OffsetY: " || true)
+        [ "${count:-0}" -ge "$1" ] && return 0
+        sleep 0.1
+    done
+    fail "display set-up $1 was not logged"
+}

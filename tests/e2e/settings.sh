@@ -42,8 +42,10 @@ settings_spot() {  # settings_spot ROW(1-5) or apply
         echo "$((W / 2)) $((b + hd * (180 + 100 * $1) / 1120 + wd * 65 / 1262 / 2))"
     fi
 }
+SETUPS=1
 open_settings() {
-    sleep 6   # splash or title intro, then the menu rises
+    wait_for_setup "$SETUPS"
+    sleep 5   # splash or title intro, then the menu rises
     geometry_for
     read -r x y <<<"$(menu_item 2)"; click "$x" "$y"
     sleep 1
@@ -51,7 +53,13 @@ open_settings() {
 }
 apply_expecting() {  # apply_expecting WIDTH HEIGHT LABEL
     read -r x y <<<"$(settings_spot apply)"; click "$x" "$y"
-    sleep 3
+    SETUPS=$((SETUPS + 1))
+    wait_for_setup "$SETUPS"
+    sleep 0.5
+    # The release of the Apply click went to the closed window, so SDL still counts the button
+    # as held and swallows the next press: one press on an empty corner settles it.
+    geometry_for
+    click 5 5
     geometry_for
     echo "after apply: ${W}x${H} (expected $1x$2)"
     [ "$W" = "$1" ] && [ "$H" = "$2" ] || fail "window is ${W}x${H}, not $1x$2"
@@ -76,7 +84,7 @@ for _ in 1 2 3 4 5 6; do click "$x" "$y"; done                            # 1920
 apply_expecting 1024 576 "Screenheight:		576"
 
 # A game still starts on the new screen: the board replaces the title picture.
-sleep 6
+sleep 4
 geometry_for
 xdotool key F2; sleep 0.5
 read -r x y <<<"$(menu_item 1)"; click "$x" "$y"
