@@ -33,6 +33,9 @@ struct InputState {
     bool snapButton[buttonCount] = {};
     bool snapReleased[keyCount] = {};
     bool snapHeld[keyCount] = {};
+    // Buttons SDL still counts as held although their release went to a window that no longer
+    // exists (the screen was re-opened under a pressed button).
+    bool staleButton[buttonCount] = {};
 };
 
 struct WindowEvents {
@@ -194,8 +197,35 @@ void resetInputState() {
 bool initKeyboard() { return eventsReady(); }
 bool initMouse() { return eventsReady(); }
 
+// When the screen is re-opened while a button is held (Apply is a press), the release goes to the
+// closed window and SDL keeps counting the button as held, so it would drop the player's next
+// press. Until SDL sees a release again, such a button follows the window system's own state.
+void followStaleButtons() {
+    const Uint32 seen = SDL_GetMouseState(nullptr, nullptr);
+    if ((seen & (SDL_BUTTON_LMASK | SDL_BUTTON_RMASK)) == 0) {
+        for (bool& stale : input.staleButton) stale = false;
+        return;
+    }
+    const Uint32 real = SDL_GetGlobalMouseState(nullptr, nullptr);
+    const Uint8 sdlButtons[] = {SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT};
+    for (Uint8 sdlButton : sdlButtons) {
+        const int b = buttonIndex(sdlButton);
+        const Uint32 mask = SDL_BUTTON(sdlButton);
+        if ((seen & mask) == 0) {
+            input.staleButton[b] = false;
+            continue;
+        }
+        if (!input.buttonDown[b] && !input.staleButton[b]) input.staleButton[b] = true;
+        if (!input.staleButton[b]) continue;
+        const bool down = (real & mask) != 0;
+        if (down && !input.buttonDown[b]) input.buttonPressedSince[b] = true;
+        input.buttonDown[b] = down;
+    }
+}
+
 void examineMouse() {
     pumpEvents();
+    followStaleButtons();
     input.snapX = input.pointerX;
     input.snapY = input.pointerY;
     for (int b = 0; b < buttonCount; ++b) {

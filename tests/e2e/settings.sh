@@ -56,10 +56,7 @@ apply_expecting() {  # apply_expecting WIDTH HEIGHT LABEL
     SETUPS=$((SETUPS + 1))
     wait_for_setup "$SETUPS"
     sleep 0.5
-    # The release of the Apply click went to the closed window, so SDL still counts the button
-    # as held and swallows the next press: one press on an empty corner settles it.
-    geometry_for
-    click 5 5
+
     geometry_for
     echo "after apply: ${W}x${H} (expected $1x$2)"
     [ "$W" = "$1" ] && [ "$H" = "$2" ] || fail "window is ${W}x${H}, not $1x$2"
