@@ -19,7 +19,6 @@
 #include "display/pack.h"
 #include "display/sprite_slots.h"
 #include "game/board.h"
-#include "platform/image.h"
 #include "platform/screen.h"
 #include "platform/sound.h"
 #include "platform/text.h"
@@ -75,19 +74,12 @@ void loadFullScreenPicture(Pack* pack, const FullScreenPicture& picture) {
     const std::string entry = std::string(picture.prefix) + aspectVariant(display.AspectRatio) + ".png";
     const int64_t length = extractOrFail(pack, entry, buffer, fullScreenCapacity, entry);
 
-    platform::Image image;
-    if (!platform::decodeImage(buffer.bytes, static_cast<size_t>(length), image)) {
+    // Fitted once to the screen width, so every frame draws it unscaled (decoded and fitted when
+    // first shown, or earlier while frames wait).
+    if (platform::loadSpriteFitted(picture.slot, buffer.bytes, static_cast<size_t>(length), display.ScreenWidth) == 0) {
         closePack(pack);
         fatalAssetError(std::string("image - ") + picture.label);
     }
-    // Fitted once to the screen width, so every frame draws it unscaled.
-    if (image.width != display.ScreenWidth && image.width > 0) {
-        const int64_t height = roundToEven(static_cast<double>(display.ScreenWidth) * static_cast<double>(image.height) /
-                                           static_cast<double>(image.width));
-        platform::Image fitted;
-        if (platform::resizeImage(image, display.ScreenWidth, height, fitted)) image = std::move(fitted);
-    }
-    platform::createSpriteFromImage(picture.slot, image);
     logLoaded(picture.label);
 }
 

@@ -1,127 +1,397 @@
-// PNG decoding with libpng and smooth resizing of straight-RGBA pictures.
+// PNG decoding with libpng, a few rows at a time, and smooth resizing of straight-RGBA pictures
+// in fixed-point arithmetic over strips of rows.
 #include "platform/image.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <csetjmp>
 #include <cstring>
 
 #include <png.h>
 
 namespace platform {
 
-bool decodeImage(const uint8_t* data, size_t size, Image& image) {
-    image = Image{};
-    if (data == nullptr || size == 0) return false;
-    png_image png;
-    memset(&png, 0, sizeof png);
-    png.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_memory(&png, data, size) == 0) return false;
-    png.format = PNG_FORMAT_RGBA;
-    if (png.width == 0 || png.height == 0 || png.width > 16384 || png.height > 16384) {
-        png_image_free(&png);
-        return false;
-    }
-    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(png));
-    if (png_image_finish_read(&png, nullptr, pixels.data(), 0, nullptr) == 0) {
-        png_image_free(&png);
-        return false;
-    }
-    image.width = png.width;
-    image.height = png.height;
-    image.pixels = std::move(pixels);
-    return true;
-}
-
 namespace {
 
-// One output position's taps into the source along one axis.
-struct Taps {
-    int64_t first = 0;
-    std::vector<float> weights;
+//---- Filter taps -------------------------------------------------------------------------------
+
+constexpr int weightBits = 14;
+constexpr int32_t weightOne = 1 << weightBits;
+
+// Every output position of one axis reads `count` neighbouring source positions from its first
+// one; the weights of each position add up to weightOne exactly.
+struct AxisTaps {
+    int64_t count = 1;
+    std::vector<int32_t> first;
+    std::vector<int32_t> weights;  // count per output position
 };
 
-// Triangle filter widened to the reduction factor: bilinear when enlarging, an even average of
-// every source pixel underneath when reducing (no aliasing on the large shrinks of the art).
-std::vector<Taps> filterTaps(int64_t sourceSize, int64_t resultSize) {
-    std::vector<Taps> taps(static_cast<size_t>(resultSize));
-    const double scale = static_cast<double>(sourceSize) / static_cast<double>(resultSize);
-    const double support = std::max(1.0, scale);
-    for (int64_t i = 0; i < resultSize; ++i) {
-        const double centre = (static_cast<double>(i) + 0.5) * scale - 0.5;
-        int64_t first = static_cast<int64_t>(std::floor(centre - support)) + 1;
-        int64_t last = static_cast<int64_t>(std::ceil(centre + support)) - 1;
-        first = std::max<int64_t>(first, 0);
-        last = std::min<int64_t>(last, sourceSize - 1);
-        Taps& t = taps[static_cast<size_t>(i)];
-        double total = 0.0;
-        for (int64_t s = first; s <= last; ++s) {
-            const double w = std::max(0.0, 1.0 - std::fabs((static_cast<double>(s) - centre) / support));
-            t.weights.push_back(static_cast<float>(w));
-            total += w;
-        }
-        if (t.weights.empty() || total <= 0.0) {
-            const int64_t nearest = std::clamp<int64_t>(static_cast<int64_t>(std::lround(centre)), 0, sourceSize - 1);
-            t.first = nearest;
-            t.weights.assign(1, 1.0f);
+// Reducing averages every source pixel under the output pixel, weighted by how much of it is
+// covered (no aliasing on the large shrinks of the art); enlarging is bilinear.
+AxisTaps axisTaps(int64_t from, int64_t to) {
+    std::vector<int64_t> firsts(static_cast<size_t>(to));
+    std::vector<std::vector<double>> raw(static_cast<size_t>(to));
+    const double scale = static_cast<double>(from) / static_cast<double>(to);
+    for (int64_t i = 0; i < to; ++i) {
+        std::vector<double>& w = raw[static_cast<size_t>(i)];
+        int64_t first = 0;
+        if (from == to) {
+            first = i;
+            w.push_back(1.0);
+        } else if (to < from) {
+            const double low = static_cast<double>(i) * scale, high = static_cast<double>(i + 1) * scale;
+            const int64_t last = std::min<int64_t>(static_cast<int64_t>(std::ceil(high)), from) - 1;
+            first = -1;
+            for (int64_t s = static_cast<int64_t>(std::floor(low)); s <= last; ++s) {
+                const double covered = std::min(high, static_cast<double>(s + 1)) - std::max(low, static_cast<double>(s));
+                if (covered <= 1e-9) {
+                    if (first >= 0) break;
+                    continue;
+                }
+                if (first < 0) first = s;
+                w.push_back(covered);
+            }
+            if (first < 0) {
+                first = std::clamp<int64_t>(static_cast<int64_t>(low), 0, from - 1);
+                w.assign(1, 1.0);
+            }
         } else {
-            t.first = first;
-            for (float& w : t.weights) w = static_cast<float>(w / total);
+            const double centre = std::clamp((static_cast<double>(i) + 0.5) * scale - 0.5, 0.0, static_cast<double>(from - 1));
+            first = static_cast<int64_t>(std::floor(centre));
+            const double f = centre - static_cast<double>(first);
+            w.push_back(1.0 - f);
+            if (first + 1 < from) w.push_back(f);
         }
+        firsts[static_cast<size_t>(i)] = first;
+    }
+    AxisTaps taps;
+    for (const auto& w : raw) taps.count = std::max<int64_t>(taps.count, static_cast<int64_t>(w.size()));
+    taps.first.resize(static_cast<size_t>(to));
+    taps.weights.assign(static_cast<size_t>(to * taps.count), 0);
+    for (int64_t i = 0; i < to; ++i) {
+        const std::vector<double>& w = raw[static_cast<size_t>(i)];
+        double total = 0.0;
+        for (double v : w) total += v;
+        // Padded to the common count with zero weights, kept inside the picture.
+        const int64_t first = std::min(firsts[static_cast<size_t>(i)], from - taps.count);
+        const int64_t skip = firsts[static_cast<size_t>(i)] - first;
+        int32_t* out = &taps.weights[static_cast<size_t>(i * taps.count + skip)];
+        int32_t sum = 0;
+        size_t largest = 0;
+        for (size_t k = 0; k < w.size(); ++k) {
+            out[k] = static_cast<int32_t>(std::lround(w[k] / total * weightOne));
+            sum += out[k];
+            if (out[k] > out[largest]) largest = k;
+        }
+        out[largest] += weightOne - sum;
+        taps.first[static_cast<size_t>(i)] = static_cast<int32_t>(first);
     }
     return taps;
 }
 
+// Rounded division by 255 for values up to 65535.
+inline uint32_t divide255(uint32_t v) { return (v + 128 + ((v + 128) >> 8)) >> 8; }
+
+//---- Resizing over strips of rows --------------------------------------------------------------
+
+// Takes source rows one after another and writes each result row as soon as every source row it
+// needs has arrived; only the few rows the vertical filter spans are held, filtered across.
+//
+// Opaque pictures are filtered on their colour as it is (8 extra bits of precision); pictures
+// with transparency on premultiplied colour (c * a, alpha as a * 255), so transparent pixels
+// leave no dark fringes.
+class StripResizer {
+public:
+    void setup(int64_t sourceWidth, int64_t sourceHeight, int64_t width, int64_t height, bool opaque) {
+        sourceWidth_ = sourceWidth;
+        width_ = width;
+        height_ = height;
+        opaque_ = opaque;
+        across_ = axisTaps(sourceWidth, width);
+        down_ = axisTaps(sourceHeight, height);
+        if (!opaque) premultiplied_.resize(static_cast<size_t>(sourceWidth * 4));
+        ring_.resize(static_cast<size_t>(down_.count * width * 4));
+        sums_.resize(static_cast<size_t>(width * 4));
+        received_ = 0;
+        emitted_ = 0;
+    }
+
+    void push(const uint8_t* row, uint8_t* result) {
+        uint16_t* filtered = &ring_[static_cast<size_t>((received_ % down_.count) * width_ * 4)];
+        if (opaque_) filterOpaqueRow(row, filtered);
+        else filterRow(row, filtered);
+        ++received_;
+        while (emitted_ < height_ && down_.first[static_cast<size_t>(emitted_)] + down_.count <= received_) {
+            writeRow(emitted_, result + emitted_ * width_ * 4);
+            ++emitted_;
+        }
+    }
+
+private:
+    void filterOpaqueRow(const uint8_t* row, uint16_t* out) const {
+        const int64_t n = across_.count;
+        for (int64_t x = 0; x < width_; ++x) {
+            const uint8_t* p = row + static_cast<int64_t>(across_.first[static_cast<size_t>(x)]) * 4;
+            const int32_t* w = &across_.weights[static_cast<size_t>(x * n)];
+            uint32_t r = 0, g = 0, b = 0;
+            for (int64_t k = 0; k < n; ++k, p += 4) {
+                const uint32_t wk = static_cast<uint32_t>(w[k]);
+                r += p[0] * wk;
+                g += p[1] * wk;
+                b += p[2] * wk;
+            }
+            // Colour * 256: the weights' 14 bits less 6.
+            out[x * 4 + 0] = static_cast<uint16_t>((r + 32) >> 6);
+            out[x * 4 + 1] = static_cast<uint16_t>((g + 32) >> 6);
+            out[x * 4 + 2] = static_cast<uint16_t>((b + 32) >> 6);
+            out[x * 4 + 3] = 0;
+        }
+    }
+
+    void filterRow(const uint8_t* row, uint16_t* out) {
+        uint16_t* pre = premultiplied_.data();
+        for (int64_t x = 0; x < sourceWidth_; ++x) {
+            const uint32_t a = row[x * 4 + 3];
+            pre[x * 4 + 0] = static_cast<uint16_t>(row[x * 4 + 0] * a);
+            pre[x * 4 + 1] = static_cast<uint16_t>(row[x * 4 + 1] * a);
+            pre[x * 4 + 2] = static_cast<uint16_t>(row[x * 4 + 2] * a);
+            pre[x * 4 + 3] = static_cast<uint16_t>(a * 255);
+        }
+        const int64_t n = across_.count;
+        for (int64_t x = 0; x < width_; ++x) {
+            const uint16_t* p = pre + static_cast<int64_t>(across_.first[static_cast<size_t>(x)]) * 4;
+            const int32_t* w = &across_.weights[static_cast<size_t>(x * n)];
+            uint32_t sum[4] = {0, 0, 0, 0};
+            for (int64_t k = 0; k < n; ++k, p += 4) {
+                const uint32_t wk = static_cast<uint32_t>(w[k]);
+                for (int c = 0; c < 4; ++c) sum[c] += p[c] * wk;
+            }
+            for (int c = 0; c < 4; ++c) out[x * 4 + c] = static_cast<uint16_t>((sum[c] + weightOne / 2) >> weightBits);
+        }
+    }
+
+    void writeRow(int64_t y, uint8_t* out) {
+        const int64_t n = down_.count;
+        const int64_t first = down_.first[static_cast<size_t>(y)];
+        const int32_t* w = &down_.weights[static_cast<size_t>(y * n)];
+        const int64_t values = width_ * 4;
+        uint32_t* sums = sums_.data();
+        std::fill(sums_.begin(), sums_.end(), 0u);
+        for (int64_t k = 0; k < n; ++k) {
+            const uint32_t wk = static_cast<uint32_t>(w[k]);
+            if (wk == 0) continue;
+            const uint16_t* row = &ring_[static_cast<size_t>(((first + k) % down_.count) * values)];
+            for (int64_t j = 0; j < values; ++j) sums[j] += row[j] * wk;
+        }
+        if (opaque_) {
+            for (int64_t x = 0; x < width_; ++x) {
+                out[x * 4 + 0] = static_cast<uint8_t>((sums[x * 4 + 0] + (1u << 21)) >> 22);
+                out[x * 4 + 1] = static_cast<uint8_t>((sums[x * 4 + 1] + (1u << 21)) >> 22);
+                out[x * 4 + 2] = static_cast<uint8_t>((sums[x * 4 + 2] + (1u << 21)) >> 22);
+                out[x * 4 + 3] = 255;
+            }
+            return;
+        }
+        for (int64_t x = 0; x < width_; ++x) {
+            const uint32_t* s = &sums[x * 4];
+            const uint32_t alpha = (s[3] + weightOne / 2) >> weightBits;  // a * 255
+            uint8_t* q = out + x * 4;
+            if (alpha == 0) {
+                q[0] = q[1] = q[2] = q[3] = 0;
+                continue;
+            }
+            // Back to straight colour: c * a / (a * 255 / 255), through one reciprocal a pixel.
+            const uint64_t inverse = (uint64_t{255} << 32) / alpha;
+            for (int c = 0; c < 3; ++c) {
+                const uint64_t v = ((s[c] + weightOne / 2) >> weightBits) * inverse + (uint64_t{1} << 31);
+                q[c] = static_cast<uint8_t>(std::min<uint64_t>(v >> 32, 255));
+            }
+            q[3] = static_cast<uint8_t>(divide255(alpha));
+        }
+    }
+
+    int64_t sourceWidth_ = 0, width_ = 0, height_ = 0;
+    bool opaque_ = false;
+    AxisTaps across_, down_;
+    std::vector<uint16_t> premultiplied_;  // one source row
+    std::vector<uint16_t> ring_;           // the last down_.count rows, filtered across
+    std::vector<uint32_t> sums_;
+    int64_t received_ = 0, emitted_ = 0;
+};
+
 }  // namespace
+
+//---- Decoding ---------------------------------------------------------------------------------
+
+struct ImageDecoder::State {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+    size_t offset = 0;
+    int64_t sourceWidth = 0, sourceHeight = 0, width = 0, height = 0;
+    int passes = 1;
+    int64_t rowsRead = 0;  // over every interlace pass
+    bool opaque = false;
+    bool resizing = false;
+    bool prepared = false;
+    PixelBuffer source;  // one source row, or the whole picture when interlaced and resized
+    StripResizer resizer;
+
+    ~State() {
+        if (png != nullptr) png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
+    }
+};
+
+namespace {
+
+using State = ImageDecoder::State;
+
+[[noreturn]] void pngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void pngWarning(png_structp, png_const_charp) {}
+
+void pngRead(png_structp png, png_bytep out, size_t length) {
+    auto* state = static_cast<State*>(png_get_io_ptr(png));
+    if (length > state->size - state->offset) png_error(png, "truncated");
+    memcpy(out, state->data + state->offset, length);
+    state->offset += length;
+}
+
+// Header and conversion to 8-bit straight RGBA in sRGB; false on a libpng error.
+bool readHeader(State& s) {
+    if (setjmp(png_jmpbuf(s.png))) return false;
+    png_set_read_fn(s.png, &s, pngRead);
+    // The pack is checked as a whole; the per-chunk checksums need not be worked out again.
+    png_set_crc_action(s.png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+#if defined(PNG_IGNORE_ADLER32) && defined(PNG_SET_OPTION_SUPPORTED)
+    png_set_option(s.png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
+    png_set_user_limits(s.png, 16384, 16384);
+    png_read_info(s.png, s.info);
+    png_uint_32 w = 0, h = 0;
+    int depth = 0, colour = 0, interlace = 0;
+    png_get_IHDR(s.png, s.info, &w, &h, &depth, &colour, &interlace, nullptr, nullptr);
+    const bool alpha = (colour & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(s.png, s.info, PNG_INFO_tRNS) != 0;
+    png_set_expand(s.png);
+    if (depth == 16) png_set_scale_16(s.png);
+    if ((colour & PNG_COLOR_MASK_COLOR) == 0) png_set_gray_to_rgb(s.png);
+    if (!alpha) png_set_filler(s.png, 0xFF, PNG_FILLER_AFTER);
+    png_set_alpha_mode(s.png, PNG_ALPHA_PNG, PNG_DEFAULT_sRGB);
+    s.passes = png_set_interlace_handling(s.png);
+    png_read_update_info(s.png, s.info);
+    s.sourceWidth = w;
+    s.sourceHeight = h;
+    s.opaque = !alpha;
+    return png_get_rowbytes(s.png, s.info) == static_cast<size_t>(w) * 4;
+}
+
+// Reads rows until `end` (counted over every pass); false on a libpng error.
+bool readRows(State& s, uint8_t* pixels, int64_t end) {
+    if (setjmp(png_jmpbuf(s.png))) return false;
+    while (s.rowsRead < end) {
+        const int64_t y = s.rowsRead % s.sourceHeight;
+        uint8_t* row = !s.resizing    ? pixels + y * s.sourceWidth * 4
+                       : s.passes > 1 ? s.source.data() + y * s.sourceWidth * 4
+                                      : s.source.data();
+        png_read_row(s.png, row, nullptr);
+        if (s.resizing && s.passes == 1) s.resizer.push(row, pixels);
+        ++s.rowsRead;
+    }
+    return true;
+}
+
+}  // namespace
+
+ImageDecoder::ImageDecoder() = default;
+ImageDecoder::~ImageDecoder() = default;
+
+bool ImageDecoder::start(const uint8_t* data, size_t size, int64_t width, int64_t height) {
+    state_.reset();
+    if (data == nullptr || size < 8 || png_sig_cmp(data, 0, 8) != 0) return false;
+    auto s = std::make_unique<State>();
+    s->data = data;
+    s->size = size;
+    s->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, s.get(), pngError, pngWarning);
+    if (s->png == nullptr) return false;
+    s->info = png_create_info_struct(s->png);
+    if (s->info == nullptr || !readHeader(*s) || s->sourceWidth <= 0 || s->sourceHeight <= 0) return false;
+    s->width = width > 0 ? width : s->sourceWidth;
+    s->height = height > 0 ? height : s->sourceHeight;
+    if (s->width > 16384 || s->height > 16384) return false;
+    s->resizing = s->width != s->sourceWidth || s->height != s->sourceHeight;
+    state_ = std::move(s);
+    return true;
+}
+
+int64_t ImageDecoder::sourceWidth() const { return state_ ? state_->sourceWidth : 0; }
+int64_t ImageDecoder::sourceHeight() const { return state_ ? state_->sourceHeight : 0; }
+int64_t ImageDecoder::width() const { return state_ ? state_->width : 0; }
+int64_t ImageDecoder::height() const { return state_ ? state_->height : 0; }
+
+DecodeProgress ImageDecoder::step(uint8_t* pixels, int64_t rows) {
+    if (!state_ || pixels == nullptr) return DecodeProgress::Failed;
+    State& s = *state_;
+    if (!s.prepared) {
+        if (s.resizing) {
+            s.source.resize(static_cast<size_t>(s.sourceWidth * 4 * (s.passes > 1 ? s.sourceHeight : 1)));
+            s.resizer.setup(s.sourceWidth, s.sourceHeight, s.width, s.height, s.opaque);
+        }
+        s.prepared = true;
+    }
+    const int64_t total = s.passes * s.sourceHeight;
+    const int64_t end = s.rowsRead + std::clamp<int64_t>(rows, 1, total - s.rowsRead);
+    if (!readRows(s, pixels, end)) {
+        finish();
+        return DecodeProgress::Failed;
+    }
+    if (s.rowsRead < total) return DecodeProgress::More;
+    if (s.resizing && s.passes > 1)
+        for (int64_t y = 0; y < s.sourceHeight; ++y) s.resizer.push(s.source.data() + y * s.sourceWidth * 4, pixels);
+    finish();
+    return DecodeProgress::Done;
+}
+
+void ImageDecoder::finish() { state_.reset(); }
+
+bool decodeImage(const uint8_t* data, size_t size, Image& image) {
+    image = Image{};
+    ImageDecoder decoder;
+    if (!decoder.start(data, size, 0, 0)) return false;
+    PixelBuffer pixels;
+    pixels.resize(static_cast<size_t>(decoder.width() * decoder.height() * 4));
+    const int64_t width = decoder.width(), height = decoder.height();
+    if (decoder.step(pixels.data(), INT64_MAX) != DecodeProgress::Done) return false;
+    image.width = width;
+    image.height = height;
+    image.pixels = std::move(pixels);
+    return true;
+}
+
+//---- Resizing ---------------------------------------------------------------------------------
 
 bool resizeImage(const Image& source, int64_t width, int64_t height, Image& result) {
     if (width <= 0 || height <= 0 || source.width <= 0 || source.height <= 0 ||
         source.pixels.size() < static_cast<size_t>(source.width * source.height * 4))
         return false;
     const int64_t sw = source.width, sh = source.height;
-    // Filtering works on premultiplied colour so transparent pixels leave no dark fringes.
-    std::vector<float> premultiplied(static_cast<size_t>(sw * sh * 4));
-    for (int64_t i = 0; i < sw * sh; ++i) {
-        const float a = source.pixels[i * 4 + 3] / 255.0f;
-        for (int c = 0; c < 3; ++c) premultiplied[i * 4 + c] = source.pixels[i * 4 + c] * a;
-        premultiplied[i * 4 + 3] = source.pixels[i * 4 + 3];
-    }
-    const std::vector<Taps> across = filterTaps(sw, width);
-    const std::vector<Taps> down = filterTaps(sh, height);
-    std::vector<float> rows(static_cast<size_t>(width * sh * 4), 0.0f);
-    for (int64_t y = 0; y < sh; ++y) {
-        for (int64_t x = 0; x < width; ++x) {
-            const Taps& t = across[static_cast<size_t>(x)];
-            float sum[4] = {0, 0, 0, 0};
-            for (size_t k = 0; k < t.weights.size(); ++k) {
-                const float* p = &premultiplied[((y * sw) + t.first + static_cast<int64_t>(k)) * 4];
-                for (int c = 0; c < 4; ++c) sum[c] += p[c] * t.weights[k];
-            }
-            std::copy(sum, sum + 4, &rows[(y * width + x) * 4]);
-        }
-    }
+    bool opaque = true;
+    for (int64_t i = 0; i < sw * sh && opaque; ++i) opaque = source.pixels[static_cast<size_t>(i * 4 + 3)] == 255;
+    StripResizer resizer;
+    resizer.setup(sw, sh, width, height, opaque);
     Image out;
     out.width = width;
     out.height = height;
-    out.pixels.assign(static_cast<size_t>(width * height * 4), 0);
-    for (int64_t y = 0; y < height; ++y) {
-        const Taps& t = down[static_cast<size_t>(y)];
-        for (int64_t x = 0; x < width; ++x) {
-            float sum[4] = {0, 0, 0, 0};
-            for (size_t k = 0; k < t.weights.size(); ++k) {
-                const float* p = &rows[((t.first + static_cast<int64_t>(k)) * width + x) * 4];
-                for (int c = 0; c < 4; ++c) sum[c] += p[c] * t.weights[k];
-            }
-            uint8_t* q = &out.pixels[(y * width + x) * 4];
-            const float a = std::clamp(sum[3], 0.0f, 255.0f);
-            q[3] = static_cast<uint8_t>(std::lround(a));
-            for (int c = 0; c < 3; ++c) {
-                const float v = a > 0.0f ? sum[c] / (a / 255.0f) : 0.0f;
-                q[c] = static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 255.0f)));
-            }
-        }
-    }
+    out.pixels.resize(static_cast<size_t>(width * height * 4));
+    for (int64_t y = 0; y < sh; ++y) resizer.push(&source.pixels[static_cast<size_t>(y * sw * 4)], out.pixels.data());
     result = std::move(out);
     return true;
+}
+
+int64_t fittedHeight(int64_t imageWidth, int64_t imageHeight, int64_t width) {
+    if (imageWidth <= 0) return 0;
+    return static_cast<int64_t>(std::nearbyint(
+        static_cast<float>(static_cast<double>(width) * static_cast<double>(imageHeight) / static_cast<double>(imageWidth))));
 }
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -22,15 +23,24 @@ namespace {
 
 //---- State ------------------------------------------------------------------------------------
 
+// A picture still held as PNG bytes: decoded the first time its pixels are needed, or a few
+// rows at a time while the frame waits for its moment.
+struct PendingDecode {
+    std::vector<uint8_t> png;
+    ImageDecoder decoder;  // reads from png
+};
+
 // One version of a sprite's pixels. The frame's display list keeps the versions it drew, so a
 // sprite changed or freed after being displayed still shows what it held at that moment.
 struct Picture {
-    std::vector<uint8_t> pixels;  // straight RGBA, rows top to bottom
+    PixelBuffer pixels;           // straight RGBA, rows top to bottom
     int64_t width = 0;
     int64_t height = 0;
     uint64_t generation = 0;      // unique over the run; new for every change of the pixels
     SDL_Texture* texture = nullptr;
     uint64_t textureGeneration = 0;
+    std::unique_ptr<PendingDecode> pending;  // set until the PNG bytes are decoded
+    bool unreadable = false;                 // the PNG bytes did not decode: nothing to draw
 
     Picture() = default;
     Picture(const Picture&) = delete;
@@ -67,6 +77,7 @@ struct SpriteTable {
     uint64_t nextGeneration = 1;
     SpriteId drawingOn = -1;
     bool drawing = false;
+    std::deque<std::weak_ptr<Picture>> undecoded;  // in the order they were loaded
 };
 
 struct VideoState {
@@ -130,6 +141,42 @@ bool sizeAllowed(int64_t width, int64_t height) {
     return width > 0 && height > 0 && width <= 16384 && height <= 16384;
 }
 
+// Decodes up to `rows` more rows of a picture still held as PNG bytes; true once its pixels are
+// there. A picture whose bytes turn out broken has none and draws nothing.
+bool decodeSome(Picture& picture, int64_t rows) {
+    if (!picture.pending) return !picture.unreadable;
+    if (picture.pixels.empty()) picture.pixels.resize(static_cast<size_t>(picture.width * picture.height * 4));
+    const DecodeProgress progress = picture.pending->decoder.step(picture.pixels.data(), rows);
+    if (progress == DecodeProgress::More) return false;
+    picture.pending.reset();
+    if (progress == DecodeProgress::Failed) {
+        picture.unreadable = true;
+        picture.pixels = PixelBuffer();
+        return false;
+    }
+    return true;
+}
+
+// The picture's pixels, decoding what is left of them now; false when it has none.
+bool ensurePixels(Picture& picture) { return decodeSome(picture, INT64_MAX); }
+
+bool ensurePixels(const Sprite* sprite) { return sprite != nullptr && sprite->picture && ensurePixels(*sprite->picture); }
+
+// Spends the time until `deadline` (ms on the real clock) decoding waiting pictures, one at a
+// time in the order they were loaded, a strip of rows at a time.
+void decodeWhileWaiting(int64_t deadline) {
+    while (!sprites.undecoded.empty() && elapsedMs() < deadline) {
+        std::shared_ptr<Picture> picture = sprites.undecoded.front().lock();
+        if (!picture || !picture->pending) {
+            sprites.undecoded.pop_front();
+            continue;
+        }
+        // About a quarter of a million pixels of PNG a strip: well under a millisecond.
+        const int64_t rows = std::max<int64_t>(1, 262144 / std::max<int64_t>(1, picture->pending->decoder.sourceWidth()));
+        decodeSome(*picture, rows);
+    }
+}
+
 void dropTextures() {
     for (auto& [id, sprite] : sprites.slots) {
         (void)id;
@@ -143,6 +190,7 @@ void dropTextures() {
 //---- Rendering --------------------------------------------------------------------------------
 
 SDL_Texture* textureFor(Picture& picture) {
+    if (!ensurePixels(picture)) return nullptr;
     if (picture.texture != nullptr && picture.textureGeneration == picture.generation) return picture.texture;
     if (picture.texture != nullptr) {
         int w = 0, h = 0;
@@ -181,7 +229,8 @@ void renderFrame(const std::vector<DisplayEntry>& frame) {
 
 void record(SpriteId id, int64_t x, int64_t y, DrawMode mode, int alpha) {
     Sprite* sprite = findSprite(id);
-    if (sprite == nullptr || !sprite->picture || sprite->width <= 0 || sprite->height <= 0) return;
+    if (sprite == nullptr || !sprite->picture || sprite->picture->unreadable || sprite->width <= 0 || sprite->height <= 0)
+        return;
     DisplayEntry entry;
     entry.picture = sprite->picture;
     entry.generation = sprite->picture->generation;
@@ -209,8 +258,15 @@ void paceFrame() {
             const int64_t waited = elapsedMs() - video.lastFlip;
             if (waited > period) break;
             const int64_t rest = period + 1 - waited;
-            if (fastClock()) advanceFastClock(rest);
-            else SDL_Delay(static_cast<Uint32>(rest));
+            if (fastClock()) {
+                advanceFastClock(rest);
+            } else if (!sprites.undecoded.empty() && waited < period) {
+                // Idle time goes to pictures still waiting to be decoded; a strip overruns the
+                // moment by a fraction of a millisecond at most.
+                decodeWhileWaiting(video.lastFlip + period);
+            } else {
+                SDL_Delay(static_cast<Uint32>(rest));
+            }
         }
     }
     video.lastFlip = elapsedMs();
@@ -289,7 +345,7 @@ void keepSdlOutOfSignals() { SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); }
 bool drawingTarget(uint8_t*& pixels, int64_t& width, int64_t& height) {
     if (!sprites.drawing) return false;
     Sprite* sprite = findSprite(sprites.drawingOn);
-    if (sprite == nullptr || !sprite->picture) return false;
+    if (sprite == nullptr || !ensurePixels(sprite)) return false;
     // A version still waiting in the frame's display list is left as it was.
     if (sprite->picture.use_count() > 1) {
         auto copy = std::make_shared<Picture>();
@@ -446,21 +502,64 @@ std::string rendererName() {
 
 //---- Sprites ----------------------------------------------------------------------------------
 
-SpriteId loadSprite(SpriteId target, const uint8_t* data, size_t size) {
-    Image image;
-    if (!decodeImage(data, size, image)) return 0;
-    return createSpriteFromImage(target, image);
+namespace {
+
+// A sprite of PNG bytes whose header reads, of the given size (0: the picture's own); the bytes
+// are kept and decoded when the pixels are first needed.
+SpriteId placePng(SpriteId target, const uint8_t* data, size_t size, int64_t width, int64_t height) {
+    if (data == nullptr || size == 0) return 0;
+    auto pending = std::make_unique<PendingDecode>();
+    pending->png.assign(data, data + size);
+    if (!pending->decoder.start(pending->png.data(), pending->png.size(), width, height)) return 0;
+    auto picture = std::make_shared<Picture>();
+    picture->width = pending->decoder.width();
+    picture->height = pending->decoder.height();
+    picture->generation = newGeneration();
+    picture->pending = std::move(pending);
+    sprites.undecoded.push_back(picture);
+    return placeSprite(target, std::move(picture));
+}
+
+}  // namespace
+
+SpriteId loadSprite(SpriteId target, const uint8_t* data, size_t size) { return placePng(target, data, size, 0, 0); }
+
+SpriteId loadSpriteFitted(SpriteId target, const uint8_t* data, size_t size, int64_t width) {
+    ImageDecoder header;
+    if (data == nullptr || !header.start(data, size, 0, 0)) return 0;
+    int64_t height = 0;
+    if (width > 0 && header.sourceWidth() != width) {
+        height = fittedHeight(header.sourceWidth(), header.sourceHeight(), width);
+        if (!sizeAllowed(width, height)) width = height = 0;  // too odd to fit: kept as it is
+    } else {
+        width = 0;
+    }
+    header.finish();
+    return placePng(target, data, size, width, height);
 }
 
 SpriteId createSpriteFromImage(SpriteId target, const Image& image) {
     if (!sizeAllowed(image.width, image.height) ||
         image.pixels.size() < static_cast<size_t>(image.width * image.height * 4))
         return 0;
+    Image copy;
+    copy.width = image.width;
+    copy.height = image.height;
+    copy.pixels.assign(image.pixels.begin(), image.pixels.begin() + image.width * image.height * 4);
+    return createSpriteFromImage(target, std::move(copy));
+}
+
+SpriteId createSpriteFromImage(SpriteId target, Image&& image) {
+    if (!sizeAllowed(image.width, image.height) ||
+        image.pixels.size() < static_cast<size_t>(image.width * image.height * 4))
+        return 0;
     auto picture = std::make_shared<Picture>();
     picture->width = image.width;
     picture->height = image.height;
-    picture->pixels.assign(image.pixels.begin(), image.pixels.begin() + image.width * image.height * 4);
+    picture->pixels = std::move(image.pixels);
+    picture->pixels.resize(static_cast<size_t>(picture->width * picture->height * 4));
     picture->generation = newGeneration();
+    image = Image{};
     return placeSprite(target, std::move(picture));
 }
 
@@ -471,7 +570,7 @@ SpriteId createSprite(SpriteId target, int64_t width, int64_t height) {
 
 SpriteId copySprite(SpriteId source, SpriteId target) {
     Sprite* from = findSprite(source);
-    if (from == nullptr || !from->picture) return 0;
+    if (!ensurePixels(from)) return 0;
     // The copy shares nothing with its source: drawing on one never shows on the other.
     auto picture = std::make_shared<Picture>();
     picture->width = from->picture->width;
@@ -541,7 +640,7 @@ void displaySpriteAlphaExtra(SpriteId sprite, int64_t x, int64_t y, int64_t alph
 //---- Drawing into a sprite's pixels ------------------------------------------------------------
 
 bool beginDrawing(SpriteId sprite) {
-    sprites.drawing = findSprite(sprite) != nullptr;
+    sprites.drawing = ensurePixels(findSprite(sprite));
     sprites.drawingOn = sprites.drawing ? sprite : -1;
     return sprites.drawing;
 }
@@ -578,17 +677,17 @@ SpriteId grabScreen(SpriteId target, int64_t x, int64_t y, int64_t width, int64_
     Image image;
     image.width = width;
     image.height = height;
-    image.pixels.assign(static_cast<size_t>(width * height * 4), 0);
+    image.pixels.resize(static_cast<size_t>(width * height * 4));
     const SDL_Rect area{static_cast<int>(x), static_cast<int>(y), static_cast<int>(width), static_cast<int>(height)};
     if (SDL_RenderReadPixels(video.renderer, &area, SDL_PIXELFORMAT_RGBA32, image.pixels.data(),
                              static_cast<int>(width * 4)) != 0)
         return 0;
-    return createSpriteFromImage(target, image);
+    return createSpriteFromImage(target, std::move(image));
 }
 
 bool readSpritePixels(SpriteId sprite, Image& image) {
     const Sprite* s = findSprite(sprite);
-    if (s == nullptr) return false;
+    if (!ensurePixels(s)) return false;
     image.width = s->picture->width;
     image.height = s->picture->height;
     image.pixels = s->picture->pixels;
@@ -597,7 +696,7 @@ bool readSpritePixels(SpriteId sprite, Image& image) {
 
 bool saveSpriteBmp(SpriteId sprite, const std::string& path) {
     const Sprite* s = findSprite(sprite);
-    if (s == nullptr) return false;
+    if (!ensurePixels(s)) return false;
     const Picture& picture = *s->picture;
     const uint32_t imageBytes = static_cast<uint32_t>(picture.width * picture.height * 4);
     std::string file;

@@ -59,11 +59,21 @@ bool isScreenActive();
 
 //---- Sprites ----------------------------------------------------------------------------------
 // Makes a sprite from PNG bytes, keeping the alpha channel; target is a slot or NewSprite.
-// Returns the sprite number, 0 on failure (a fixed slot then stays empty). For a fixed slot the
-// result is the slot number, and 1 for slot 0, so that 0 always means failure.
+// Returns the sprite number, 0 when the bytes do not start a readable PNG (a fixed slot then
+// stays empty). For a fixed slot the result is the slot number, and 1 for slot 0, so that 0
+// always means failure.
+//
+// Only the header is read at once: the sprite has its size straight away and keeps the PNG
+// bytes, which are decoded the first time its pixels are needed (drawn, drawn on, copied, read,
+// saved) or earlier while flip() waits for the next frame. A sprite whose bytes then turn out
+// broken has no pixels: it draws nothing and cannot be copied, drawn on, read or saved.
 SpriteId loadSprite(SpriteId target, const uint8_t* data, size_t size);
-// Makes a sprite from a decoded picture (pixels copied).
+// The same for a picture fitted to a width, keeping its proportions (see fittedHeight); it is
+// resized while it is decoded. A picture already that wide is kept as it is.
+SpriteId loadSpriteFitted(SpriteId target, const uint8_t* data, size_t size, int64_t width);
+// Makes a sprite from a decoded picture (pixels copied; a temporary gives its pixels up).
 SpriteId createSpriteFromImage(SpriteId target, const Image& image);
+SpriteId createSpriteFromImage(SpriteId target, Image&& image);
 // A transparent sprite of the given pixel size.
 SpriteId createSprite(SpriteId target, int64_t width, int64_t height);
 // The copy has the source's pixels at their own size, displayed at that size.
