@@ -1,0 +1,152 @@
+// Pictures on their way to sprites: resizing quality, the fitted size, and sprites of PNG bytes
+// that are decoded only when their pixels are needed (real SDL, offscreen video).
+#include <gtest/gtest.h>
+
+#include <png.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/image.h"
+#include "platform/screen.h"
+#include "platform/window.h"
+
+namespace {
+
+using namespace platform;
+
+Image pictureOf(int64_t width, int64_t height, const std::vector<uint32_t>& rgba) {
+    Image image;
+    image.width = width;
+    image.height = height;
+    for (int64_t i = 0; i < width * height; ++i)
+        for (int c = 0; c < 4; ++c) image.pixels.push_back(static_cast<uint8_t>(rgba[i % rgba.size()] >> (8 * c)));
+    return image;
+}
+
+std::vector<uint8_t> pngOf(const Image& image) {
+    png_image png;
+    memset(&png, 0, sizeof png);
+    png.version = PNG_IMAGE_VERSION;
+    png.width = static_cast<png_uint_32>(image.width);
+    png.height = static_cast<png_uint_32>(image.height);
+    png.format = PNG_FORMAT_RGBA;
+    png_alloc_size_t size = 0;
+    png_image_write_to_memory(&png, nullptr, &size, 0, image.pixels.data(), 0, nullptr);
+    std::vector<uint8_t> bytes(size);
+    EXPECT_NE(png_image_write_to_memory(&png, bytes.data(), &size, 0, image.pixels.data(), 0, nullptr), 0);
+    bytes.resize(size);
+    return bytes;
+}
+
+std::vector<uint8_t> pixel(const Image& image, int64_t x, int64_t y) {
+    const auto at = image.pixels.begin() + (y * image.width + x) * 4;
+    return std::vector<uint8_t>(at, at + 4);
+}
+
+TEST(PictureResizing, ReducingAveragesAndLeavesNoDarkFringes) {
+    struct Case {
+        Image source;
+        int64_t width, height;
+        std::vector<uint8_t> expected;  // every result pixel
+    };
+    const Case cases[] = {
+        // Black and white stripes average to grey, whatever the phase of the pixels.
+        {pictureOf(4, 4, {0xFF000000u, 0xFFFFFFFFu}), 2, 2, {128, 128, 128, 255}},
+        {pictureOf(6, 1, {0xFF000000u, 0xFFFFFFFFu, 0xFF000000u}), 1, 1, {85, 85, 85, 255}},
+        // A transparent (black) neighbour halves the alpha but keeps the colour.
+        {pictureOf(2, 2, {0xFF0000FFu, 0x00000000u}), 1, 1, {255, 0, 0, 128}},
+        {pictureOf(4, 2, {0x800000FFu, 0x00000000u}), 2, 1, {255, 0, 0, 64}},
+    };
+    for (const Case& c : cases) {
+        Image result;
+        ASSERT_TRUE(resizeImage(c.source, c.width, c.height, result));
+        for (int64_t y = 0; y < c.height; ++y)
+            for (int64_t x = 0; x < c.width; ++x) EXPECT_EQ(pixel(result, x, y), c.expected);
+    }
+    // Enlarging blends neighbours smoothly and keeps the ends.
+    Image ramp = pictureOf(2, 1, {0xFF000000u, 0xFFFFFFFFu});
+    Image wide;
+    ASSERT_TRUE(resizeImage(ramp, 8, 1, wide));
+    EXPECT_EQ(pixel(wide, 0, 0)[0], 0);
+    EXPECT_EQ(pixel(wide, 7, 0)[0], 255);
+    for (int64_t x = 1; x < 8; ++x) EXPECT_GE(pixel(wide, x, 0)[0], pixel(wide, x - 1, 0)[0]);
+}
+
+TEST(PictureResizing, FittedHeightRoundsHalvesToEven) {
+    struct Case { int64_t imageWidth, imageHeight, width, height; };
+    for (const Case& c : {Case{3840, 2160, 1920, 1080}, Case{2880, 1920, 1366, 911}, Case{2, 1, 5, 2},
+                          Case{2, 1, 7, 4}, Case{3072, 1920, 1280, 800}})
+        EXPECT_EQ(fittedHeight(c.imageWidth, c.imageHeight, c.width), c.height);
+}
+
+class PngSprites : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(initSprites());
+        ASSERT_TRUE(initVideo());
+        ASSERT_TRUE(openWindow(64, 48, false, "Tavimo pictures"));
+        ASSERT_TRUE(openDrawingSurface());
+        setFrameRate(60);
+        useFastClock(true);
+    }
+    static void TearDownTestSuite() {
+        closeScreen();
+        closeWindow();
+        useFastClock(false);
+    }
+};
+
+TEST_F(PngSprites, SizeAtOnceAndPixelsFittedWhenNeeded) {
+    // 8x4 of red and blue columns, fitted to 4 wide: 4x2 of their average.
+    const std::vector<uint8_t> png = pngOf(pictureOf(8, 4, {0xFF0000FFu, 0xFFFF0000u}));
+    const SpriteId fitted = loadSpriteFitted(NewSprite, png.data(), png.size(), 4);
+    ASSERT_NE(fitted, 0);
+    EXPECT_EQ(spriteWidth(fitted), 4);
+    EXPECT_EQ(spritePixelHeight(fitted), 2);
+    Image read;
+    ASSERT_TRUE(readSpritePixels(fitted, read));
+    ASSERT_EQ(read.pixels.size(), 4u * 2 * 4);
+    for (int64_t i = 0; i < 8; ++i) EXPECT_EQ(pixel(read, i % 4, i / 4), (std::vector<uint8_t>{128, 0, 128, 255}));
+
+    // Already that wide: kept as it is.
+    const SpriteId same = loadSpriteFitted(NewSprite, png.data(), png.size(), 8);
+    EXPECT_EQ(spritePixelWidth(same), 8);
+    EXPECT_EQ(spritePixelHeight(same), 4);
+
+    // Bytes that do not start a PNG give no sprite, fitted or not.
+    const uint8_t junk[] = {'n', 'o', 't', ' ', 'a', ' ', 'p', 'n', 'g', 0};
+    EXPECT_EQ(loadSpriteFitted(7, junk, sizeof junk, 4), 0);
+    EXPECT_EQ(loadSprite(7, junk, sizeof junk), 0);
+    EXPECT_FALSE(spriteExists(7));
+    freeSprite(fitted);
+    freeSprite(same);
+}
+
+TEST_F(PngSprites, BrokenPictureDataDrawsNothing) {
+    std::vector<uint8_t> png = pngOf(pictureOf(16, 16, {0xFFFFFFFFu}));
+    // The picture data cut short just after it starts; the header still reads.
+    const uint8_t idat[] = {'I', 'D', 'A', 'T'};
+    const auto data = std::search(png.begin(), png.end(), idat, idat + 4);
+    ASSERT_NE(data, png.end());
+    png.erase(data + 6, png.end());
+    const SpriteId broken = loadSprite(NewSprite, png.data(), png.size());
+    ASSERT_NE(broken, 0);
+    EXPECT_EQ(spriteWidth(broken), 16);
+    displaySpriteOpaque(broken, 0, 0);
+    ASSERT_NE(grabScreen(8, 0, 0, 16, 16), 0);
+    Image shot;
+    ASSERT_TRUE(readSpritePixels(8, shot));
+    for (int64_t i = 0; i < 16 * 16; ++i) EXPECT_EQ(shot.pixels[i * 4], 0);
+    Image read;
+    EXPECT_FALSE(readSpritePixels(broken, read));
+    EXPECT_EQ(copySprite(broken, NewSprite), 0);
+    EXPECT_FALSE(beginDrawing(broken));
+    flip();
+    freeSprite(broken);
+    freeSprite(8);
+}
+
+}  // namespace
