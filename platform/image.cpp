@@ -90,6 +90,42 @@ AxisTaps axisTaps(int64_t from, int64_t to) {
     return taps;
 }
 
+// Filters one row across: each output pixel is the weighted sum of `N` (or taps.count when N is
+// 0) neighbouring source pixels, all four channels alike, shifted down by `Shift` bits.
+// Four channels of one pixel side by side, worked on at once.
+typedef uint32_t Lanes __attribute__((vector_size(16)));
+typedef uint8_t PixelBytes __attribute__((vector_size(4)));
+
+template <typename In, int Shift, int N>
+void filterAcross(const In* row, uint16_t* out, const AxisTaps& taps, int64_t width) {
+    const int64_t n = N > 0 ? N : taps.count;
+    const int32_t* first = taps.first.data();
+    const int32_t* weights = taps.weights.data();
+    const Lanes rounding = {1u << (Shift - 1), 1u << (Shift - 1), 1u << (Shift - 1), 1u << (Shift - 1)};
+    for (int64_t x = 0; x < width; ++x) {
+        const In* p = row + static_cast<int64_t>(first[x]) * 4;
+        const int32_t* w = weights + x * n;
+        Lanes sum = rounding;
+        for (int64_t k = 0; k < n; ++k, p += 4) {
+            const Lanes pixel = {p[0], p[1], p[2], p[3]};
+            sum += pixel * static_cast<uint32_t>(w[k]);
+        }
+        sum >>= Shift;
+        for (int c = 0; c < 4; ++c) out[x * 4 + c] = static_cast<uint16_t>(sum[c]);
+    }
+}
+
+template <typename In, int Shift>
+void filterAcross(const In* row, uint16_t* out, const AxisTaps& taps, int64_t width) {
+    switch (taps.count) {
+        case 1: filterAcross<In, Shift, 1>(row, out, taps, width); break;
+        case 2: filterAcross<In, Shift, 2>(row, out, taps, width); break;
+        case 3: filterAcross<In, Shift, 3>(row, out, taps, width); break;
+        case 4: filterAcross<In, Shift, 4>(row, out, taps, width); break;
+        default: filterAcross<In, Shift, 0>(row, out, taps, width); break;
+    }
+}
+
 // Rounded division by 255 for values up to 65535.
 inline uint32_t divide255(uint32_t v) { return (v + 128 + ((v + 128) >> 8)) >> 8; }
 
@@ -129,25 +165,8 @@ public:
     }
 
 private:
-    void filterOpaqueRow(const uint8_t* row, uint16_t* out) const {
-        const int64_t n = across_.count;
-        for (int64_t x = 0; x < width_; ++x) {
-            const uint8_t* p = row + static_cast<int64_t>(across_.first[static_cast<size_t>(x)]) * 4;
-            const int32_t* w = &across_.weights[static_cast<size_t>(x * n)];
-            uint32_t r = 0, g = 0, b = 0;
-            for (int64_t k = 0; k < n; ++k, p += 4) {
-                const uint32_t wk = static_cast<uint32_t>(w[k]);
-                r += p[0] * wk;
-                g += p[1] * wk;
-                b += p[2] * wk;
-            }
-            // Colour * 256: the weights' 14 bits less 6.
-            out[x * 4 + 0] = static_cast<uint16_t>((r + 32) >> 6);
-            out[x * 4 + 1] = static_cast<uint16_t>((g + 32) >> 6);
-            out[x * 4 + 2] = static_cast<uint16_t>((b + 32) >> 6);
-            out[x * 4 + 3] = 0;
-        }
-    }
+    // Colour * 256: the weights' 14 bits less 6.
+    void filterOpaqueRow(const uint8_t* row, uint16_t* out) const { filterAcross<uint8_t, 6>(row, out, across_, width_); }
 
     void filterRow(const uint8_t* row, uint16_t* out) {
         uint16_t* pre = premultiplied_.data();
@@ -158,17 +177,7 @@ private:
             pre[x * 4 + 2] = static_cast<uint16_t>(row[x * 4 + 2] * a);
             pre[x * 4 + 3] = static_cast<uint16_t>(a * 255);
         }
-        const int64_t n = across_.count;
-        for (int64_t x = 0; x < width_; ++x) {
-            const uint16_t* p = pre + static_cast<int64_t>(across_.first[static_cast<size_t>(x)]) * 4;
-            const int32_t* w = &across_.weights[static_cast<size_t>(x * n)];
-            uint32_t sum[4] = {0, 0, 0, 0};
-            for (int64_t k = 0; k < n; ++k, p += 4) {
-                const uint32_t wk = static_cast<uint32_t>(w[k]);
-                for (int c = 0; c < 4; ++c) sum[c] += p[c] * wk;
-            }
-            for (int c = 0; c < 4; ++c) out[x * 4 + c] = static_cast<uint16_t>((sum[c] + weightOne / 2) >> weightBits);
-        }
+        filterAcross<uint16_t, weightBits>(pre, out, across_, width_);
     }
 
     void writeRow(int64_t y, uint8_t* out) {
@@ -182,14 +191,20 @@ private:
             const uint32_t wk = static_cast<uint32_t>(w[k]);
             if (wk == 0) continue;
             const uint16_t* row = &ring_[static_cast<size_t>(((first + k) % down_.count) * values)];
-            for (int64_t j = 0; j < values; ++j) sums[j] += row[j] * wk;
+            // Blocks of a fixed length, which the compiler turns into vector instructions.
+            int64_t j = 0;
+            for (; j + 16 <= values; j += 16)
+                for (int l = 0; l < 16; ++l) sums[j + l] += static_cast<uint32_t>(row[j + l]) * wk;
+            for (; j < values; ++j) sums[j] += static_cast<uint32_t>(row[j]) * wk;
         }
         if (opaque_) {
+            const Lanes rounding = {1u << 21, 1u << 21, 1u << 21, 1u << 21};
             for (int64_t x = 0; x < width_; ++x) {
-                out[x * 4 + 0] = static_cast<uint8_t>((sums[x * 4 + 0] + (1u << 21)) >> 22);
-                out[x * 4 + 1] = static_cast<uint8_t>((sums[x * 4 + 1] + (1u << 21)) >> 22);
-                out[x * 4 + 2] = static_cast<uint8_t>((sums[x * 4 + 2] + (1u << 21)) >> 22);
-                out[x * 4 + 3] = 255;
+                Lanes v;
+                memcpy(&v, sums + x * 4, sizeof v);
+                PixelBytes q = __builtin_convertvector((v + rounding) >> 22, PixelBytes);
+                q[3] = 255;
+                memcpy(out + x * 4, &q, sizeof q);
             }
             return;
         }

@@ -137,6 +137,14 @@ std::shared_ptr<Picture> makePicture(int64_t width, int64_t height) {
     return picture;
 }
 
+// A copy of `count` pixel bytes in one block move.
+PixelBuffer copyPixels(const uint8_t* from, size_t count) {
+    PixelBuffer pixels;
+    pixels.resize(count);
+    if (count > 0) memcpy(pixels.data(), from, count);
+    return pixels;
+}
+
 bool sizeAllowed(int64_t width, int64_t height) {
     return width > 0 && height > 0 && width <= 16384 && height <= 16384;
 }
@@ -171,8 +179,8 @@ void decodeWhileWaiting(int64_t deadline) {
             sprites.undecoded.pop_front();
             continue;
         }
-        // About a quarter of a million pixels of PNG a strip: well under a millisecond.
-        const int64_t rows = std::max<int64_t>(1, 262144 / std::max<int64_t>(1, picture->pending->decoder.sourceWidth()));
+        // About 64 K pixels of PNG a strip: around a millisecond.
+        const int64_t rows = std::max<int64_t>(1, 65536 / std::max<int64_t>(1, picture->pending->decoder.sourceWidth()));
         decodeSome(*picture, rows);
     }
 }
@@ -262,7 +270,7 @@ void paceFrame() {
                 advanceFastClock(rest);
             } else if (!sprites.undecoded.empty() && waited < period) {
                 // Idle time goes to pictures still waiting to be decoded; a strip overruns the
-                // moment by a fraction of a millisecond at most.
+                // moment by about a millisecond at most.
                 decodeWhileWaiting(video.lastFlip + period);
             } else {
                 SDL_Delay(static_cast<Uint32>(rest));
@@ -351,7 +359,7 @@ bool drawingTarget(uint8_t*& pixels, int64_t& width, int64_t& height) {
         auto copy = std::make_shared<Picture>();
         copy->width = sprite->picture->width;
         copy->height = sprite->picture->height;
-        copy->pixels = sprite->picture->pixels;
+        copy->pixels = copyPixels(sprite->picture->pixels.data(), sprite->picture->pixels.size());
         copy->generation = sprite->picture->generation;
         sprite->picture = std::move(copy);
     }
@@ -545,7 +553,7 @@ SpriteId createSpriteFromImage(SpriteId target, const Image& image) {
     Image copy;
     copy.width = image.width;
     copy.height = image.height;
-    copy.pixels.assign(image.pixels.begin(), image.pixels.begin() + image.width * image.height * 4);
+    copy.pixels = copyPixels(image.pixels.data(), static_cast<size_t>(image.width * image.height * 4));
     return createSpriteFromImage(target, std::move(copy));
 }
 
@@ -575,7 +583,7 @@ SpriteId copySprite(SpriteId source, SpriteId target) {
     auto picture = std::make_shared<Picture>();
     picture->width = from->picture->width;
     picture->height = from->picture->height;
-    picture->pixels = from->picture->pixels;
+    picture->pixels = copyPixels(from->picture->pixels.data(), from->picture->pixels.size());
     picture->generation = newGeneration();
     return placeSprite(target, std::move(picture));
 }
@@ -690,7 +698,7 @@ bool readSpritePixels(SpriteId sprite, Image& image) {
     if (!ensurePixels(s)) return false;
     image.width = s->picture->width;
     image.height = s->picture->height;
-    image.pixels = s->picture->pixels;
+    image.pixels = copyPixels(s->picture->pixels.data(), s->picture->pixels.size());
     return true;
 }
 
