@@ -32,33 +32,44 @@ sleep 5
 click 640 345
 sleep 1.5
 grep -q "" "$WORK/deal.txt"
-# Two wrong pairs first: the first card with two cards of other pictures.
+# A wrong pair first: the first card with a card of another picture.
 mapfile -t cards <"$WORK/deal.txt"
 read -r c0 r0 p0 <<<"${cards[0]}"
 for line in "${cards[@]:1:12}"; do
     read -r c r p <<<"$line"
-    if [ "$p" != "$p0" ]; then card "$c0" "$r0"; card "$c" "$r"; sleep 1.8; break; fi
+    if [ "$p" != "$p0" ]; then card "$c0" "$r0"; card "$c" "$r"; sleep 4; break; fi
 done
-# Then every pair.
-for picture in $(seq 1 30); do
-    mapfile -t pair < <(awk -v p="$picture" '$3 == p {print $1, $2}' "$WORK/deal.txt")
-    read -r c1 r1 <<<"${pair[0]}"
-    read -r c2 r2 <<<"${pair[1]}"
-    card "$c1" "$r1"
-    card "$c2" "$r2"
-    sleep 0.9
+# Then every pair. Clicking a pair that is already gone does nothing, so a slow machine (the
+# sanitizer build) simply gets another pass over the pairs it could not take in time.
+finished_shown() {
+    rm -f "$SAVE"/Tavimo\ *.bmp
+    xdotool key F2
+    sleep 1
+    local shot
+    shot=$(ls "$SAVE"/Tavimo\ *.bmp 2>/dev/null | head -1 || true)
+    [ -n "$shot" ] || return 1
+    convert "$shot" -crop 40x40+620+330 -resize 1x1 -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' info: >"$WORK/pixel.txt"
+    read -r pr pg pb <"$WORK/pixel.txt" || true
+    echo "centre colour: $pr $pg $pb"
+    [ "$pr" -gt 150 ] && [ "$pg" -gt 120 ]
+}
+shown=no
+for pass in 1 2 3; do
+    for picture in $(seq 1 30); do
+        mapfile -t pair < <(awk -v p="$picture" '$3 == p {print $1, $2}' "$WORK/deal.txt")
+        read -r c1 r1 <<<"${pair[0]}"
+        read -r c2 r2 <<<"${pair[1]}"
+        card "$c1" "$r1"
+        card "$c2" "$r2"
+        sleep $((pass))
+    done
+    sleep 2
+    # The finished panel stands in the middle of the screen over the dimmed board: an F2
+    # screenshot shows its cream face where the bare background would be.
+    if finished_shown; then shown=yes; break; fi
+    echo "pass $pass did not finish the game"
 done
-sleep 1.5
-# The finished panel stands in the middle of the screen over the dimmed board: a screenshot
-# through F2 shows its cream face where the bare background would be.
-xdotool key F2
-sleep 0.5
-shot=$(ls "$SAVE"/Tavimo\ *.bmp 2>/dev/null | head -1)
-[ -n "$shot" ] || fail "no screenshot"
-convert "$shot" -crop 40x40+620+330 -resize 1x1 -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' info: >"$WORK/pixel.txt"
-read -r pr pg pb <"$WORK/pixel.txt" || true
-echo "centre colour: $pr $pg $pb"
-[ "$pr" -gt 150 ] && [ "$pg" -gt 120 ] || fail "finished panel not shown (centre $pr $pg $pb)"
+[ "$shown" = yes ] || fail "finished panel not shown"
 # Escape: straight back to the main menu; after its slide, Escape again ends the game.
 xdotool key Escape
 sleep 1.5
