@@ -2,6 +2,8 @@
 // that are decoded only when their pixels are needed (real SDL, offscreen video).
 #include <gtest/gtest.h>
 
+#include "support/pictures.h"
+
 #include <png.h>
 
 #include <algorithm>
@@ -16,30 +18,6 @@
 namespace {
 
 using namespace platform;
-
-Image pictureOf(int64_t width, int64_t height, const std::vector<uint32_t>& rgba) {
-    Image image;
-    image.width = width;
-    image.height = height;
-    for (int64_t i = 0; i < width * height; ++i)
-        for (int c = 0; c < 4; ++c) image.pixels.push_back(static_cast<uint8_t>(rgba[i % rgba.size()] >> (8 * c)));
-    return image;
-}
-
-std::vector<uint8_t> pngOf(const Image& image) {
-    png_image png;
-    memset(&png, 0, sizeof png);
-    png.version = PNG_IMAGE_VERSION;
-    png.width = static_cast<png_uint_32>(image.width);
-    png.height = static_cast<png_uint_32>(image.height);
-    png.format = PNG_FORMAT_RGBA;
-    png_alloc_size_t size = 0;
-    png_image_write_to_memory(&png, nullptr, &size, 0, image.pixels.data(), 0, nullptr);
-    std::vector<uint8_t> bytes(size);
-    EXPECT_NE(png_image_write_to_memory(&png, bytes.data(), &size, 0, image.pixels.data(), 0, nullptr), 0);
-    bytes.resize(size);
-    return bytes;
-}
 
 std::vector<uint8_t> pixel(const Image& image, int64_t x, int64_t y) {
     const auto at = image.pixels.begin() + (y * image.width + x) * 4;

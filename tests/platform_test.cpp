@@ -2,6 +2,8 @@
 // screen grabs and BMP files, sound channels, scripted input, the clock and files.
 #include <gtest/gtest.h>
 
+#include "support/pictures.h"
+
 #include <png.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -24,30 +26,6 @@
 namespace {
 
 using namespace platform;
-
-Image solidImage(int64_t width, int64_t height, uint32_t rgba) {
-    Image image;
-    image.width = width;
-    image.height = height;
-    for (int64_t i = 0; i < width * height; ++i)
-        for (int c = 0; c < 4; ++c) image.pixels.push_back(static_cast<uint8_t>(rgba >> (8 * c)));
-    return image;
-}
-
-std::vector<uint8_t> encodePng(const Image& image) {
-    png_image png;
-    memset(&png, 0, sizeof png);
-    png.version = PNG_IMAGE_VERSION;
-    png.width = static_cast<png_uint_32>(image.width);
-    png.height = static_cast<png_uint_32>(image.height);
-    png.format = PNG_FORMAT_RGBA;
-    png_alloc_size_t size = 0;
-    png_image_write_to_memory(&png, nullptr, &size, 0, image.pixels.data(), 0, nullptr);
-    std::vector<uint8_t> bytes(size);
-    EXPECT_NE(png_image_write_to_memory(&png, bytes.data(), &size, 0, image.pixels.data(), 0, nullptr), 0);
-    bytes.resize(size);
-    return bytes;
-}
 
 const uint8_t* pixelAt(const Image& image, int64_t x, int64_t y) { return &image.pixels[(y * image.width + x) * 4]; }
 
@@ -98,9 +76,9 @@ protected:
 
 TEST_F(PlatformScreen, SpritesLoadCopyZoomAndFree) {
     const int64_t before = spriteCount();
-    Image picture = solidImage(3, 2, 0xFF204060u);
+    Image picture = pictureOf(3, 2, {0xFF204060u});
     picture.pixels[3] = 0;  // one transparent pixel: alpha survives the round trip
-    const std::vector<uint8_t> png = encodePng(picture);
+    const std::vector<uint8_t> png = pngOf(picture);
 
     const SpriteId loaded = loadSprite(NewSprite, png.data(), png.size());
     ASSERT_GE(loaded, FirstFreeSprite);
@@ -177,7 +155,7 @@ TEST_F(PlatformScreen, TextIsBlendedInItsColourAndClipped) {
     EXPECT_LT(covered, 40 * 30);
 
     // Half-transparent blue over opaque red mixes half and half where the glyph covers fully.
-    Image background = solidImage(40, 30, 0xFF0000FFu);
+    Image background = pictureOf(40, 30, {0xFF0000FFu});
     ASSERT_TRUE(beginDrawing(sprite));
     drawImage(background, 0, 0);
     drawText(-8, -20, "Ill", 0x80FF0000u);
@@ -197,8 +175,8 @@ TEST_F(PlatformScreen, TextIsBlendedInItsColourAndClipped) {
 }
 
 TEST_F(PlatformScreen, DisplayModesAndExtraAlpha) {
-    const SpriteId green = createSpriteFromImage(NewSprite, solidImage(4, 4, 0xFF00FF00u));
-    const SpriteId clear = createSpriteFromImage(NewSprite, solidImage(4, 4, 0x00FFFFFFu));
+    const SpriteId green = createSpriteFromImage(NewSprite, pictureOf(4, 4, {0xFF00FF00u}));
+    const SpriteId clear = createSpriteFromImage(NewSprite, pictureOf(4, 4, {0x00FFFFFFu}));
     struct Case { int64_t alpha; int expectedGreen; };
     for (const Case& c : {Case{-5, 0}, Case{0, 0}, Case{128, 128}, Case{255, 255}, Case{999, 255}}) {
         displaySpriteAlphaExtra(green, 10, 10, c.alpha);
@@ -222,7 +200,7 @@ TEST_F(PlatformScreen, DisplayModesAndExtraAlpha) {
 }
 
 TEST_F(PlatformScreen, UnchangedFramesAreSkippedButPaced) {
-    const SpriteId sprite = createSpriteFromImage(NewSprite, solidImage(8, 8, 0xFF0000FFu));
+    const SpriteId sprite = createSpriteFromImage(NewSprite, pictureOf(8, 8, {0xFF0000FFu}));
     auto frame = [&](int64_t x) {
         displaySpriteOpaque(sprite, x, 0);
         flip();
@@ -236,7 +214,7 @@ TEST_F(PlatformScreen, UnchangedFramesAreSkippedButPaced) {
     frame(1);  // moved
     EXPECT_EQ(renderedFrameCount(), rendered + 1);
     ASSERT_TRUE(beginDrawing(sprite));  // new pixels
-    drawImage(solidImage(1, 1, 0xFFFFFFFFu), 0, 0);
+    drawImage(pictureOf(1, 1, {0xFFFFFFFFu}), 0, 0);
     endDrawing();
     frame(1);
     EXPECT_EQ(renderedFrameCount(), rendered + 2);
@@ -255,10 +233,10 @@ TEST_F(PlatformScreen, UnchangedFramesAreSkippedButPaced) {
 }
 
 TEST_F(PlatformScreen, SpriteChangedAfterDisplayShowsWhatItHeld) {
-    const SpriteId sprite = createSpriteFromImage(NewSprite, solidImage(4, 4, 0xFF0000FFu));
+    const SpriteId sprite = createSpriteFromImage(NewSprite, pictureOf(4, 4, {0xFF0000FFu}));
     displaySpriteOpaque(sprite, 0, 0);
     ASSERT_TRUE(beginDrawing(sprite));
-    drawImage(solidImage(4, 4, 0xFFFF0000u), 0, 0);
+    drawImage(pictureOf(4, 4, {0xFFFF0000u}), 0, 0);
     endDrawing();
     freeSprite(sprite);
     const Image shot = grab(0, 0, 4, 4);
@@ -426,7 +404,7 @@ TEST(PlatformBasics, ClockDatesShuffleFilesAndResize) {
     rmdir(dir.c_str());
 
     // Resizing keeps a flat colour flat, transparent edges included.
-    Image flat = solidImage(5, 3, 0x80336699u);
+    Image flat = pictureOf(5, 3, {0x80336699u});
     Image result;
     for (auto [w, h] : {std::pair{20, 12}, std::pair{2, 1}, std::pair{5, 3}}) {
         ASSERT_TRUE(resizeImage(flat, w, h, result));
