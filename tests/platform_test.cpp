@@ -2,6 +2,7 @@
 // screen grabs and BMP files, sound channels, scripted input, the clock and files.
 #include <gtest/gtest.h>
 
+#include "display/pack.h"
 #include "support/pictures.h"
 
 #include <png.h>
@@ -119,8 +120,12 @@ TEST_F(PlatformScreen, SpritesLoadCopyZoomAndFree) {
 }
 
 TEST_F(PlatformScreen, TextIsBlendedInItsColourAndClipped) {
-    const std::vector<uint8_t> face = readSource("assets/npm/node_modules/@expo-google-fonts/baloo-2/400Regular/Baloo2_400Regular.ttf");
-    if (face.empty()) GTEST_SKIP() << "font package not installed (scripts/setup.sh)";
+    // The game's own face, from the data pack the build made.
+    std::vector<uint8_t> face;
+    Pack* pack = openPack(std::string(TAVIMO_BUILD_DIR) + "/Tavimo.data");
+    ASSERT_NE(pack, nullptr);
+    ASSERT_TRUE(extractEntryToMemory(pack, "Baloo-Regular.ttf", face));
+    closePack(pack);
     ASSERT_TRUE(initText());
     ASSERT_TRUE(registerFont("Baloo 2", false, face));
     EXPECT_FALSE(loadFont(1, "No such family", 20, false));
