@@ -3,6 +3,8 @@
 // game's Baloo 2 font.
 #include <gtest/gtest.h>
 
+#include "display/pack.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -19,11 +21,6 @@
 #include "settings/strings.h"
 
 namespace {
-
-std::vector<uint8_t> readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 struct Picture { int64_t slot, width, height; };
 const Picture pictures[] = {
@@ -44,10 +41,14 @@ protected:
 
     static void SetUpTestSuite() {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        const std::string fonts = std::string(TAVIMO_SOURCE_DIR) + "/assets/npm/node_modules/@expo-google-fonts/baloo-2/";
-        std::vector<uint8_t> regular = readBytes(fonts + "400Regular/Baloo2_400Regular.ttf");
-        std::vector<uint8_t> bold = readBytes(fonts + "700Bold/Baloo2_700Bold.ttf");
-        if (regular.empty() || bold.empty()) return;
+        // The game's own faces, from the data pack the build made.
+        std::vector<uint8_t> regular, bold;
+        Pack* pack = openPack(std::string(TAVIMO_BUILD_DIR) + "/Tavimo.data");
+        if (pack == nullptr) return;
+        const bool found = extractEntryToMemory(pack, "Baloo-Regular.ttf", regular) &&
+                           extractEntryToMemory(pack, "Baloo-Bold.ttf", bold);
+        closePack(pack);
+        if (!found) return;
         if (!platform::initSprites() || !platform::initVideo() || !platform::initText()) return;
         if (!platform::openWindow(1920, 1080, false, "Tavimo panels") || !platform::openDrawingSurface()) return;
         platform::registerFont("Baloo", false, std::move(regular));
