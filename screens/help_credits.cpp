@@ -38,10 +38,8 @@ void placeReadingPanel(platform::SpriteId panel, int64_t w, int64_t h, PanelPlac
 
 void drawHelp() {
     using namespace platform;
-    freeSprite(HelpPanel);
-    copySprite(HelpPicture, HelpPanel);
-    const int64_t w = spritePixelWidth(HelpPanel);
-    const int64_t h = spritePixelHeight(HelpPanel);
+    int64_t w = 0, h = 0;
+    screens::freshPanel(HelpPanel, HelpPicture, w, h);
     if (beginDrawing(HelpPanel)) {
         drawingFont(9);
         screens::drawTitleBanner(HelpPanel, "tHelpTITLE", 128, 118);
@@ -55,10 +53,8 @@ void drawHelp() {
 
 void drawCredits() {
     using namespace platform;
-    freeSprite(CreditsPanel);
-    copySprite(CreditsPicture, CreditsPanel);
-    const int64_t w = spritePixelWidth(CreditsPanel);
-    const int64_t h = spritePixelHeight(CreditsPanel);
+    int64_t w = 0, h = 0;
+    screens::freshPanel(CreditsPanel, CreditsPicture, w, h);
     if (beginDrawing(CreditsPanel)) {
         drawingFont(3);
         screens::drawTitleBanner(CreditsPanel, "tCreditsTITLE", 126, 116);

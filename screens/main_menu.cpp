@@ -29,10 +29,8 @@ int64_t normalSpriteOf(int64_t item) { return 22 + 2 * item; }
 
 void drawMainMenu() {
     using namespace platform;
-    freeSprite(MainMenuPanel);
-    copySprite(MainMenuPicture, MainMenuPanel);
-    const int64_t w = spritePixelWidth(MainMenuPanel);
-    const int64_t h = spritePixelHeight(MainMenuPanel);
+    int64_t w = 0, h = 0;
+    screens::freshPanel(MainMenuPanel, MainMenuPicture, w, h);
 
     // F is the panel's exact width at 65 % of the screen height; the labels take their size from it.
     float f = 0.0f;

@@ -89,10 +89,8 @@ void highlightLabels(MenuButton* buttons, const LabelItem* items, int64_t count,
 
 void drawInGameMenu() {
     using namespace platform;
-    freeSprite(InGameMenuPanel);
-    copySprite(InGameMenuPicture, InGameMenuPanel);
-    const int64_t w = spritePixelWidth(InGameMenuPanel);
-    const int64_t h = spritePixelHeight(InGameMenuPanel);
+    int64_t w = 0, h = 0;
+    screens::freshPanel(InGameMenuPanel, InGameMenuPicture, w, h);
 
     float f = 0.0f;
     int64_t hd = 0;
@@ -121,10 +119,8 @@ void highlightInGameMenu(int64_t item) { highlightLabels(menus.inGameMenuButtons
 
 void drawQuitConfirm() {
     using namespace platform;
-    freeSprite(QuitPanel);
-    copySprite(QuitPicture, QuitPanel);
-    const int64_t w = spritePixelWidth(QuitPanel);
-    const int64_t h = spritePixelHeight(QuitPanel);
+    int64_t w = 0, h = 0;
+    screens::freshPanel(QuitPanel, QuitPicture, w, h);
     if (beginDrawing(QuitPanel)) {
         drawingFont(7);
         screens::drawTitleBanner(QuitPanel, "tQuitTITLE", 118, 108);
@@ -170,10 +166,8 @@ void drawFinished(int64_t withButtons) {
     using namespace platform;
     const std::string line = lookupText("tFinishedTIME") + " " + formatGameTime(board.gameTimeMs);
 
-    freeSprite(FinishedPanel);
-    copySprite(FinishedPicture, FinishedPanel);
-    const int64_t w = spritePixelWidth(FinishedPanel);
-    const int64_t h = spritePixelHeight(FinishedPanel);
+    int64_t w = 0, h = 0;
+    screens::freshPanel(FinishedPanel, FinishedPicture, w, h);
 
     float f = 0.0f;
     int64_t hd = 0;

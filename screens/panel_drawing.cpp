@@ -19,6 +19,13 @@ namespace screens {
 int64_t nearest(float value) { return static_cast<int64_t>(std::nearbyint(value)); }
 int64_t nearest(double value) { return static_cast<int64_t>(std::nearbyint(value)); }
 
+void freshPanel(platform::SpriteId panel, platform::SpriteId picture, int64_t& w, int64_t& h) {
+    platform::freeSprite(panel);
+    platform::copySprite(picture, panel);
+    w = platform::spritePixelWidth(panel);
+    h = platform::spritePixelHeight(panel);
+}
+
 void drawTitleBanner(platform::SpriteId panel, const std::string& key, int64_t shadowY, int64_t titleY) {
     const std::string title = lookupText(key);
     const int64_t tw = platform::textWidth(title);

@@ -14,6 +14,10 @@ int64_t nearest(double value);
 
 // The banner of a panel: the title in white with its shadow 10 px right of and below it.
 // The title font must be selected; the panel must be the sprite being drawn on.
+// Step one of every panel render: the panel slot becomes a fresh copy of its clean picture;
+// w and h are the picture's pixel size.
+void freshPanel(platform::SpriteId panel, platform::SpriteId picture, int64_t& w, int64_t& h);
+
 void drawTitleBanner(platform::SpriteId panel, const std::string& key, int64_t shadowY, int64_t titleY);
 
 // Copies ButtonPicture into slot and draws the label centred on x 515 in font slot 0, then

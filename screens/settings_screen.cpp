@@ -61,10 +61,8 @@ const LanguageRowSprites& shownLanguageRow() {
 
 void drawSettings(int64_t placePanel) {
     using namespace platform;
-    freeSprite(SettingsPanel);
-    copySprite(SettingsPicture, SettingsPanel);
-    const int64_t w = spritePixelWidth(SettingsPanel);
-    const int64_t h = spritePixelHeight(SettingsPanel);
+    int64_t w = 0, h = 0;
+    screens::freshPanel(SettingsPanel, SettingsPicture, w, h);
 
     int64_t wr = 0;
     int64_t hd = 0;
