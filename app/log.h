@@ -8,7 +8,7 @@
 struct LogState {
     FILE* logFile = nullptr;
     uint8_t logEnabled = 0;
-    std::string logStamp;   // start-up time, "%yyyy-%mm-%dd--%hh-%ii-%ss"
+    std::string logStamp;  // start-up time, "%yyyy-%mm-%dd--%hh-%ii-%ss"
 };
 
 extern LogState logState;

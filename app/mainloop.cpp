@@ -46,15 +46,14 @@ void handleWindowEvent(platform::WindowEvent event) {
                 pauseMusicIfPlaying();
                 // Re-opening the screen takes the focus away once; that must not minimise the
                 // new window.
-                if (display.screenReopened == 0) platform::minimiseWindow();
-                else display.screenReopened = 0;
+                if (display.screenReopened == 0)
+                    platform::minimiseWindow();
+                else
+                    display.screenReopened = 0;
             }
             break;
-        case WindowEvent::CloseRequested:
-            loop.quitRequested = 1;
-            break;
-        default:
-            break;
+        case WindowEvent::CloseRequested: loop.quitRequested = 1; break;
+        default: break;
     }
 }
 
@@ -77,30 +76,20 @@ void drawBoardScreen(bool shaded) {
 void drawScreenState() {
     Menus& m = menus;
     switch (loop.screenState) {
-        case StudioLogo:
-            platform::displaySpriteOpaque(StudioPicture, 0, 0);
-            break;
+        case StudioLogo: platform::displaySpriteOpaque(StudioPicture, 0, 0); break;
         case TitleIntro:
         case MainMenu:
             drawTitleScreen(MainMenuPanel, m.mainMenuPanelX, m.mainMenuPanelY);
             drawButtons(m.mainMenuButtons, 1, 5);
             break;
-        case Help:
-            drawTitleScreen(HelpPanel, m.helpPanelX, m.helpPanelY);
-            break;
-        case Credits:
-            drawTitleScreen(CreditsPanel, m.creditsPanelX, m.creditsPanelY);
-            break;
+        case Help: drawTitleScreen(HelpPanel, m.helpPanelX, m.helpPanelY); break;
+        case Credits: drawTitleScreen(CreditsPanel, m.creditsPanelX, m.creditsPanelY); break;
         case Settings:
             drawTitleScreen(SettingsPanel, m.settingsPanelX, m.settingsPanelY);
             drawButtons(m.settingsButtons, 1, 5);
             break;
-        case QuitConfirm:
-            drawTitleScreen(QuitPanel, m.quitPanelX, m.quitPanelY);
-            break;
-        case Playing:
-            drawBoardScreen(false);
-            break;
+        case QuitConfirm: drawTitleScreen(QuitPanel, m.quitPanelX, m.quitPanelY); break;
+        case Playing: drawBoardScreen(false); break;
         case InGameMenu:
             drawBoardScreen(true);
             platform::displaySpriteAlpha(InGameMenuPanel, m.inGameMenuPanelX, m.inGameMenuPanelY);
@@ -115,8 +104,7 @@ void drawScreenState() {
             platform::displaySpriteAlpha(FinishedPanel, m.finishedPanelX, m.finishedPanelY);
             drawButtons(m.finishedButtons, 1, 2);
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -141,7 +129,8 @@ void advanceTitle() {
         const double w = static_cast<double>(platform::spriteWidth(Logo));
         const double h = static_cast<double>(platform::spriteHeight(Logo));
         const int64_t width = display.ScreenWidth / 100 * display.logoPercent;
-        const double height = static_cast<double>(display.logoPercent) * (static_cast<double>(display.ScreenWidth) / 100.0) * h / w;
+        const double height =
+            static_cast<double>(display.logoPercent) * (static_cast<double>(display.ScreenWidth) / 100.0) * h / w;
         const int64_t zoomedWidth = w > 0 ? width : 0;
         platform::zoomSprite(Logo, zoomedWidth, static_cast<int64_t>(std::nearbyint(static_cast<float>(height))));
         display.logoX = display.ScreenWidth / 2 - platform::spriteWidth(Logo) / 2;
@@ -196,8 +185,7 @@ bool runFrame() {
         // 4 and 5: the picture of this frame, with the game's own pointer in the menus.
         drawScreenState();
         platform::examineMouse();
-        if (loop.screenState >= MainMenu)
-            platform::displaySpriteAlpha(Pointer, platform::mouseX(), platform::mouseY());
+        if (loop.screenState >= MainMenu) platform::displaySpriteAlpha(Pointer, platform::mouseX(), platform::mouseY());
         // 6 and 7: timers, slides and the turn rules.
         advanceTitle();
         advancePanels();

@@ -214,8 +214,7 @@ void advancePanels() {
         slideStep(m.creditsSlide, m.creditsPanelY, m.creditsSlideStep, m.creditsButtons, 0)) {
         backToMainMenu();
     }
-    if (loop.screenState == QuitConfirm &&
-        slideStep(m.quitSlide, m.quitPanelY, m.quitSlideStep, m.quitButtons, 0)) {
+    if (loop.screenState == QuitConfirm && slideStep(m.quitSlide, m.quitPanelY, m.quitSlideStep, m.quitButtons, 0)) {
         backToMainMenu();
     }
     if (loop.screenState == InGameQuitConfirm &&
@@ -298,9 +297,7 @@ void dispatchClick(int64_t px, int64_t py) {
         case Finished:
             if (m.finishedSlide == 0 && m.finishedChoice > 0) m.finishedSlide = -slideFrames;
             break;
-        case Playing:
-            clickBoard(px, py);
-            break;
+        case Playing: clickBoard(px, py); break;
         default: break;
     }
 }
@@ -315,9 +312,7 @@ void dispatchEscape() {
             highlightInGameMenu(0);
             loop.screenState = InGameMenu;
             break;
-        case MainMenu:
-            loop.quitRequested = 1;
-            break;
+        case MainMenu: loop.quitRequested = 1; break;
         case Finished:
             // Straight back to the main menu, without sliding the finished panel out.
             if (settings.Music == 1) startMusic();

@@ -4,9 +4,9 @@
 #include <string>
 
 struct Paths {
-    std::string GameDir;   // the executable's directory
-    std::string UserDir;   // $HOME/.Quellora/Tavimo/
-    std::string SaveTo;    // preferences, log and screenshots go here
+    std::string GameDir;  // the executable's directory
+    std::string UserDir;  // $HOME/.Quellora/Tavimo/
+    std::string SaveTo;   // preferences, log and screenshots go here
 };
 
 extern Paths paths;

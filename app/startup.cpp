@@ -186,8 +186,7 @@ void startUp(int argc, char** argv) {
     // 5 and 6: the log.
     if (argc > 1) {
         logState.logStamp = platform::formatDate("%yyyy-%mm-%dd--%hh-%ii-%ss", platform::localDateTime());
-        if (std::strcmp(argv[1], "/LOG") == 0 &&
-            openLog(paths.SaveTo + "Log " + logState.logStamp + ".log", gameTitle))
+        if (std::strcmp(argv[1], "/LOG") == 0 && openLog(paths.SaveTo + "Log " + logState.logStamp + ".log", gameTitle))
             writeLogOpening();
     }
     static const char* const modeNames[] = {"Fullscreen", "Windowed", "Borderless"};
@@ -207,7 +206,8 @@ void startUp(int argc, char** argv) {
     logLine("");
     logLine("[STARTING GAME]");
     if (!known) settings.Language = "en_GB";
-    logValue("Load language (" + settings.Language + "):", loadLanguage(languagesPath(), settings.Language) ? "OK" : "FAILED");
+    logValue("Load language (" + settings.Language + "):",
+             loadLanguage(languagesPath(), settings.Language) ? "OK" : "FAILED");
     languageIndex = findLanguageIndex(settings.Language);
 
     // 11: the facilities.
@@ -243,8 +243,7 @@ void finishRun() { savePreferences(paths.SaveTo); }
 
 int runGame(int argc, char** argv) {
     startUp(argc, argv);
-    while (runFrame()) {
-    }
+    while (runFrame()) {}
     finishRun();
     endProgram(0);
 }

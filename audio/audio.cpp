@@ -8,7 +8,8 @@
 Audio audio;
 
 void startMusic() {
-    audio.musicChannel = platform::playSound(MusicSound, platform::SoundLoop | platform::SoundNewChannel, settings.MusicVolume);
+    audio.musicChannel =
+        platform::playSound(MusicSound, platform::SoundLoop | platform::SoundNewChannel, settings.MusicVolume);
 }
 
 void stopMusic() { platform::stopSound(MusicSound, audio.musicChannel); }
@@ -42,8 +43,11 @@ void toggleMusic() {
 void toggleSounds() { settings.Sounds = 1 - settings.Sounds; }
 
 void stepMusicVolume(int64_t delta) {
-    if (delta > 0 && settings.MusicVolume < 100) settings.MusicVolume += 1;
-    else if (delta < 0 && settings.MusicVolume > 0) settings.MusicVolume -= 1;
-    else return;
+    if (delta > 0 && settings.MusicVolume < 100)
+        settings.MusicVolume += 1;
+    else if (delta < 0 && settings.MusicVolume > 0)
+        settings.MusicVolume -= 1;
+    else
+        return;
     platform::setSoundVolume(MusicSound, settings.MusicVolume, audio.musicChannel);
 }

@@ -31,8 +31,10 @@ void applySettings() {
     settings.Sounds = m.pendingSounds;
 
     display.screenReopened = 0;
-    if (m.pendingGameScreen != settings.GameScreen) display.screenReopened = 1;
-    else if (m.pendingGameScreen == 1 && m.pendingResolution != settings.Resolution) display.screenReopened = 1;
+    if (m.pendingGameScreen != settings.GameScreen)
+        display.screenReopened = 1;
+    else if (m.pendingGameScreen == 1 && m.pendingResolution != settings.Resolution)
+        display.screenReopened = 1;
 
     if (m.pendingLanguage != settings.Language) {
         settings.Language = m.pendingLanguage;

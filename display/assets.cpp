@@ -25,10 +25,10 @@
 
 namespace {
 
-constexpr int64_t fontCapacity = 15728640;        // the font and each sound
-constexpr int64_t fullScreenCapacity = 4194304;    // title, splash and background
+constexpr int64_t fontCapacity = 15728640;       // the font and each sound
+constexpr int64_t fullScreenCapacity = 4194304;  // title, splash and background
 constexpr int64_t logoCapacity = 409600;
-constexpr int64_t pictureCapacity = 204800;        // every other picture
+constexpr int64_t pictureCapacity = 204800;  // every other picture
 
 const char* const fontFamily = "Baloo";
 
@@ -62,7 +62,11 @@ int64_t extractOrFail(Pack* pack, const std::string& name, Buffer& buffer, int64
     return length;
 }
 
-struct FullScreenPicture { int64_t slot; const char* prefix; const char* label; };
+struct FullScreenPicture {
+    int64_t slot;
+    const char* prefix;
+    const char* label;
+};
 
 void loadFullScreenPicture(Pack* pack, const FullScreenPicture& picture) {
     Buffer buffer(fullScreenCapacity);
@@ -150,12 +154,18 @@ void loadImageAssets() {
         platform::zoomSprite(Logo, width, height);
     }
 
-    struct PanelPicture { const char* entry; int64_t picture; int64_t panel; };
-    static const PanelPicture panels[] = {
-        {"credits.png", CreditsPicture, CreditsPanel}, {"credits.png", HelpPicture, HelpPanel},
-        {"quit.png", QuitPicture, QuitPanel}, {"mainmenu.png", MainMenuPicture, MainMenuPanel},
-        {"ingamemenu.png", FinishedPicture, FinishedPanel}, {"ingamemenu.png", InGameMenuPicture, InGameMenuPanel},
-        {"settings.png", SettingsPicture, SettingsPanel}};
+    struct PanelPicture {
+        const char* entry;
+        int64_t picture;
+        int64_t panel;
+    };
+    static const PanelPicture panels[] = {{"credits.png", CreditsPicture, CreditsPanel},
+                                          {"credits.png", HelpPicture, HelpPanel},
+                                          {"quit.png", QuitPicture, QuitPanel},
+                                          {"mainmenu.png", MainMenuPicture, MainMenuPanel},
+                                          {"ingamemenu.png", FinishedPicture, FinishedPanel},
+                                          {"ingamemenu.png", InGameMenuPicture, InGameMenuPanel},
+                                          {"settings.png", SettingsPicture, SettingsPanel}};
     for (const PanelPicture& p : panels) {
         loadPicture(pack, p.entry, p.picture, pictureCapacity, p.entry);
         platform::copySprite(p.picture, p.panel);
@@ -165,7 +175,8 @@ void loadImageAssets() {
         char entry[16];
         std::snprintf(entry, sizeof entry, "tile%02d.png", static_cast<int>(i));
         board.tileSprites[i - 1] = loadPicture(pack, entry, platform::NewSprite, pictureCapacity, "temps");
-        if (board.tileSprites[i - 1] != 0) platform::zoomSprite(board.tileSprites[i - 1], display.TileSize, display.TileSize);
+        if (board.tileSprites[i - 1] != 0)
+            platform::zoomSprite(board.tileSprites[i - 1], display.TileSize, display.TileSize);
     }
     loadPicture(pack, "back.png", CardBack, pictureCapacity, "back.png");
     platform::zoomSprite(CardBack, display.TileSize, display.TileSize);
@@ -180,10 +191,13 @@ void loadImageAssets() {
 }
 
 void loadFonts() {
-    struct FontSlot { int64_t slot; int64_t points; bool bold; };
-    static const FontSlot fonts[] = {
-        {0, 60, true}, {1, 130, false}, {12, 60, true}, {13, 80, false}, {10, 60, true}, {11, 80, false},
-        {4, 46, true}, {5, 80, false}, {2, 35, true}, {3, 80, false}, {8, 30, true}, {9, 80, false},
-        {6, 60, true}, {7, 80, false}};
+    struct FontSlot {
+        int64_t slot;
+        int64_t points;
+        bool bold;
+    };
+    static const FontSlot fonts[] = {{0, 60, true},   {1, 130, false}, {12, 60, true}, {13, 80, false}, {10, 60, true},
+                                     {11, 80, false}, {4, 46, true},   {5, 80, false}, {2, 35, true},   {3, 80, false},
+                                     {8, 30, true},   {9, 80, false},  {6, 60, true},  {7, 80, false}};
     for (const FontSlot& f : fonts) platform::loadFont(f.slot, fontFamily, f.points, f.bold);
 }

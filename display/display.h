@@ -5,15 +5,21 @@
 #include <string>
 
 struct ResolutionEntry {
-    std::string text;            // "1280x720"
-    int64_t normalSprite = 0;    // settings row pictures, made by the settings screen
+    std::string text;          // "1280x720"
+    int64_t normalSprite = 0;  // settings row pictures, made by the settings screen
     int64_t hoverSprite = 0;
     int64_t disabledSprite = 0;
 };
 
 enum AspectClass : int64_t {
-    Aspect3x2 = 0, Aspect4x3 = 1, Aspect5x4 = 2, Aspect16x9 = 3, Aspect16x10 = 4,
-    AspectWide19 = 5, AspectUltraWide = 6, AspectOther = 7,
+    Aspect3x2 = 0,
+    Aspect4x3 = 1,
+    Aspect5x4 = 2,
+    Aspect16x9 = 3,
+    Aspect16x10 = 4,
+    AspectWide19 = 5,
+    AspectUltraWide = 6,
+    AspectOther = 7,
 };
 
 constexpr int64_t resolutionCount = 9;

@@ -12,11 +12,14 @@ int64_t classifyAspectRatio(int64_t width, int64_t height) {
     // a screen whose ratio prints as 1.79 is not 16:9.
     char text[64];
     std::snprintf(text, sizeof text, "%.2f", static_cast<double>(width) / static_cast<double>(height));
-    struct Known { const char* text; int64_t aspectClass; };
-    static const Known known[] = {
-        {"1.50", Aspect3x2}, {"1.33", Aspect4x3}, {"1.25", Aspect5x4}, {"1.77", Aspect16x9},
-        {"1.78", Aspect16x9}, {"1.60", Aspect16x10}, {"1.89", AspectWide19}, {"1.90", AspectWide19},
-        {"2.37", AspectUltraWide}, {"2.38", AspectUltraWide}, {"2.39", AspectUltraWide}};
+    struct Known {
+        const char* text;
+        int64_t aspectClass;
+    };
+    static const Known known[] = {{"1.50", Aspect3x2},       {"1.33", Aspect4x3},      {"1.25", Aspect5x4},
+                                  {"1.77", Aspect16x9},      {"1.78", Aspect16x9},     {"1.60", Aspect16x10},
+                                  {"1.89", AspectWide19},    {"1.90", AspectWide19},   {"2.37", AspectUltraWide},
+                                  {"2.38", AspectUltraWide}, {"2.39", AspectUltraWide}};
     for (const Known& k : known)
         if (std::string(text) == k.text) return k.aspectClass;
     return AspectOther;
@@ -26,12 +29,12 @@ void computeBoardLayout() {
     const int64_t widthLimited = (display.ScreenWidth - 100) / 10;
     const int64_t heightLimited = (display.ScreenHeight - 60) / 6;
     switch (display.AspectRatio) {
-        case Aspect3x2: case Aspect4x3: case Aspect5x4: case Aspect16x10:
-            display.TileSize = widthLimited;
-            break;
-        case Aspect16x9: case AspectWide19:
-            display.TileSize = heightLimited;
-            break;
+        case Aspect3x2:
+        case Aspect4x3:
+        case Aspect5x4:
+        case Aspect16x10: display.TileSize = widthLimited; break;
+        case Aspect16x9:
+        case AspectWide19: display.TileSize = heightLimited; break;
         default:
             // Ultra-wide and unusual shapes: whichever limit gives the smaller card, so the
             // whole board always fits.
@@ -47,7 +50,8 @@ void placeLogo(int64_t logoWidth, int64_t logoHeight) {
     display.logoY = display.ScreenHeight / 2 - logoHeight / 2;
     display.logoPercent = 50;
     // Rises from the centre to 5 % of the screen height in 25 steps.
-    const double step = (static_cast<double>(display.logoY) - 0.05 * static_cast<double>(display.ScreenHeight) + 0.0) / 25.0;
+    const double step =
+        (static_cast<double>(display.logoY) - 0.05 * static_cast<double>(display.ScreenHeight) + 0.0) / 25.0;
     display.logoStepY = static_cast<int64_t>(std::nearbyint(step));
 }
 

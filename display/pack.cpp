@@ -6,15 +6,13 @@
 
 namespace {
 
-uint64_t readLe(const uint8_t* p, int bytes)
-{
+uint64_t readLe(const uint8_t* p, int bytes) {
     uint64_t value = 0;
     for (int i = bytes - 1; i >= 0; --i) value = (value << 8) | p[i];
     return value;
 }
 
-bool readAt(Pack* pack, int64_t offset, void* into, int64_t length)
-{
+bool readAt(Pack* pack, int64_t offset, void* into, int64_t length) {
     if (offset < 0 || length < 0 || offset > pack->fileLength || length > pack->fileLength - offset) return false;
     if (length == 0) return true;
     if (fseeko(pack->file, offset, SEEK_SET) != 0) return false;
@@ -23,8 +21,7 @@ bool readAt(Pack* pack, int64_t offset, void* into, int64_t length)
 
 // Reads the entry directory: headers back to back from offset 4 up to the first one that is
 // not complete (header, name and data all inside the file) or that makes no sense.
-void buildDirectory(Pack* pack)
-{
+void buildDirectory(Pack* pack) {
     pack->directoryBuilt = true;
     pack->directory.clear();
     pack->directoryCapacity = directoryGrowth;
@@ -45,7 +42,7 @@ void buildDirectory(Pack* pack)
         const int64_t nameOffset = position + headerLength;
         if (!readAt(pack, nameOffset, name, nameLength)) break;
         entry.dataOffset = nameOffset + nameLength;
-        if (entry.storedSize > pack->fileLength - entry.dataOffset) break;   // data cut off
+        if (entry.storedSize > pack->fileLength - entry.dataOffset) break;  // data cut off
         entry.name.assign(name, size_t(nameLength));
         if (int64_t(pack->directory.size()) == pack->directoryCapacity) {
             pack->directoryCapacity += directoryGrowth;
@@ -56,8 +53,7 @@ void buildDirectory(Pack* pack)
     }
 }
 
-const PackEntry* findEntry(Pack* pack, const std::string& name)
-{
+const PackEntry* findEntry(Pack* pack, const std::string& name) {
     if (!pack) return nullptr;
     if (!pack->directoryBuilt) buildDirectory(pack);
     if (name.empty()) {
@@ -72,8 +68,7 @@ const PackEntry* findEntry(Pack* pack, const std::string& name)
 // Decodes (or only checks, when Write is false) one block. Every read and write is bounds
 // checked: a hostile block ends in -1, never outside in[0..inLength) or out[0..outLength).
 template <bool Write>
-int64_t runBlock(const uint8_t* in, int64_t inLength, uint8_t* out, int64_t outLength)
-{
+int64_t runBlock(const uint8_t* in, int64_t inLength, uint8_t* out, int64_t outLength) {
     if (outLength == 0) return 0;
     if (outLength < 0 || inLength < 1 || !in) return -1;
     const uint8_t* ip = in;
@@ -86,16 +81,16 @@ int64_t runBlock(const uint8_t* in, int64_t inLength, uint8_t* out, int64_t outL
     uint32_t tag = 0;
     int bitsLeft = 0;
 
-#define TAVIMO_NEXT_BIT(bit)                                              \
-    do {                                                                  \
-        if (bitsLeft == 0) {                                              \
-            if (ipEnd - ip < 2) return -1;                                \
-            tag = uint32_t(ip[0]) | (uint32_t(ip[1]) << 8);               \
-            ip += 2;                                                      \
-            bitsLeft = 16;                                                \
-        }                                                                 \
-        --bitsLeft;                                                       \
-        (bit) = (tag >> bitsLeft) & 1u;                                   \
+#define TAVIMO_NEXT_BIT(bit)                                \
+    do {                                                    \
+        if (bitsLeft == 0) {                                \
+            if (ipEnd - ip < 2) return -1;                  \
+            tag = uint32_t(ip[0]) | (uint32_t(ip[1]) << 8); \
+            ip += 2;                                        \
+            bitsLeft = 16;                                  \
+        }                                                   \
+        --bitsLeft;                                         \
+        (bit) = (tag >> bitsLeft) & 1u;                     \
     } while (0)
 
     while (produced < total) {
@@ -115,7 +110,7 @@ int64_t runBlock(const uint8_t* in, int64_t inLength, uint8_t* out, int64_t outL
             if (uint64_t(ipEnd - ip) < run) return -1;
             if constexpr (Write) {
                 if (ipEnd - ip >= 16 && total - produced >= 16)
-                    std::memcpy(out + produced, ip, 16);   // the bytes past the run are rewritten later
+                    std::memcpy(out + produced, ip, 16);  // the bytes past the run are rewritten later
                 else
                     std::memcpy(out + produced, ip, size_t(run));
             }
@@ -177,19 +172,16 @@ int64_t runBlock(const uint8_t* in, int64_t inLength, uint8_t* out, int64_t outL
 
 }  // namespace
 
-int64_t decodeBlock(const uint8_t* in, int64_t inLength, uint8_t* out, int64_t outLength)
-{
+int64_t decodeBlock(const uint8_t* in, int64_t inLength, uint8_t* out, int64_t outLength) {
     if (outLength > 0 && !out) return -1;
     return runBlock<true>(in, inLength, out, outLength);
 }
 
-int64_t checkBlock(const uint8_t* in, int64_t inLength, int64_t outLength)
-{
+int64_t checkBlock(const uint8_t* in, int64_t inLength, int64_t outLength) {
     return runBlock<false>(in, inLength, nullptr, outLength);
 }
 
-int64_t streamDecodedLength(const uint8_t* in, int64_t inLength)
-{
+int64_t streamDecodedLength(const uint8_t* in, int64_t inLength) {
     if (!in || inLength < streamHeaderLength || readLe(in, 4) != streamMagic) return -1;
     const int64_t decodedLength = int64_t(readLe(in + 8, 8));
     const int64_t blockLength = int64_t(readLe(in + 16, 8));
@@ -200,8 +192,7 @@ int64_t streamDecodedLength(const uint8_t* in, int64_t inLength)
 namespace {
 
 // Runs the stream's blocks through decodeBlock (out given) or checkBlock (out null).
-int64_t runStream(const uint8_t* in, int64_t inLength, uint8_t* out, int64_t capacity)
-{
+int64_t runStream(const uint8_t* in, int64_t inLength, uint8_t* out, int64_t capacity) {
     const int64_t decodedLength = streamDecodedLength(in, inLength);
     if (decodedLength < 0 || decodedLength > capacity) return -1;
     const int64_t blockLength = int64_t(readLe(in + 16, 8));
@@ -221,8 +212,7 @@ int64_t runStream(const uint8_t* in, int64_t inLength, uint8_t* out, int64_t cap
 }
 
 // Decodes the entry into out (capacity already checked against its size).
-bool decodeEntry(Pack* pack, const PackEntry& entry, uint8_t* out)
-{
+bool decodeEntry(Pack* pack, const PackEntry& entry, uint8_t* out) {
     if (entry.storedSize == entry.size) return readAt(pack, entry.dataOffset, out, entry.size);
     std::unique_ptr<uint8_t[]> stored(new uint8_t[size_t(entry.storedSize) + 1]);
     if (!readAt(pack, entry.dataOffset, stored.get(), entry.storedSize)) return false;
@@ -231,8 +221,7 @@ bool decodeEntry(Pack* pack, const PackEntry& entry, uint8_t* out)
 
 }  // namespace
 
-int64_t decodeStream(const uint8_t* in, int64_t inLength, uint8_t* out, int64_t capacity)
-{
+int64_t decodeStream(const uint8_t* in, int64_t inLength, uint8_t* out, int64_t capacity) {
     if (!out && capacity > 0) return -1;
     if (!out) {
         static uint8_t none;
@@ -241,8 +230,7 @@ int64_t decodeStream(const uint8_t* in, int64_t inLength, uint8_t* out, int64_t 
     return runStream(in, inLength, out, capacity);
 }
 
-Pack* openPack(const std::string& path)
-{
+Pack* openPack(const std::string& path) {
     FILE* file = fopen(path.c_str(), "rb");
     if (!file) return nullptr;
     uint8_t magic[4];
@@ -264,22 +252,19 @@ Pack* openPack(const std::string& path)
     return pack;
 }
 
-void closePack(Pack* pack)
-{
+void closePack(Pack* pack) {
     if (!pack) return;
     if (pack->file) fclose(pack->file);
     delete pack;
 }
 
-int64_t extractEntry(Pack* pack, const std::string& name, uint8_t* buffer, int64_t capacity)
-{
+int64_t extractEntry(Pack* pack, const std::string& name, uint8_t* buffer, int64_t capacity) {
     const PackEntry* entry = findEntry(pack, name);
     if (!entry || entry->size > capacity || (entry->size > 0 && !buffer)) return -1;
     return decodeEntry(pack, *entry, buffer) ? entry->size : -1;
 }
 
-bool extractEntryToMemory(Pack* pack, const std::string& name, std::vector<uint8_t>& block)
-{
+bool extractEntryToMemory(Pack* pack, const std::string& name, std::vector<uint8_t>& block) {
     const PackEntry* entry = findEntry(pack, name);
     if (!entry || entry->size > packMaxEntrySize) return false;
     if (entry->storedSize != entry->size) {
@@ -290,8 +275,7 @@ bool extractEntryToMemory(Pack* pack, const std::string& name, std::vector<uint8
         std::unique_ptr<uint8_t[]> stored(new uint8_t[size_t(entry->storedSize)]);
         if (!readAt(pack, entry->dataOffset, stored.get(), entry->storedSize)) return false;
         const bool plausible = entry->size <= 16 * entry->storedSize + (int64_t(1) << 20);
-        if (!plausible && runStream(stored.get(), entry->storedSize, nullptr, entry->size) != entry->size)
-            return false;
+        if (!plausible && runStream(stored.get(), entry->storedSize, nullptr, entry->size) != entry->size) return false;
         block.assign(size_t(entry->size), 0);
         if (runStream(stored.get(), entry->storedSize, block.data(), entry->size) == entry->size) return true;
         block.clear();
@@ -306,8 +290,7 @@ bool extractEntryToMemory(Pack* pack, const std::string& name, std::vector<uint8
     return true;
 }
 
-int64_t extractEntryToFile(Pack* pack, const std::string& name, const std::string& path)
-{
+int64_t extractEntryToFile(Pack* pack, const std::string& name, const std::string& path) {
     std::vector<uint8_t> block;
     if (!extractEntryToMemory(pack, name, block)) return -1;
     FILE* file = fopen(path.c_str(), "wb");
@@ -321,15 +304,13 @@ int64_t extractEntryToFile(Pack* pack, const std::string& name, const std::strin
     return int64_t(block.size());
 }
 
-void examinePack(Pack* pack)
-{
+void examinePack(Pack* pack) {
     if (!pack) return;
     if (!pack->directoryBuilt) buildDirectory(pack);
     pack->walkIndex = -1;
 }
 
-bool nextEntry(Pack* pack)
-{
+bool nextEntry(Pack* pack) {
     if (!pack) return false;
     if (!pack->directoryBuilt) buildDirectory(pack);
     const int64_t count = int64_t(pack->directory.size());
@@ -337,14 +318,12 @@ bool nextEntry(Pack* pack)
     return pack->walkIndex < count;
 }
 
-std::string entryName(Pack* pack)
-{
+std::string entryName(Pack* pack) {
     const PackEntry* entry = findEntry(pack, std::string());
     return entry ? entry->name : std::string();
 }
 
-int64_t entrySize(Pack* pack, int which)
-{
+int64_t entrySize(Pack* pack, int which) {
     const PackEntry* entry = findEntry(pack, std::string());
     if (!entry) return -1;
     return which == 1 ? entry->storedSize : entry->size;

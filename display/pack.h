@@ -8,33 +8,33 @@
 
 // One entry of an open pack, as found in the file.
 struct PackEntry {
-    int64_t size;         // content length after decoding
-    int64_t storedSize;   // bytes of data in the file (equal to size: stored verbatim)
-    int64_t dataOffset;   // absolute file offset of the data
-    std::string name;     // UTF-8, compared byte for byte
+    int64_t size;        // content length after decoding
+    int64_t storedSize;  // bytes of data in the file (equal to size: stored verbatim)
+    int64_t dataOffset;  // absolute file offset of the data
+    std::string name;    // UTF-8, compared byte for byte
 };
 
 // An open pack: the file stays open, the directory is read on first use.
 struct Pack {
     FILE* file = nullptr;
-    int version = 0;                    // 1 ("1zlp") or 2 ("2zlp")
+    int version = 0;  // 1 ("1zlp") or 2 ("2zlp")
     int64_t fileLength = 0;
     bool directoryBuilt = false;
     std::vector<PackEntry> directory;
-    int64_t directoryCapacity = 0;      // records reserved: 64 at first, then 64 more at a time
-    int64_t walkIndex = -1;             // current entry of the walk; -1 before the first
+    int64_t directoryCapacity = 0;  // records reserved: 64 at first, then 64 more at a time
+    int64_t walkIndex = -1;         // current entry of the walk; -1 before the first
 };
 
 // Container and stream magics, as little-endian 32-bit values.
-constexpr uint32_t packMagicVersion1 = 0x706C7A31;   // "1zlp"
-constexpr uint32_t packMagicVersion2 = 0x706C7A32;   // "2zlp"
-constexpr uint32_t streamMagic = 0x626C7A31;         // "1zlb"
+constexpr uint32_t packMagicVersion1 = 0x706C7A31;  // "1zlp"
+constexpr uint32_t packMagicVersion2 = 0x706C7A32;  // "2zlp"
+constexpr uint32_t streamMagic = 0x626C7A31;        // "1zlb"
 constexpr int64_t streamHeaderLength = 24;
 constexpr int64_t directoryGrowth = 64;
 // The largest entry the reader will decode into memory it allocates itself.
 constexpr int64_t packMaxEntrySize = int64_t(1) << 30;
 
-Pack* openPack(const std::string& path);   // nullptr when unreadable or not a pack
+Pack* openPack(const std::string& path);  // nullptr when unreadable or not a pack
 void closePack(Pack* pack);
 
 // Decodes the named entry (empty name: the walk's current entry) into buffer.
@@ -49,7 +49,7 @@ int64_t extractEntryToFile(Pack* pack, const std::string& name, const std::strin
 void examinePack(Pack* pack);
 bool nextEntry(Pack* pack);
 std::string entryName(Pack* pack);
-int64_t entrySize(Pack* pack, int which);   // storedSize when which is 1, else size
+int64_t entrySize(Pack* pack, int which);  // storedSize when which is 1, else size
 
 // Decodes one block of outLength bytes; returns the compressed bytes consumed, or -1 on any fault.
 int64_t decodeBlock(const uint8_t* in, int64_t inLength, uint8_t* out, int64_t outLength);

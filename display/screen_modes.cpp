@@ -44,12 +44,13 @@ bool openGameScreen() {
                 logValue(label, "FAILED");
                 return false;
             }
-            if (platform::openDrawingSurface()) logOpened(label);
-            else logValue(label, "FAILED");
+            if (platform::openDrawingSurface())
+                logOpened(label);
+            else
+                logValue(label, "FAILED");
             break;
         }
-        default:
-            return false;
+        default: return false;
     }
     return platform::screenIsOpen();
 }

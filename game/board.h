@@ -10,7 +10,7 @@ constexpr int64_t pictureCount = 30;
 enum CardState : uint8_t { Gone = 0, FaceDown = 1, FaceUp = 2, Fading = 3 };
 
 struct Card {
-    int64_t face = 0;    // sprite of the picture; two cards pair up when their faces are equal
+    int64_t face = 0;  // sprite of the picture; two cards pair up when their faces are equal
     int64_t left = 0;
     int64_t top = 0;
     int64_t right = 0;
@@ -18,7 +18,10 @@ struct Card {
     uint8_t state = Gone;
 };
 
-struct CardPosition { int64_t column = 0; int64_t row = 0; };
+struct CardPosition {
+    int64_t column = 0;
+    int64_t row = 0;
+};
 
 struct Board {
     Card board[boardColumns][boardRows];

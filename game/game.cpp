@@ -146,8 +146,8 @@ void drawBoard() {
                     // runs on behind a menu goes below zero and then shows nothing.
                     const int64_t alpha = board.fadeAlpha;
                     if (alpha / 2 > 0) {
-                        platform::displaySpriteAlphaExtra(CardShadow, card.left + shadowOffset,
-                                                          card.top + shadowOffset, alpha / 2);
+                        platform::displaySpriteAlphaExtra(CardShadow, card.left + shadowOffset, card.top + shadowOffset,
+                                                          alpha / 2);
                     }
                     if (alpha > 0) platform::displaySpriteAlphaExtra(card.face, card.left, card.top, alpha);
                     if (board.fadeAlpha != 0) board.fadeAlpha -= 4;

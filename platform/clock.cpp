@@ -66,8 +66,12 @@ DateTime localDateTime() {
 }
 
 std::string formatDate(const std::string& mask, const DateTime& when) {
-    struct Field { const char* token; int value; int width; };
-    const Field fields[] = {{"%yyyy", when.year, 4}, {"%mm", when.month, 2}, {"%dd", when.day, 2},
+    struct Field {
+        const char* token;
+        int value;
+        int width;
+    };
+    const Field fields[] = {{"%yyyy", when.year, 4}, {"%mm", when.month, 2},  {"%dd", when.day, 2},
                             {"%hh", when.hour, 2},   {"%ii", when.minute, 2}, {"%ss", when.second, 2}};
     std::string out;
     size_t i = 0;

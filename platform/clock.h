@@ -16,7 +16,9 @@ void useFastClock(bool on);
 bool fastClock();
 void advanceFastClock(int64_t ms);
 
-struct DateTime { int year, month, day, hour, minute, second; };
+struct DateTime {
+    int year, month, day, hour, minute, second;
+};
 DateTime localDateTime();
 // Mask fields: %yyyy %mm %dd %hh %ii %ss, two-digit fields with a leading zero.
 std::string formatDate(const std::string& mask, const DateTime& when);

@@ -2,9 +2,9 @@
 #include "platform/desktop.h"
 
 #include <cpuid.h>
-#include <cstring>
 #include <sys/utsname.h>
 #include <unistd.h>
+#include <cstring>
 
 #include <SDL.h>
 
@@ -80,7 +80,7 @@ int64_t freeMemoryBytes() {
 }
 
 bool kernelRelease(std::string& release) {
-    struct utsname names{};
+    struct utsname names {};
     if (uname(&names) != 0) return false;
     release = names.release;
     return true;

@@ -11,9 +11,9 @@ int64_t desktopCount();
 int64_t desktopWidth();
 int64_t desktopHeight();
 
-std::string cpuBrand();          // the processor's brand string, leading blanks removed
-int64_t cpuCoresConfigured();    // at least 1
-int64_t cpuCoresOnline();        // at least 1
+std::string cpuBrand();        // the processor's brand string, leading blanks removed
+int64_t cpuCoresConfigured();  // at least 1
+int64_t cpuCoresOnline();      // at least 1
 int64_t physicalMemoryBytes();
 int64_t freeMemoryBytes();
 // Kernel release such as "6.1.0-18-amd64"; false when it cannot be read.

@@ -351,7 +351,7 @@ bool terminationRequested() { return terminationFlag.load(); }
 
 void installTerminationHandlers() {
     keepSdlOutOfSignals();
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = onTerminationSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;

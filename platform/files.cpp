@@ -1,14 +1,14 @@
 // Files, directories and environment variables over POSIX calls.
 #include "platform/files.h"
 
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
 
 namespace platform {
 
@@ -26,19 +26,19 @@ std::string environmentVariable(const std::string& name, bool* found) {
 }
 
 bool pathExists(const std::string& path) {
-    struct stat info{};
+    struct stat info {};
     return lstat(path.c_str(), &info) == 0;
 }
 
 bool isDirectory(const std::string& path) {
-    struct stat info{};
+    struct stat info {};
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 bool makeDirectory(const std::string& path) { return mkdir(path.c_str(), 0700) == 0; }
 
 int64_t fileSize(const std::string& path) {
-    struct stat info{};
+    struct stat info {};
     if (stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return -1;
     return static_cast<int64_t>(info.st_size);
 }
@@ -47,7 +47,7 @@ bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
     bytes.clear();
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
-    struct stat info{};
+    struct stat info {};
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         close(fd);
         return false;

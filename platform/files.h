@@ -13,10 +13,10 @@ std::string executablePath();
 // Value of an environment variable; `found` tells an unset variable from an empty one.
 std::string environmentVariable(const std::string& name, bool* found = nullptr);
 
-bool pathExists(const std::string& path);      // file, directory or anything else
+bool pathExists(const std::string& path);  // file, directory or anything else
 bool isDirectory(const std::string& path);
-bool makeDirectory(const std::string& path);   // one level, owner-only permissions (0700)
-int64_t fileSize(const std::string& path);      // -1 when missing
+bool makeDirectory(const std::string& path);  // one level, owner-only permissions (0700)
+int64_t fileSize(const std::string& path);    // -1 when missing
 
 // Reads a whole file; false when it cannot be opened or read.
 bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes);

@@ -44,7 +44,8 @@ AxisTaps axisTaps(int64_t from, int64_t to) {
             const int64_t last = std::min<int64_t>(static_cast<int64_t>(std::ceil(high)), from) - 1;
             first = -1;
             for (int64_t s = static_cast<int64_t>(std::floor(low)); s <= last; ++s) {
-                const double covered = std::min(high, static_cast<double>(s + 1)) - std::max(low, static_cast<double>(s));
+                const double covered =
+                    std::min(high, static_cast<double>(s + 1)) - std::max(low, static_cast<double>(s));
                 if (covered <= 1e-9) {
                     if (first >= 0) break;
                     continue;
@@ -57,7 +58,8 @@ AxisTaps axisTaps(int64_t from, int64_t to) {
                 w.assign(1, 1.0);
             }
         } else {
-            const double centre = std::clamp((static_cast<double>(i) + 0.5) * scale - 0.5, 0.0, static_cast<double>(from - 1));
+            const double centre =
+                std::clamp((static_cast<double>(i) + 0.5) * scale - 0.5, 0.0, static_cast<double>(from - 1));
             first = static_cast<int64_t>(std::floor(centre));
             const double f = centre - static_cast<double>(first);
             w.push_back(1.0 - f);
@@ -138,7 +140,7 @@ inline uint32_t divide255(uint32_t v) { return (v + 128 + ((v + 128) >> 8)) >> 8
 // with transparency on premultiplied colour (c * a, alpha as a * 255), so transparent pixels
 // leave no dark fringes.
 class StripResizer {
-public:
+  public:
     void setup(int64_t sourceWidth, int64_t sourceHeight, int64_t width, int64_t height, bool opaque) {
         sourceWidth_ = sourceWidth;
         width_ = width;
@@ -155,8 +157,10 @@ public:
 
     void push(const uint8_t* row, uint8_t* result) {
         uint16_t* filtered = &ring_[static_cast<size_t>((received_ % down_.count) * width_ * 4)];
-        if (opaque_) filterOpaqueRow(row, filtered);
-        else filterRow(row, filtered);
+        if (opaque_)
+            filterOpaqueRow(row, filtered);
+        else
+            filterRow(row, filtered);
         ++received_;
         while (emitted_ < height_ && down_.first[static_cast<size_t>(emitted_)] + down_.count <= received_) {
             writeRow(emitted_, result + emitted_ * width_ * 4);
@@ -164,9 +168,11 @@ public:
         }
     }
 
-private:
+  private:
     // Colour * 256: the weights' 14 bits less 6.
-    void filterOpaqueRow(const uint8_t* row, uint16_t* out) const { filterAcross<uint8_t, 6>(row, out, across_, width_); }
+    void filterOpaqueRow(const uint8_t* row, uint16_t* out) const {
+        filterAcross<uint8_t, 6>(row, out, across_, width_);
+    }
 
     void filterRow(const uint8_t* row, uint16_t* out) {
         uint16_t* pre = premultiplied_.data();
@@ -405,8 +411,8 @@ bool resizeImage(const Image& source, int64_t width, int64_t height, Image& resu
 
 int64_t fittedHeight(int64_t imageWidth, int64_t imageHeight, int64_t width) {
     if (imageWidth <= 0) return 0;
-    return static_cast<int64_t>(std::nearbyint(
-        static_cast<float>(static_cast<double>(width) * static_cast<double>(imageHeight) / static_cast<double>(imageWidth))));
+    return static_cast<int64_t>(std::nearbyint(static_cast<float>(
+        static_cast<double>(width) * static_cast<double>(imageHeight) / static_cast<double>(imageWidth))));
 }
 
 }  // namespace platform

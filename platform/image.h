@@ -56,7 +56,7 @@ enum class DecodeProgress { More, Done, Failed };
 // A PNG decoded a few rows at a time, resized on the way when asked for another size, so that
 // decoding can be spread over idle moments and a large picture is never held at full size.
 class ImageDecoder {
-public:
+  public:
     ImageDecoder();
     ~ImageDecoder();
     ImageDecoder(const ImageDecoder&) = delete;
@@ -68,7 +68,7 @@ public:
     bool start(const uint8_t* data, size_t size, int64_t width, int64_t height);
     int64_t sourceWidth() const;
     int64_t sourceHeight() const;
-    int64_t width() const;   // size of the result
+    int64_t width() const;  // size of the result
     int64_t height() const;
     // Decodes about `rows` more rows of the PNG into pixels (width() x height() x 4 bytes, the
     // same buffer on every call).
@@ -78,7 +78,7 @@ public:
 
     struct State;
 
-private:
+  private:
     std::unique_ptr<State> state_;
 };
 

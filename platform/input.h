@@ -18,8 +18,8 @@ int64_t mouseX();
 int64_t mouseY();
 bool mouseButtonDown(MouseButton button);
 
-void releasePointer();   // the system pointer goes back to the desktop
-void capturePointer();   // the game holds the pointer again (system pointer hidden)
+void releasePointer();  // the system pointer goes back to the desktop
+void capturePointer();  // the game holds the pointer again (system pointer hidden)
 void movePointer(int64_t x, int64_t y);
 
 // A snapshot per call: released is true once after the key went up, held while it is down.

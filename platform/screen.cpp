@@ -33,10 +33,10 @@ struct PendingDecode {
 // One version of a sprite's pixels. The frame's display list keeps the versions it drew, so a
 // sprite changed or freed after being displayed still shows what it held at that moment.
 struct Picture {
-    PixelBuffer pixels;           // straight RGBA, rows top to bottom
+    PixelBuffer pixels;  // straight RGBA, rows top to bottom
     int64_t width = 0;
     int64_t height = 0;
-    uint64_t generation = 0;      // unique over the run; new for every change of the pixels
+    uint64_t generation = 0;  // unique over the run; new for every change of the pixels
     SDL_Texture* texture = nullptr;
     uint64_t textureGeneration = 0;
     std::unique_ptr<PendingDecode> pending;  // set until the PNG bytes are decoded
@@ -52,7 +52,7 @@ struct Picture {
 
 struct Sprite {
     std::shared_ptr<Picture> picture;
-    int64_t width = 0;   // displayed size
+    int64_t width = 0;  // displayed size
     int64_t height = 0;
 };
 
@@ -82,16 +82,16 @@ struct SpriteTable {
 
 struct VideoState {
     bool ready = false;
-    bool headlessDriver = false;        // offscreen or dummy: focus is tracked from events
-    SDL_Window* window0 = nullptr;      // window 0 (windowed and borderless modes)
-    SDL_Window* fullscreen = nullptr;   // the full-screen display's window
+    bool headlessDriver = false;       // offscreen or dummy: focus is tracked from events
+    SDL_Window* window0 = nullptr;     // window 0 (windowed and borderless modes)
+    SDL_Window* fullscreen = nullptr;  // the full-screen display's window
     SDL_Renderer* renderer = nullptr;
     int64_t width = 0;
     int64_t height = 0;
     int64_t frameRate = 0;
     bool bilinear = false;
-    std::vector<DisplayEntry> frame;    // drawn since the last flip
-    std::vector<DisplayEntry> shown;    // what the screen shows (pictures released)
+    std::vector<DisplayEntry> frame;  // drawn since the last flip
+    std::vector<DisplayEntry> shown;  // what the screen shows (pictures released)
     bool repaint = true;
     int64_t lastFlip = 0;
     int64_t renderedFrames = 0;
@@ -145,9 +145,7 @@ PixelBuffer copyPixels(const uint8_t* from, size_t count) {
     return pixels;
 }
 
-bool sizeAllowed(int64_t width, int64_t height) {
-    return width > 0 && height > 0 && width <= 16384 && height <= 16384;
-}
+bool sizeAllowed(int64_t width, int64_t height) { return width > 0 && height > 0 && width <= 16384 && height <= 16384; }
 
 // Decodes up to `rows` more rows of a picture still held as PNG bytes; true once its pixels are
 // there. A picture whose bytes turn out broken has none and draws nothing.
@@ -168,7 +166,9 @@ bool decodeSome(Picture& picture, int64_t rows) {
 // The picture's pixels, decoding what is left of them now; false when it has none.
 bool ensurePixels(Picture& picture) { return decodeSome(picture, INT64_MAX); }
 
-bool ensurePixels(const Sprite* sprite) { return sprite != nullptr && sprite->picture && ensurePixels(*sprite->picture); }
+bool ensurePixels(const Sprite* sprite) {
+    return sprite != nullptr && sprite->picture && ensurePixels(*sprite->picture);
+}
 
 // Spends the time until `deadline` (ms on the real clock) decoding waiting pictures, one at a
 // time in the order they were loaded, a strip of rows at a time.
@@ -180,7 +180,8 @@ void decodeWhileWaiting(int64_t deadline) {
             continue;
         }
         // About 64 K pixels of PNG a strip: around a millisecond.
-        const int64_t rows = std::max<int64_t>(1, 65536 / std::max<int64_t>(1, picture->pending->decoder.sourceWidth()));
+        const int64_t rows =
+            std::max<int64_t>(1, 65536 / std::max<int64_t>(1, picture->pending->decoder.sourceWidth()));
         decodeSome(*picture, rows);
     }
 }
@@ -230,14 +231,16 @@ void renderFrame(const std::vector<DisplayEntry>& frame) {
         SDL_SetTextureBlendMode(texture, entry.mode == DrawMode::Opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         SDL_SetTextureAlphaMod(texture, static_cast<Uint8>(entry.alpha));
         SDL_SetTextureScaleMode(texture, video.bilinear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-        const SDL_Rect target{clampToInt(entry.x), clampToInt(entry.y), clampToInt(entry.width), clampToInt(entry.height)};
+        const SDL_Rect target{clampToInt(entry.x), clampToInt(entry.y), clampToInt(entry.width),
+                              clampToInt(entry.height)};
         SDL_RenderCopy(video.renderer, texture, nullptr, &target);
     }
 }
 
 void record(SpriteId id, int64_t x, int64_t y, DrawMode mode, int alpha) {
     Sprite* sprite = findSprite(id);
-    if (sprite == nullptr || !sprite->picture || sprite->picture->unreadable || sprite->width <= 0 || sprite->height <= 0)
+    if (sprite == nullptr || !sprite->picture || sprite->picture->unreadable || sprite->width <= 0 ||
+        sprite->height <= 0)
         return;
     DisplayEntry entry;
     entry.picture = sprite->picture;
@@ -400,8 +403,9 @@ bool initVideo() {
 bool openFullscreen(int64_t width, int64_t height, const std::string& title) {
     if (!initVideo() || width <= 0 || height <= 0) return false;
     if (video.renderer != nullptr) closeScreen();
-    video.fullscreen = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                       static_cast<int>(width), static_cast<int>(height), SDL_WINDOW_FULLSCREEN_DESKTOP);
+    video.fullscreen =
+        SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, static_cast<int>(width),
+                         static_cast<int>(height), SDL_WINDOW_FULLSCREEN_DESKTOP);
     if (video.fullscreen == nullptr) return false;
     if (!createRenderer(video.fullscreen)) {
         SDL_DestroyWindow(video.fullscreen);
@@ -661,7 +665,8 @@ void endDrawing() {
 void drawImage(const Image& image, int64_t x, int64_t y) {
     uint8_t* pixels = nullptr;
     int64_t width = 0, height = 0;
-    if (image.width <= 0 || image.height <= 0 || image.pixels.size() < static_cast<size_t>(image.width * image.height * 4))
+    if (image.width <= 0 || image.height <= 0 ||
+        image.pixels.size() < static_cast<size_t>(image.width * image.height * 4))
         return;
     if (!drawingTarget(pixels, width, height)) return;
     const int64_t left = std::max<int64_t>(0, x), right = std::min(width, x + image.width);

@@ -14,7 +14,7 @@
 namespace platform {
 
 using SpriteId = int64_t;
-constexpr SpriteId NewSprite = -1;      // pass as a target to get a fresh sprite number
+constexpr SpriteId NewSprite = -1;          // pass as a target to get a fresh sprite number
 constexpr SpriteId FirstFreeSprite = 1000;  // numbers handed out for new sprites start here
 
 // The sprite facility (start-up's "InitSprite"). Needs no display.
@@ -85,8 +85,8 @@ void freeAllSprites();
 int64_t spriteCount();
 
 void zoomSprite(SpriteId sprite, int64_t width, int64_t height);  // displayed size
-void resetZoom(SpriteId sprite);                                    // back to the pixel size
-int64_t spriteWidth(SpriteId sprite);   // displayed width (0 for an empty slot)
+void resetZoom(SpriteId sprite);                                  // back to the pixel size
+int64_t spriteWidth(SpriteId sprite);                             // displayed width (0 for an empty slot)
 int64_t spriteHeight(SpriteId sprite);
 int64_t spritePixelWidth(SpriteId sprite);
 int64_t spritePixelHeight(SpriteId sprite);

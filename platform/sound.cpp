@@ -41,8 +41,10 @@ size_t readMemory(void* target, size_t size, size_t count, void* source) {
 int seekMemory(void* source, ogg_int64_t offset, int whence) {
     auto* reader = static_cast<MemoryReader*>(source);
     int64_t base = 0;
-    if (whence == SEEK_CUR) base = static_cast<int64_t>(reader->position);
-    else if (whence == SEEK_END) base = static_cast<int64_t>(reader->bytes->size());
+    if (whence == SEEK_CUR)
+        base = static_cast<int64_t>(reader->position);
+    else if (whence == SEEK_END)
+        base = static_cast<int64_t>(reader->bytes->size());
     const int64_t target = base + offset;
     if (target < 0 || target > static_cast<int64_t>(reader->bytes->size())) return -1;
     reader->position = static_cast<size_t>(target);
@@ -102,25 +104,25 @@ struct Decoder {
 //---- Sounds and channels ----------------------------------------------------------------------
 
 struct SoundData {
-    std::vector<uint8_t> ogg;     // kept for streaming
+    std::vector<uint8_t> ogg;  // kept for streaming
     bool streamed = false;
-    std::vector<float> frames;    // decoded sounds: stereo at the mixing rate
+    std::vector<float> frames;  // decoded sounds: stereo at the mixing rate
 };
 
 struct Channel {
-    int64_t handle = 0;           // 0: free
+    int64_t handle = 0;  // 0: free
     int64_t sound = -1;
     std::shared_ptr<const SoundData> data;
     bool loop = false;
     bool paused = false;
     bool finished = false;
     float gain = 1.0f;
-    size_t position = 0;          // decoded sounds: next frame
+    size_t position = 0;  // decoded sounds: next frame
     // Streamed sounds: the channel's own decoder and the source frames not yet mixed.
     std::unique_ptr<Decoder> decoder;
     std::vector<float> pending;
-    double cursor = 0.0;          // position in pending, in source frames
-    double step = 1.0;            // source frames per mixed frame
+    double cursor = 0.0;  // position in pending, in source frames
+    double step = 1.0;    // source frames per mixed frame
     bool sourceEnded = false;
 };
 
@@ -288,7 +290,8 @@ bool loadSound(int64_t number, std::vector<uint8_t> oggBytes) {
         Decoder decoder;
         if (!decoder.start(data->ogg)) return false;
         const ogg_int64_t total = ov_pcm_total(&decoder.file, -1);
-        data->streamed = total < 0 || static_cast<double>(total) / static_cast<double>(decoder.rate) > longestDecodedSeconds;
+        data->streamed =
+            total < 0 || static_cast<double>(total) / static_cast<double>(decoder.rate) > longestDecodedSeconds;
         if (!data->streamed) {
             std::vector<float> frames;
             for (;;) {

@@ -27,7 +27,7 @@ struct LoadedFont {
     // The line box of Latin text: from the top of an accented capital to the bottom of a
     // descender. Baloo's own line is much taller (it also serves Devanagari), which would push
     // every label down its canvas; text is placed and measured by this tighter box.
-    int64_t skip = 0;     // rows of the rendered line above the box
+    int64_t skip = 0;  // rows of the rendered line above the box
     int64_t height = 0;
     FontBytes bytes;  // the face's bytes stay alive as long as the font is open
 };
@@ -94,8 +94,8 @@ bool loadFont(int64_t slot, const std::string& family, int64_t points, bool bold
     closeSlot(loaded);
     loaded.font = font;
     int top = 0, bottom = 0;
-    static const Uint32 samples[] = {'b', 'd', 'h', 'k', 'l', 'A', 0xC1, 0xC9, 0xD3, 0xDA, 0x150, 0x170, 0x17B,
-                                     'g', 'j', 'p', 'q', 'y', 0x104, 0x119};
+    static const Uint32 samples[] = {'b',   'd',   'h',   'k', 'l', 'A', 0xC1, 0xC9, 0xD3,  0xDA,
+                                     0x150, 0x170, 0x17B, 'g', 'j', 'p', 'q',  'y',  0x104, 0x119};
     for (Uint32 c : samples) {
         int minX = 0, maxX = 0, minY = 0, maxY = 0, advance = 0;
         if (TTF_GlyphMetrics32(font, c, &minX, &maxX, &minY, &maxY, &advance) != 0) continue;

@@ -7,9 +7,9 @@
 
 // A line is either a heading (a text key, shown in the player's language) or a fixed text.
 struct CreditLine {
-    int64_t y;            // top of the line in picture pixels
+    int64_t y;  // top of the line in picture pixels
     bool isHeading;
-    const char* text;     // text key of a heading, or the line itself
+    const char* text;  // text key of a heading, or the line itself
 };
 
 constexpr const char* productLine = "Tavimo 1.1.0.0";
@@ -21,19 +21,9 @@ constexpr const char* soundEffectsCredit = "The Tavimo team";
 constexpr const char* fontCredit = "Baloo 2 by Ek Type, www.ektype.in";
 
 constexpr CreditLine creditLines[15] = {
-    {284, false, productLine},
-    {339, true, "tCreditsCODEDESIGN"},
-    {394, false, authorLine},
-    {504, false, rightsLine},
-    {559, false, studioName},
-    {614, false, publisherName},
-    {669, false, webAddress},
-    {779, true, "tCreditsGFX"},
-    {834, false, graphicsCredit},
-    {944, true, "tCreditsMUSIC"},
-    {999, false, musicCredit},
-    {1109, true, "tCreditsSOUNDFX"},
-    {1164, false, soundEffectsCredit},
-    {1274, true, "tCreditsFONT"},
-    {1329, false, fontCredit},
+    {284, false, productLine},         {339, true, "tCreditsCODEDESIGN"}, {394, false, authorLine},
+    {504, false, rightsLine},          {559, false, studioName},          {614, false, publisherName},
+    {669, false, webAddress},          {779, true, "tCreditsGFX"},        {834, false, graphicsCredit},
+    {944, true, "tCreditsMUSIC"},      {999, false, musicCredit},         {1109, true, "tCreditsSOUNDFX"},
+    {1164, false, soundEffectsCredit}, {1274, true, "tCreditsFONT"},      {1329, false, fontCredit},
 };

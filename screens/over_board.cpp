@@ -137,7 +137,9 @@ void drawQuitConfirm() {
     scaleToMainMenuWidth(QuitPanel, f, x, y);
     const int64_t wd = spriteWidth(QuitPanel);
     const int64_t hd = spriteHeight(QuitPanel);
-    struct IconArea { int64_t left, top, right, bottom; };
+    struct IconArea {
+        int64_t left, top, right, bottom;
+    };
     constexpr IconArea icons[3] = {{0, 0, 0, 0}, {132, 826, 232, 924}, {794, 826, 890, 924}};
     auto placeIcons = [&](MenuButton* buttons, int64_t step) {
         const int64_t b = display.ScreenHeight - 25 * step;

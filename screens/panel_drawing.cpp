@@ -87,7 +87,8 @@ uint32_t latinUpper(uint32_t c) {
 
 uint32_t upperCodePoint(uint32_t c) {
     static locale_t unicode = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
-    if (unicode != static_cast<locale_t>(nullptr)) return static_cast<uint32_t>(towupper_l(static_cast<wint_t>(c), unicode));
+    if (unicode != static_cast<locale_t>(nullptr))
+        return static_cast<uint32_t>(towupper_l(static_cast<wint_t>(c), unicode));
     return latinUpper(c);
 }
 
@@ -119,15 +120,26 @@ std::string upperCase(const std::string& utf8) {
         const auto lead = static_cast<unsigned char>(utf8[i]);
         size_t length = 0;
         uint32_t c = 0;
-        if (lead < 0x80) { length = 1; c = lead; }
-        else if ((lead & 0xE0) == 0xC0) { length = 2; c = lead & 0x1F; }
-        else if ((lead & 0xF0) == 0xE0) { length = 3; c = lead & 0x0F; }
-        else if ((lead & 0xF8) == 0xF0) { length = 4; c = lead & 0x07; }
+        if (lead < 0x80) {
+            length = 1;
+            c = lead;
+        } else if ((lead & 0xE0) == 0xC0) {
+            length = 2;
+            c = lead & 0x1F;
+        } else if ((lead & 0xF0) == 0xE0) {
+            length = 3;
+            c = lead & 0x0F;
+        } else if ((lead & 0xF8) == 0xF0) {
+            length = 4;
+            c = lead & 0x07;
+        }
         bool valid = length > 0 && i + length <= utf8.size();
         for (size_t k = 1; valid && k < length; ++k) {
             const auto next = static_cast<unsigned char>(utf8[i + k]);
-            if ((next & 0xC0) != 0x80) valid = false;
-            else c = (c << 6) | (next & 0x3F);
+            if ((next & 0xC0) != 0x80)
+                valid = false;
+            else
+                c = (c << 6) | (next & 0x3F);
         }
         if (!valid) {  // not UTF-8: keep the byte as it is
             out += utf8[i];

@@ -28,14 +28,18 @@ constexpr uint32_t hoverColour = rgba(219, 63, 81, 255);
 constexpr uint32_t shadowColour = rgba(145, 32, 64, 255);
 constexpr uint32_t disabledColour = rgba(95, 95, 95, 95);
 
-struct LanguageRowSprites { int64_t normalSprite = 0; int64_t hoverSprite = 0; };
+struct LanguageRowSprites {
+    int64_t normalSprite = 0;
+    int64_t hoverSprite = 0;
+};
 
 struct Menus {
     int64_t mainMenuPanelX = 0, mainMenuPanelY = 0, mainMenuSlideStep = 0, mainMenuChoice = 0, mainMenuSlide = -1;
     MenuButton mainMenuButtons[6];
     int64_t finishedPanelX = 0, finishedPanelY = 0, finishedSlideStep = 0, finishedChoice = 0, finishedSlide = -1;
     MenuButton finishedButtons[3];
-    int64_t inGameMenuPanelX = 0, inGameMenuPanelY = 0, inGameMenuSlideStep = 0, inGameMenuChoice = 0, inGameMenuSlide = 0;
+    int64_t inGameMenuPanelX = 0, inGameMenuPanelY = 0, inGameMenuSlideStep = 0, inGameMenuChoice = 0,
+            inGameMenuSlide = 0;
     MenuButton inGameMenuButtons[4];
     int64_t settingsPanelX = 0, settingsPanelY = 0, settingsSlideStep = 0, settingsSlide = 0, settingsChoice = 0;
     MenuButton settingsButtons[8];
@@ -45,7 +49,8 @@ struct Menus {
     MenuButton helpButtons[2];
     int64_t quitPanelX = 0, quitPanelY = 0, quitSlideStep = 0, quitSlide = 0, quitChoice = 0;
     MenuButton quitButtons[3];
-    int64_t inGameQuitPanelX = 0, inGameQuitPanelY = 0, inGameQuitSlideStep = 0, inGameQuitSlide = 0, inGameQuitChoice = 0;
+    int64_t inGameQuitPanelX = 0, inGameQuitPanelY = 0, inGameQuitSlideStep = 0, inGameQuitSlide = 0,
+            inGameQuitChoice = 0;
     int64_t leaveGame = 0;
     MenuButton inGameQuitButtons[3];
 
@@ -70,6 +75,7 @@ void drawQuitConfirm();
 void drawFinished(int64_t withButtons);
 void highlightFinished(int64_t item);
 // Word-wraps text at spaces into a column; returns the y of the last line.
-int64_t drawWrappedText(int64_t x, int64_t y, int64_t width, int64_t lineHeight, const std::string& text, uint32_t colour);
+int64_t drawWrappedText(int64_t x, int64_t y, int64_t width, int64_t lineHeight, const std::string& text,
+                        uint32_t colour);
 // The time line's "mm:ss" part for a game time.
 std::string formatGameTime(int64_t gameTimeMs);

@@ -15,7 +15,9 @@ namespace {
 
 constexpr int64_t rowDesignY[6] = {0, 280, 380, 480, 580, 680};  // of the picture's 1120 pixels
 
-struct IconArea { int64_t left, top, right, bottom; };
+struct IconArea {
+    int64_t left, top, right, bottom;
+};
 constexpr IconArea applyIcon = {94, 830, 192, 928};
 constexpr IconArea backIcon = {1066, 830, 1162, 928};
 
@@ -99,7 +101,11 @@ void drawSettings(int64_t placePanel) {
     }
 
     // The rows with fixed values.
-    struct FixedRow { int64_t slot; const char* label; const char* value; };
+    struct FixedRow {
+        int64_t slot;
+        const char* label;
+        const char* value;
+    };
     const FixedRow fixedRows[7] = {
         {MusicOnRow, "tSettingsMUSIC", "tSettingsON"},
         {MusicOffRow, "tSettingsMUSIC", "tSettingsOFF"},

@@ -128,7 +128,7 @@ bool readEntryData(ArchiveReader& reader, size_t limit, bool cut, std::vector<ui
         size_t room = limit - bytes.size();
         size_t take = static_cast<size_t>(count) < room ? static_cast<size_t>(count) : room;
         bytes.insert(bytes.end(), chunk, chunk + take);
-        if (static_cast<size_t>(count) > take) return cut;   // the rest is skipped by the next header
+        if (static_cast<size_t>(count) > take) return cut;  // the rest is skipped by the next header
         if (bytes.size() == limit && cut) return true;
     }
 }

@@ -13,14 +13,14 @@
 #include "settings/strings.h"
 
 struct LanguageRecord {
-    std::string name;        // display name ("tLangFileNAME")
-    std::string code;        // file name without its last extension, such as "en_GB"
+    std::string name;  // display name ("tLangFileNAME")
+    std::string code;  // file name without its last extension, such as "en_GB"
     std::string version;
     std::string date;
     std::string author;
     std::string languageId;
     std::string software;
-    std::optional<platform::Image> flag;   // none when missing or not a picture
+    std::optional<platform::Image> flag;  // none when missing or not a picture
 };
 
 struct LanguageEntry {
@@ -57,7 +57,7 @@ int64_t findLanguageIndex(const std::string& code);
 bool firstLanguage();
 bool nextLanguage();
 int64_t currentLanguagePosition();
-std::string currentLanguageCode();   // empty when there is no current entry
+std::string currentLanguageCode();  // empty when there is no current entry
 std::string currentLanguageName();
 bool selectLanguage(int64_t position);
 int64_t languageCount();

@@ -1,9 +1,9 @@
 // Group/key text files: the parser, the editing operations, the writer and the settings file.
 #include "settings/preferences.h"
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 
 #include "platform/files.h"
 #include "settings/settings.h"

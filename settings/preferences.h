@@ -21,12 +21,12 @@ struct PreferenceFile {
     int64_t currentGroup = -1;     // selected group line; -1 is the top of the file
     bool hasPendingGroup = false;  // a selected group that is not in the list yet
     std::string pendingGroup;
-    bool modified = false;         // written at close when true
-    std::string path;              // where close writes; empty for a file parsed from memory
+    bool modified = false;  // written at close when true
+    std::string path;       // where close writes; empty for a file parsed from memory
 
-    int64_t lastTouched = -1;      // entry selected or written last (comments go after it)
-    int64_t groupWalk = -1;        // position of the group walk
-    int64_t keyWalk = -1;          // position of the key walk; -1 when there is no current key
+    int64_t lastTouched = -1;  // entry selected or written last (comments go after it)
+    int64_t groupWalk = -1;    // position of the group walk
+    int64_t keyWalk = -1;      // position of the key walk; -1 when there is no current key
 };
 
 // Reads and parses a whole file. False when it cannot be read; the file is then empty.

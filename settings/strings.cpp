@@ -27,10 +27,13 @@ uint32_t textHash(const std::string& utf8) {
             bool valid = i + extra < size;
             for (size_t k = 1; valid && k <= extra; ++k) {
                 const uint8_t next = static_cast<uint8_t>(utf8[i + k]);
-                if ((next & 0xC0) != 0x80) valid = false;
-                else codePoint = (codePoint << 6) | (next & 0x3Fu);
+                if ((next & 0xC0) != 0x80)
+                    valid = false;
+                else
+                    codePoint = (codePoint << 6) | (next & 0x3Fu);
             }
-            if (valid && codePoint >= minimum && codePoint <= 0x10FFFF && !(codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
+            if (valid && codePoint >= minimum && codePoint <= 0x10FFFF &&
+                !(codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
                 length = extra + 1;
             } else {
                 codePoint = 0xFFFD;
@@ -47,10 +50,6 @@ uint32_t textHash(const std::string& utf8) {
     return hash;
 }
 
-std::string lookupText(const std::string& key) {
-    return textMapEntry(stringTable, key);
-}
+std::string lookupText(const std::string& key) { return textMapEntry(stringTable, key); }
 
-void storeText(const std::string& key, const std::string& text) {
-    textMapEntry(stringTable, key) = text;
-}
+void storeText(const std::string& key, const std::string& text) { textMapEntry(stringTable, key) = text; }

@@ -47,7 +47,6 @@ bool findFaceDown(CardPosition& position) {
     return false;
 }
 
-
 }  // namespace
 
 TEST(GameFlow, WholeGameWithPausesAndBothQuitConfirmations) {
@@ -167,8 +166,8 @@ TEST(GameFlow, MonkeyKeepsEveryInvariant) {
     options.log = false;
     ASSERT_TRUE(startHarness(options));
     std::mt19937 random(7);
-    const platform::Key keys[] = {platform::Key::Escape, platform::Key::M, platform::Key::N,
-                                  platform::Key::KeypadPlus, platform::Key::KeypadMinus};
+    const platform::Key keys[] = {platform::Key::Escape, platform::Key::M, platform::Key::N, platform::Key::KeypadPlus,
+                                  platform::Key::KeypadMinus};
     bool down = false;
     for (int64_t frame = 0; frame < 30000; ++frame) {
         const int action = static_cast<int>(random() % 100);
@@ -206,7 +205,9 @@ TEST(GameFlow, MonkeyKeepsEveryInvariant) {
         }
         // A panel at rest stands exactly where its draw procedure placed it.
         const int64_t h = display.ScreenHeight;
-        struct Resting { int64_t state, slide, y, step; };
+        struct Resting {
+            int64_t state, slide, y, step;
+        };
         const Resting panels[] = {
             {MainMenu, menus.mainMenuSlide, menus.mainMenuPanelY, menus.mainMenuSlideStep},
             {InGameMenu, menus.inGameMenuSlide, menus.inGameMenuPanelY, menus.inGameMenuSlideStep},

@@ -19,7 +19,7 @@ constexpr int64_t offsetX = 50;
 constexpr int64_t offsetY = 20;
 
 class GameRules : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         setenv("TAVIMO_TEST_SEED", "4242", 0);
         platform::useFastClock(true);
@@ -54,8 +54,14 @@ protected:
         for (int64_t c = 0; c < boardColumns; ++c)
             for (int64_t r = 0; r < boardRows; ++r) {
                 if (c == 0 && r == 0) continue;
-                if (!foundB && board.board[c][r].face == face) { b = {c, r}; foundB = true; }
-                if (!foundOther && board.board[c][r].face != face) { other = {c, r}; foundOther = true; }
+                if (!foundB && board.board[c][r].face == face) {
+                    b = {c, r};
+                    foundB = true;
+                }
+                if (!foundOther && board.board[c][r].face != face) {
+                    other = {c, r};
+                    foundOther = true;
+                }
             }
     }
 };
@@ -119,16 +125,13 @@ TEST_P(ClickPoints, OnlyPointsStrictlyInsideACardTurnIt) {
 }
 
 // Card (1, 1) spans x 160..260 and y 130..230; the next card starts 10 pixels further.
-INSTANTIATE_TEST_SUITE_P(Edges, ClickPoints,
-                         ::testing::Values(ClickCase{"centre", 210, 180, true},
-                                           ClickCase{"just inside top-left", 161, 131, true},
-                                           ClickCase{"just inside bottom-right", 259, 229, true},
-                                           ClickCase{"left edge", 160, 180, false},
-                                           ClickCase{"right edge", 260, 180, false},
-                                           ClickCase{"top edge", 210, 130, false},
-                                           ClickCase{"bottom edge", 210, 230, false},
-                                           ClickCase{"gap to the right", 265, 180, false},
-                                           ClickCase{"gap below", 210, 235, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Edges, ClickPoints,
+    ::testing::Values(ClickCase{"centre", 210, 180, true}, ClickCase{"just inside top-left", 161, 131, true},
+                      ClickCase{"just inside bottom-right", 259, 229, true}, ClickCase{"left edge", 160, 180, false},
+                      ClickCase{"right edge", 260, 180, false}, ClickCase{"top edge", 210, 130, false},
+                      ClickCase{"bottom edge", 210, 230, false}, ClickCase{"gap to the right", 265, 180, false},
+                      ClickCase{"gap below", 210, 235, false}));
 
 TEST_F(GameRules, ClicksThatTurnNothing) {
     clickCard(0, 0);

@@ -12,9 +12,7 @@ struct TimeCase {
 
 class GameTimeText : public ::testing::TestWithParam<TimeCase> {};
 
-TEST_P(GameTimeText, ShowsMinutesAndSeconds) {
-    EXPECT_EQ(formatGameTime(GetParam().gameTimeMs), GetParam().shown);
-}
+TEST_P(GameTimeText, ShowsMinutesAndSeconds) { EXPECT_EQ(formatGameTime(GetParam().gameTimeMs), GetParam().shown); }
 
 INSTANTIATE_TEST_SUITE_P(Table, GameTimeText,
                          ::testing::Values(TimeCase{0, "00:00"}, TimeCase{999, "00:00"},

@@ -25,7 +25,7 @@ namespace {
 const std::string bom = "\xEF\xBB\xBF";
 
 struct TempDir {
-    std::string path;   // no trailing "/"
+    std::string path;  // no trailing "/"
     TempDir() {
         std::string pattern = fs::temp_directory_path().string() + "/tavimo-lang-XXXXXX";
         path = mkdtemp(pattern.data());
@@ -103,7 +103,7 @@ std::vector<std::string> listedNames() {
 }
 
 class LanguagesTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { resetLanguages(); }
     void TearDown() override { resetLanguages(); }
     TempDir dir;
@@ -112,8 +112,13 @@ protected:
 }  // namespace
 
 TEST(TextHashTest, BucketsOfTheShippedNames) {
-    const std::pair<const char*, uint32_t> cases[] = {
-        {"English", 112}, {"Magyar", 119}, {"Deutsch", 472}, {"Fran\xC3\xA7" "ais", 381}, {"", 0}};
+    const std::pair<const char*, uint32_t> cases[] = {{"English", 112},
+                                                      {"Magyar", 119},
+                                                      {"Deutsch", 472},
+                                                      {"Fran\xC3\xA7"
+                                                       "ais",
+                                                       381},
+                                                      {"", 0}};
     for (const auto& [name, bucket] : cases) EXPECT_EQ(textHash(name) % textMapBuckets, bucket) << name;
     EXPECT_EQ(textHash("ab"), 97u * 65599u + 98u);
     // A character beyond the basic plane counts as its two UTF-16 halves.
@@ -161,16 +166,17 @@ TEST_F(LanguagesTest, CatalogueOrderIsTheBucketOrder) {
 TEST_F(LanguagesTest, ArchiveEntriesThatCountAndThatDoNot) {
     const std::string languages = dir.path + "/Tavimo.languages";
     makeZip(languages, {
-        {"sub/", ""},
-        {"sub/it_IT.language", languageText("Italiano")},                   // code from the last element
-        {"fr_FR.LANGUAGE", languageText("Fran\xC3\xA7" "ais")},            // extension is case-sensitive
-        {"xx_XX.language", bom + "[Other]\ntLangFileNAME = Hidden\n"},     // no header group
-        {"empty.language", ""},                                             // yields no bytes
-        {"a_A.language", languageText("Same")},
-        {"b_B.language", languageText("Same")},                             // read later: its code wins
-        {"language", languageText("NoDot")},                                // no extension at all
-        {"big.language", languageText("Big") + std::string(maxLanguageFileBytes, ';')},
-    });
+                           {"sub/", ""},
+                           {"sub/it_IT.language", languageText("Italiano")},  // code from the last element
+                           {"fr_FR.LANGUAGE", languageText("Fran\xC3\xA7"
+                                                           "ais")},  // extension is case-sensitive
+                           {"xx_XX.language", bom + "[Other]\ntLangFileNAME = Hidden\n"},  // no header group
+                           {"empty.language", ""},                                         // yields no bytes
+                           {"a_A.language", languageText("Same")},
+                           {"b_B.language", languageText("Same")},  // read later: its code wins
+                           {"language", languageText("NoDot")},     // no extension at all
+                           {"big.language", languageText("Big") + std::string(maxLanguageFileBytes, ';')},
+                       });
     ASSERT_TRUE(buildLanguageCatalogue(languages));
     std::vector<std::string> names = listedNames();
     std::sort(names.begin(), names.end());
@@ -215,11 +221,11 @@ TEST_F(LanguagesTest, HostileEntryNamesWriteNothing) {
     fs::current_path(inner);
     const std::string languages = dir.path + "/Tavimo.languages";
     makeZip(languages, {
-        {"../tavimo_escape_up.language", languageText("Up")},
-        {"/tmp/tavimo_escape_abs.language", languageText("Absolute")},
-        {"../../../../../../../../tmp/tavimo_escape_deep.language", languageText("Deep")},
-        {"tavimo_escape_up.flag", makePng(2, 2, false)},
-    });
+                           {"../tavimo_escape_up.language", languageText("Up")},
+                           {"/tmp/tavimo_escape_abs.language", languageText("Absolute")},
+                           {"../../../../../../../../tmp/tavimo_escape_deep.language", languageText("Deep")},
+                           {"tavimo_escape_up.flag", makePng(2, 2, false)},
+                       });
     auto escapesInTemp = [] {
         int count = 0;
         for (const auto& entry : fs::directory_iterator(fs::temp_directory_path())) {
@@ -230,7 +236,7 @@ TEST_F(LanguagesTest, HostileEntryNamesWriteNothing) {
     const int tempBefore = escapesInTemp();
     EXPECT_TRUE(buildLanguageCatalogue(languages));
     EXPECT_TRUE(loadLanguage(languages, "../tavimo_escape_up"));
-    EXPECT_FALSE(loadLanguage(languages, "tavimo_escape_abs"));   // only the exact entry name counts
+    EXPECT_FALSE(loadLanguage(languages, "tavimo_escape_abs"));  // only the exact entry name counts
     fs::current_path(savedCwd);
 
     EXPECT_EQ(escapesInTemp(), tempBefore);
@@ -263,11 +269,15 @@ TEST_F(LanguagesTest, FlagsAreCutAt16000BytesInsideArchives) {
 
     const std::string languages = dir.path + "/Tavimo.languages";
     makeZip(languages, {
-        {"aa_AA.language", languageText("Padded")}, {"aa_AA.flag", padded},
-        {"bb_BB.language", languageText("Large")},  {"bb_BB.flag", large},
-        {"cc_CC.language", languageText("Broken")}, {"cc_CC.flag", "not a picture"},
-        {"dd_DD.language", languageText("None")},   {"counting.bin", counting},
-    });
+                           {"aa_AA.language", languageText("Padded")},
+                           {"aa_AA.flag", padded},
+                           {"bb_BB.language", languageText("Large")},
+                           {"bb_BB.flag", large},
+                           {"cc_CC.language", languageText("Broken")},
+                           {"cc_CC.flag", "not a picture"},
+                           {"dd_DD.language", languageText("None")},
+                           {"counting.bin", counting},
+                       });
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(readArchiveEntry(languages, "counting.bin", maxFlagBytes, bytes));
     ASSERT_EQ(bytes.size(), 16000u);
@@ -276,9 +286,9 @@ TEST_F(LanguagesTest, FlagsAreCutAt16000BytesInsideArchives) {
 
     ASSERT_TRUE(buildLanguageCatalogue(languages));
     auto flagOf = [](const char* name) { return findInTextMap(languageCatalogue, name)->flag; };
-    ASSERT_TRUE(flagOf("Padded").has_value());   // 20000 bytes, the picture sits in the first 16000
+    ASSERT_TRUE(flagOf("Padded").has_value());  // 20000 bytes, the picture sits in the first 16000
     EXPECT_EQ(flagOf("Padded")->width, 4);
-    EXPECT_FALSE(flagOf("Large").has_value());   // the picture itself is cut
+    EXPECT_FALSE(flagOf("Large").has_value());  // the picture itself is cut
     EXPECT_FALSE(flagOf("Broken").has_value());
     EXPECT_FALSE(flagOf("None").has_value());
 
@@ -300,8 +310,8 @@ TEST(SystemLanguageTest, TakesLangUpToTheFirstDot) {
     const char* saved = std::getenv("LANG");
     const std::string savedValue = saved ? saved : "";
     const std::pair<const char*, const char*> cases[] = {
-        {"de_DE.UTF-8", "de_DE"}, {"en_GB.UTF-8", "en_GB"}, {"C", "C"}, {"hu_HU", "hu_HU"},
-        {"pl_PL.ISO-8859-2.x", "pl_PL"}, {".UTF-8", ""}, {"", ""}};
+        {"de_DE.UTF-8", "de_DE"},        {"en_GB.UTF-8", "en_GB"}, {"C", "C"}, {"hu_HU", "hu_HU"},
+        {"pl_PL.ISO-8859-2.x", "pl_PL"}, {".UTF-8", ""},           {"", ""}};
     for (const auto& [lang, expected] : cases) {
         setenv("LANG", lang, 1);
         EXPECT_EQ(systemLanguage(), expected) << lang;
@@ -312,7 +322,7 @@ TEST(SystemLanguageTest, TakesLangUpToTheFirstDot) {
 }
 
 TEST_F(LanguagesTest, ListPositionsAndFindLanguageIndex) {
-    EXPECT_EQ(findLanguageIndex("en_GB"), 0);   // empty list
+    EXPECT_EQ(findLanguageIndex("en_GB"), 0);  // empty list
     EXPECT_EQ(currentLanguagePosition(), -1);
     EXPECT_FALSE(firstLanguage());
     EXPECT_FALSE(nextLanguage());
@@ -333,7 +343,7 @@ TEST_F(LanguagesTest, ListPositionsAndFindLanguageIndex) {
     EXPECT_EQ(currentLanguagePosition(), 1);
     EXPECT_EQ(findLanguageIndex("xx_XX"), 0);
     EXPECT_EQ(currentLanguagePosition(), 2);   // the walk ends on the last entry
-    EXPECT_EQ(findLanguageIndex("EN_GB"), 0);   // codes are case-sensitive
+    EXPECT_EQ(findLanguageIndex("EN_GB"), 0);  // codes are case-sensitive
     EXPECT_FALSE(nextLanguage());
     EXPECT_EQ(currentLanguagePosition(), 2);
     EXPECT_TRUE(firstLanguage());
@@ -345,9 +355,10 @@ TEST_F(LanguagesTest, ListPositionsAndFindLanguageIndex) {
 }
 
 TEST_F(LanguagesTest, LoadLanguageFillsTheStringTable) {
-    const std::string a = bom + "tMenuHELP = above the first group\n[LANGUAGE FILE]\ntLangFileNAME = A\n"
-                                "[Menu]\ntMenuQUIT = Quit A\ntMenuSTART = first\n; tMenuSTART = comment\n"
-                                "tmenuhelp = lower case\n[Again]\ntMenuSTART =   two  spaces  \n";
+    const std::string a = bom +
+                          "tMenuHELP = above the first group\n[LANGUAGE FILE]\ntLangFileNAME = A\n"
+                          "[Menu]\ntMenuQUIT = Quit A\ntMenuSTART = first\n; tMenuSTART = comment\n"
+                          "tmenuhelp = lower case\n[Again]\ntMenuSTART =   two  spaces  \n";
     const std::string b = bom + "[LANGUAGE FILE]\ntLangFileNAME = B\n[Menu]\ntMenuSTART = Start B\n";
     for (bool asArchive : {false, true}) {
         SCOPED_TRACE(asArchive ? "archive" : "directory");
@@ -362,18 +373,18 @@ TEST_F(LanguagesTest, LoadLanguageFillsTheStringTable) {
         }
         EXPECT_EQ(lookupText("tMenuQUIT"), "");
         EXPECT_FALSE(loadLanguage(languages, "zz"));
-        EXPECT_EQ(textMapSize(stringTable), 1u);   // the failed load left the table alone
+        EXPECT_EQ(textMapSize(stringTable), 1u);  // the failed load left the table alone
 
         ASSERT_TRUE(loadLanguage(languages, "aa"));
         EXPECT_EQ(lookupText("tMenuQUIT"), "Quit A");
-        EXPECT_EQ(lookupText("tMenuSTART"), "two  spaces");   // later line wins, outer blanks gone
-        EXPECT_EQ(lookupText("tMenuHELP"), "");               // neither above the group nor lower case
+        EXPECT_EQ(lookupText("tMenuSTART"), "two  spaces");  // later line wins, outer blanks gone
+        EXPECT_EQ(lookupText("tMenuHELP"), "");              // neither above the group nor lower case
         EXPECT_EQ(lookupText("tmenuhelp"), "lower case");
         EXPECT_EQ(lookupText("tLangFileNAME"), "A");
 
         ASSERT_TRUE(loadLanguage(languages, "bb"));
         EXPECT_EQ(lookupText("tMenuSTART"), "Start B");
-        EXPECT_EQ(lookupText("tMenuQUIT"), "Quit A");          // B lacks it: A's text stays
+        EXPECT_EQ(lookupText("tMenuQUIT"), "Quit A");  // B lacks it: A's text stays
     }
 }
 
@@ -390,18 +401,23 @@ TEST_F(LanguagesTest, LookupAddsMissingKeysOnce) {
 
 TEST_F(LanguagesTest, ShippedLanguagesAreComplete) {
     const char* keys[] = {
-        "tMenuTITLE", "tMenuSTART", "tMenuSETTINGS", "tMenuHELP", "tMenuCREDITS", "tMenuQUIT",
-        "tSettingsTITLE", "tSettingsLANGUAGE", "tSettingsMUSIC", "tSettingsSOUNDFX", "tSettingsON",
-        "tSettingsOFF", "tSettingsSCREENMODE", "tSettingsWINDOWED", "tSettingsFULLSCREEN",
-        "tSettingsBORDERLESS", "tSettingsRESOLUTION", "tHelpTITLE", "tHelpTEXT01", "tHelpTEXT04",
-        "tCreditsTITLE", "tCreditsCODEDESIGN", "tCreditsGFX", "tCreditsMUSIC", "tCreditsSOUNDFX",
-        "tCreditsFONT", "tInGameTITLE", "tInGameRESUME", "tInGameRESTART", "tInGameQUIT", "tQuitTITLE",
-        "tQuitQUESTION", "tFinishedSUCCESS", "tFinishedTIME", "tFinishedNEWGAME", "tFinishedMENU",
-        "tErrorERROR", "tErrorSUBSYSTEM", "tErrorSCREEN", "tErrorASSET"};
+        "tMenuTITLE",          "tMenuSTART",          "tMenuSETTINGS",       "tMenuHELP",         "tMenuCREDITS",
+        "tMenuQUIT",           "tSettingsTITLE",      "tSettingsLANGUAGE",   "tSettingsMUSIC",    "tSettingsSOUNDFX",
+        "tSettingsON",         "tSettingsOFF",        "tSettingsSCREENMODE", "tSettingsWINDOWED", "tSettingsFULLSCREEN",
+        "tSettingsBORDERLESS", "tSettingsRESOLUTION", "tHelpTITLE",          "tHelpTEXT01",       "tHelpTEXT04",
+        "tCreditsTITLE",       "tCreditsCODEDESIGN",  "tCreditsGFX",         "tCreditsMUSIC",     "tCreditsSOUNDFX",
+        "tCreditsFONT",        "tInGameTITLE",        "tInGameRESUME",       "tInGameRESTART",    "tInGameQUIT",
+        "tQuitTITLE",          "tQuitQUESTION",       "tFinishedSUCCESS",    "tFinishedTIME",     "tFinishedNEWGAME",
+        "tFinishedMENU",       "tErrorERROR",         "tErrorSUBSYSTEM",     "tErrorSCREEN",      "tErrorASSET"};
     ASSERT_EQ(std::size(keys), 40u);
-    const std::vector<std::string> expectedOrder = {
-        "English/en_GB", "Magyar/hu_HU", "Italiano/it_IT", "Espa\xC3\xB1ol/es_ES", "Polski/pl_PL",
-        "Fran\xC3\xA7" "ais/fr_FR", "Deutsch/de_DE"};
+    const std::vector<std::string> expectedOrder = {"English/en_GB",
+                                                    "Magyar/hu_HU",
+                                                    "Italiano/it_IT",
+                                                    "Espa\xC3\xB1ol/es_ES",
+                                                    "Polski/pl_PL",
+                                                    "Fran\xC3\xA7"
+                                                    "ais/fr_FR",
+                                                    "Deutsch/de_DE"};
     const std::string folder = std::string(TAVIMO_SOURCE_DIR) + "/assets/languages";
     const std::string archive = std::string(TAVIMO_BUILD_DIR) + "/Tavimo.languages";
     for (const std::string& source : {folder, archive}) {
@@ -413,7 +429,7 @@ TEST_F(LanguagesTest, ShippedLanguagesAreComplete) {
             SCOPED_TRACE(entry.code);
             clearTextMap(stringTable);
             ASSERT_TRUE(loadLanguage(source, entry.code));
-            EXPECT_EQ(textMapSize(stringTable), 46u);   // the 40 texts and the six header keys
+            EXPECT_EQ(textMapSize(stringTable), 46u);  // the 40 texts and the six header keys
             for (const char* key : keys) EXPECT_NE(lookupText(key), "") << key;
         }
     }

@@ -6,17 +6,31 @@
 
 namespace {
 
-struct LayoutCase { int64_t width, height, aspectClass, tileSize, offsetX, offsetY; };
+struct LayoutCase {
+    int64_t width, height, aspectClass, tileSize, offsetX, offsetY;
+};
 
 const LayoutCase layoutCases[] = {
-    {1024, 576, 3, 86, 37, 5},   {1280, 720, 3, 110, 45, 5},  {1366, 768, 3, 118, 48, 5},
-    {1920, 1080, 3, 170, 65, 5}, {2048, 1152, 3, 182, 69, 5}, {2560, 1440, 3, 230, 85, 5},
-    {2880, 1620, 3, 260, 95, 5}, {3200, 1800, 3, 290, 105, 5}, {3840, 2160, 3, 350, 125, 5},
-    {1024, 768, 1, 92, 7, 83},   {1280, 1024, 2, 118, 5, 133}, {1440, 960, 0, 134, 5, 53},
-    {1920, 1200, 4, 182, 5, 29}, {2048, 1080, 5, 170, 129, 5}, {1680, 1050, 4, 158, 5, 26},
+    {1024, 576, 3, 86, 37, 5},
+    {1280, 720, 3, 110, 45, 5},
+    {1366, 768, 3, 118, 48, 5},
+    {1920, 1080, 3, 170, 65, 5},
+    {2048, 1152, 3, 182, 69, 5},
+    {2560, 1440, 3, 230, 85, 5},
+    {2880, 1620, 3, 260, 95, 5},
+    {3200, 1800, 3, 290, 105, 5},
+    {3840, 2160, 3, 350, 125, 5},
+    {1024, 768, 1, 92, 7, 83},
+    {1280, 1024, 2, 118, 5, 133},
+    {1440, 960, 0, 134, 5, 53},
+    {1920, 1200, 4, 182, 5, 29},
+    {2048, 1080, 5, 170, 129, 5},
+    {1680, 1050, 4, 158, 5, 26},
     {800, 600, 1, 70, 5, 65},
     // Ultra-wide and unusual shapes take the smaller of the two limits, so the board fits.
-    {2560, 1080, 6, 170, 385, 5}, {3440, 1440, 6, 230, 525, 5}, {1024, 600, 7, 90, 17, 5},
+    {2560, 1080, 6, 170, 385, 5},
+    {3440, 1440, 6, 230, 525, 5},
+    {1024, 600, 7, 90, 17, 5},
 };
 
 }  // namespace
@@ -40,8 +54,8 @@ TEST(Layout, ClassesAndBoardMetrics) {
 }
 
 TEST(Layout, ClassIsDecidedByTheTwoDecimalText) {
-    EXPECT_EQ(classifyAspectRatio(1360, 768), Aspect16x9);   // 1.77
-    EXPECT_EQ(classifyAspectRatio(1790, 1000), AspectOther); // 1.79 is not 16:9
+    EXPECT_EQ(classifyAspectRatio(1360, 768), Aspect16x9);    // 1.77
+    EXPECT_EQ(classifyAspectRatio(1790, 1000), AspectOther);  // 1.79 is not 16:9
     EXPECT_EQ(aspectLogLine(Aspect16x9), "AspectRatio:  16:9");
     EXPECT_EQ(aspectLogLine(AspectWide19), "AspectRatio:  custom");
     EXPECT_EQ(aspectVariant(AspectUltraWide), "16x9");

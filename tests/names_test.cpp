@@ -12,7 +12,11 @@
 #include "support/process.h"
 
 TEST(Names, DateMasksOfLogAndScreenshot) {
-    struct Case { platform::DateTime when; const char* logStamp; const char* screenshot; };
+    struct Case {
+        platform::DateTime when;
+        const char* logStamp;
+        const char* screenshot;
+    };
     const Case cases[] = {
         {{2024, 3, 7, 21, 5, 9}, "2024-03-07--21-05-09", "Tavimo 07-03-2024 21-05-09.bmp"},
         {{2024, 3, 5, 9, 4, 7}, "2024-03-05--09-04-07", "Tavimo 05-03-2024 09-04-07.bmp"},
@@ -27,12 +31,19 @@ TEST(Names, DateMasksOfLogAndScreenshot) {
 TEST(Names, UserDirectoryFollowsHome) {
     const char* saved = std::getenv("HOME");
     const std::string previous = saved != nullptr ? saved : "";
-    struct Case { const char* home; const char* expected; };
-    const Case cases[] = {{"/home/ann", "/home/ann/.Quellora/Tavimo/"}, {"/home/ann/", "/home/ann/.Quellora/Tavimo/"},
-                          {"/", "/.Quellora/Tavimo/"}, {nullptr, ".Quellora/Tavimo/"}};
+    struct Case {
+        const char* home;
+        const char* expected;
+    };
+    const Case cases[] = {{"/home/ann", "/home/ann/.Quellora/Tavimo/"},
+                          {"/home/ann/", "/home/ann/.Quellora/Tavimo/"},
+                          {"/", "/.Quellora/Tavimo/"},
+                          {nullptr, ".Quellora/Tavimo/"}};
     for (const Case& c : cases) {
-        if (c.home != nullptr) setenv("HOME", c.home, 1);
-        else unsetenv("HOME");
+        if (c.home != nullptr)
+            setenv("HOME", c.home, 1);
+        else
+            unsetenv("HOME");
         EXPECT_EQ(userDirectory(), c.expected);
     }
     if (saved != nullptr) setenv("HOME", previous.c_str(), 1);
@@ -41,7 +52,7 @@ TEST(Names, UserDirectoryFollowsHome) {
 TEST(Names, CreateDirectoryPathMakesEveryMissingLevelPrivate) {
     const std::string base = makeTempDir();
     EXPECT_EQ(createDirectoryPath(base + "/.Quellora/Tavimo/"), 1);
-    struct stat info{};
+    struct stat info {};
     ASSERT_EQ(stat((base + "/.Quellora/Tavimo").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
     // Already there: nothing to do.

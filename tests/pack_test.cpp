@@ -23,37 +23,32 @@ using Bytes = std::vector<uint8_t>;
 
 Bytes bytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
-void putLe(Bytes& out, uint64_t value, int width)
-{
+void putLe(Bytes& out, uint64_t value, int width) {
     for (int i = 0; i < width; ++i) out.push_back(uint8_t(value >> (8 * i)));
 }
 
 // A temporary directory removed with everything in it.
 struct TempDir {
     std::string path;
-    TempDir()
-    {
+    TempDir() {
         char pattern[] = "/tmp/tavimo-pack-test-XXXXXX";
         const char* made = mkdtemp(pattern);
         path = made ? made : "";
     }
-    ~TempDir()
-    {
+    ~TempDir() {
         std::error_code ignored;
         if (!path.empty()) std::filesystem::remove_all(path, ignored);
     }
     std::string operator/(const std::string& name) const { return path + "/" + name; }
 };
 
-bool writeFile(const std::string& path, const Bytes& bytes)
-{
+bool writeFile(const std::string& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     return bool(out);
 }
 
-Bytes readFile(const std::string& path)
-{
+Bytes readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
@@ -66,8 +61,7 @@ struct BlockBuilder {
     int bitsLeft = 0;
 
     explicit BlockBuilder(uint8_t first) { out.push_back(first); }
-    void bit(unsigned b)
-    {
+    void bit(unsigned b) {
         if (bitsLeft == 0) {
             tagPosition = out.size();
             out.push_back(0);
@@ -77,8 +71,7 @@ struct BlockBuilder {
         --bitsLeft;
         if (b) out[tagPosition + (bitsLeft >= 8 ? 1 : 0)] |= uint8_t(1u << (bitsLeft & 7));
     }
-    void gamma(uint64_t value)
-    {
+    void gamma(uint64_t value) {
         int top = 63;
         while (!((value >> top) & 1)) --top;
         for (int i = top - 1; i >= 0; --i) {
@@ -86,19 +79,16 @@ struct BlockBuilder {
             bit(i > 0);
         }
     }
-    BlockBuilder& literal(uint8_t b)
-    {
+    BlockBuilder& literal(uint8_t b) {
         bit(0);
         out.push_back(b);
         return *this;
     }
-    BlockBuilder& literals(const std::string& text)
-    {
+    BlockBuilder& literals(const std::string& text) {
         for (char c : text) literal(uint8_t(c));
         return *this;
     }
-    BlockBuilder& match(uint64_t length, uint64_t distance)
-    {
+    BlockBuilder& match(uint64_t length, uint64_t distance) {
         bit(1);
         gamma(length - 2);
         gamma(((distance - 1) >> 8) + 2);
@@ -108,11 +98,10 @@ struct BlockBuilder {
 };
 
 Bytes streamOf(int64_t decodedLength, int64_t blockLength, const std::vector<Bytes>& blocks,
-               uint32_t magic = streamMagic)
-{
+               uint32_t magic = streamMagic) {
     Bytes out;
     putLe(out, magic, 4);
-    putLe(out, 0x12345678, 4);   // not interpreted
+    putLe(out, 0x12345678, 4);  // not interpreted
     putLe(out, uint64_t(decodedLength), 8);
     putLe(out, uint64_t(blockLength), 8);
     for (const Bytes& block : blocks) out.insert(out.end(), block.begin(), block.end());
@@ -127,18 +116,15 @@ struct RawEntry {
     Bytes data;
 };
 
-RawEntry stored(const std::string& name, const Bytes& data)
-{
+RawEntry stored(const std::string& name, const Bytes& data) {
     return {int64_t(data.size()), int64_t(data.size()), name.size(), name, data};
 }
 
-RawEntry compressed(const std::string& name, int64_t size, const Bytes& stream)
-{
+RawEntry compressed(const std::string& name, int64_t size, const Bytes& stream) {
     return {size, int64_t(stream.size()), name.size(), name, stream};
 }
 
-Bytes packOf(int version, const std::vector<RawEntry>& entries)
-{
+Bytes packOf(int version, const std::vector<RawEntry>& entries) {
     Bytes out = bytesOf(version == 1 ? "1zlp" : "2zlp");
     for (const RawEntry& e : entries) {
         putLe(out, uint64_t(e.size), 8);
@@ -151,9 +137,8 @@ Bytes packOf(int version, const std::vector<RawEntry>& entries)
 }
 
 // "abcabc..." made of three literals and one far-reaching match, in two blocks of 8.
-Bytes twoBlockStream()
-{
-    const Bytes first = BlockBuilder('a').literals("bc").match(5, 3).out;    // abcabcab
+Bytes twoBlockStream() {
+    const Bytes first = BlockBuilder('a').literals("bc").match(5, 3).out;       // abcabcab
     const Bytes second = BlockBuilder('c').literals("ab").match(2 + 2, 3).out;  // cabcabc (7)
     return streamOf(15, 8, {first, second});
 }
@@ -161,8 +146,7 @@ Bytes twoBlockStream()
 struct OpenedPack {
     TempDir dir;
     Pack* pack = nullptr;
-    explicit OpenedPack(const Bytes& bytes)
-    {
+    explicit OpenedPack(const Bytes& bytes) {
         if (writeFile(dir / "test.data", bytes)) pack = openPack(dir / "test.data");
     }
     ~OpenedPack() { closePack(pack); }
@@ -171,8 +155,7 @@ struct OpenedPack {
 // ---------------------------------------------------------------------------------------------
 // Block decoder
 
-std::string repeated(const std::string& text, int times)
-{
+std::string repeated(const std::string& text, int times) {
     std::string s;
     for (int i = 0; i < times; ++i) s += text;
     return s;
@@ -182,17 +165,16 @@ struct BlockCase {
     const char* what;
     Bytes block;
     int64_t outLength;
-    std::string expected;   // decoded bytes; empty means the block must fail
+    std::string expected;  // decoded bytes; empty means the block must fail
 };
 
-TEST(PackBlockDecoder, DecodesAndRejectsBlocks)
-{
+TEST(PackBlockDecoder, DecodesAndRejectsBlocks) {
     Bytes offTheEnd = BlockBuilder('a').literals("b").out;
-    offTheEnd.pop_back();   // tag word present, literal byte missing
+    offTheEnd.pop_back();  // tag word present, literal byte missing
     Bytes halfGamma = BlockBuilder('a').literal('b').match(4, 2).out;
-    halfGamma.resize(halfGamma.size() - 1);   // distance byte missing
+    halfGamma.resize(halfGamma.size() - 1);  // distance byte missing
     Bytes endlessGamma = {'a'};
-    for (int i = 0; i < 16; ++i) endlessGamma.push_back(0xff);   // match bit, then gamma bits forever
+    for (int i = 0; i < 16; ++i) endlessGamma.push_back(0xff);  // match bit, then gamma bits forever
     const std::vector<BlockCase> cases = {
         {"single literal", {'q'}, 1, "q"},
         {"literals", BlockBuilder('h').literals("ello").out, 5, "hello"},
@@ -229,8 +211,7 @@ TEST(PackBlockDecoder, DecodesAndRejectsBlocks)
     }
 }
 
-TEST(PackBlockDecoder, StreamDecodesBlocksBackToBack)
-{
+TEST(PackBlockDecoder, StreamDecodesBlocksBackToBack) {
     const Bytes stream = twoBlockStream();
     Bytes out(15);
     EXPECT_EQ(decodeStream(stream.data(), int64_t(stream.size()), out.data(), 15), 15);
@@ -242,21 +223,19 @@ TEST(PackBlockDecoder, StreamDecodesBlocksBackToBack)
 // ---------------------------------------------------------------------------------------------
 // Pack reader on hand-built packs
 
-TEST(PackReader, FindsStoredAndCompressedEntriesInBothVersions)
-{
+TEST(PackReader, FindsStoredAndCompressedEntriesInBothVersions) {
     const Bytes lookalike = bytesOf("1zlb and then some stored bytes");
     // Two mebibytes from a few bytes: far beyond ordinary ratios, so proven before allocating.
     const int64_t flatSize = 2 << 20;
     const Bytes flat = streamOf(flatSize, flatSize, {BlockBuilder('-').match(uint64_t(flatSize) - 1, 1).out});
     for (int version : {1, 2}) {
         SCOPED_TRACE(version);
-        OpenedPack opened(packOf(version, {stored("font.ttf", bytesOf("glyphs")),
-                                           compressed("card.bmp", 15, twoBlockStream()),
-                                           stored("verbatim.bin", lookalike), stored("empty", {}),
-                                           compressed("flat", flatSize, flat)}));
+        OpenedPack opened(packOf(
+            version, {stored("font.ttf", bytesOf("glyphs")), compressed("card.bmp", 15, twoBlockStream()),
+                      stored("verbatim.bin", lookalike), stored("empty", {}), compressed("flat", flatSize, flat)}));
         ASSERT_NE(opened.pack, nullptr);
         EXPECT_EQ(opened.pack->version, version);
-        EXPECT_FALSE(opened.pack->directoryBuilt);   // read on first use only
+        EXPECT_FALSE(opened.pack->directoryBuilt);  // read on first use only
         struct Expect {
             const char* name;
             std::string content;
@@ -273,13 +252,12 @@ TEST(PackReader, FindsStoredAndCompressedEntriesInBothVersions)
                       int64_t(e.content.size()));
             EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + long(e.content.size())), e.content);
         }
-        EXPECT_EQ(extractEntry(opened.pack, "Card.bmp", nullptr, 0), -1);   // case matters
+        EXPECT_EQ(extractEntry(opened.pack, "Card.bmp", nullptr, 0), -1);  // case matters
         EXPECT_EQ(extractEntry(opened.pack, "card", nullptr, 0), -1);
     }
 }
 
-TEST(PackReader, CapacityOneByteShortWritesNothing)
-{
+TEST(PackReader, CapacityOneByteShortWritesNothing) {
     OpenedPack opened(packOf(2, {stored("a", bytesOf("stored!")), compressed("b", 15, twoBlockStream())}));
     ASSERT_NE(opened.pack, nullptr);
     for (auto [name, size] : {std::pair<const char*, size_t>{"a", 7}, {"b", 15}}) {
@@ -289,8 +267,7 @@ TEST(PackReader, CapacityOneByteShortWritesNothing)
     }
 }
 
-TEST(PackReader, EmptyPackAndNonPacks)
-{
+TEST(PackReader, EmptyPackAndNonPacks) {
     OpenedPack empty(bytesOf("2zlp"));
     ASSERT_NE(empty.pack, nullptr);
     examinePack(empty.pack);
@@ -305,8 +282,7 @@ TEST(PackReader, EmptyPackAndNonPacks)
     EXPECT_EQ(openPack("/nonexistent/Tavimo.data"), nullptr);
 }
 
-TEST(PackReader, VersionOneUsesLowSixteenBitsOfNameLength)
-{
+TEST(PackReader, VersionOneUsesLowSixteenBitsOfNameLength) {
     RawEntry entry = stored("bgm.ogg", bytesOf("music"));
     entry.nameLengthField = 0xABCD123400000000ull | entry.name.size();
     OpenedPack opened(packOf(1, {entry, stored("next", bytesOf("1"))}));
@@ -318,14 +294,13 @@ TEST(PackReader, VersionOneUsesLowSixteenBitsOfNameLength)
     EXPECT_EQ(block, bytesOf("1"));
 }
 
-TEST(PackReader, WalkVisitsEntriesInOrderAndGrowsDirectoryBy64)
-{
+TEST(PackReader, WalkVisitsEntriesInOrderAndGrowsDirectoryBy64) {
     std::vector<RawEntry> entries;
     for (int i = 0; i < 65; ++i) entries.push_back(stored("e" + std::to_string(i), Bytes(size_t(i), uint8_t(i))));
     entries[3] = compressed("e3", 15, twoBlockStream());
     OpenedPack opened(packOf(2, entries));
     ASSERT_NE(opened.pack, nullptr);
-    EXPECT_EQ(extractEntry(opened.pack, "", nullptr, 0), -1);   // no current entry yet
+    EXPECT_EQ(extractEntry(opened.pack, "", nullptr, 0), -1);  // no current entry yet
     examinePack(opened.pack);
     EXPECT_EQ(opened.pack->directoryCapacity, 128);
     int count = 0;
@@ -348,8 +323,7 @@ TEST(PackReader, WalkVisitsEntriesInOrderAndGrowsDirectoryBy64)
     EXPECT_EQ(few.pack->directoryCapacity, 64);
 }
 
-TEST(PackReader, TruncatedDirectoryEndsAtLastCompleteEntry)
-{
+TEST(PackReader, TruncatedDirectoryEndsAtLastCompleteEntry) {
     const Bytes full = packOf(2, {stored("first", bytesOf("12345")), stored("second", bytesOf("67890"))});
     const size_t secondStart = 4 + 18 + 5 + 5;
     for (size_t cut = secondStart; cut < full.size(); ++cut) {
@@ -364,8 +338,7 @@ TEST(PackReader, TruncatedDirectoryEndsAtLastCompleteEntry)
     }
 }
 
-TEST(PackReader, HostileEntriesFailCleanly)
-{
+TEST(PackReader, HostileEntriesFailCleanly) {
     const Bytes good = twoBlockStream();
     auto patched = [&](size_t at, uint64_t value, int width) {
         Bytes s = good;
@@ -402,7 +375,7 @@ TEST(PackReader, HostileEntriesFailCleanly)
             EXPECT_FALSE(extractEntryToMemory(opened.pack, "x", block));
             EXPECT_EQ(extractEntryToFile(opened.pack, "x", opened.dir / "out"), -1);
             EXPECT_FALSE(std::filesystem::exists(opened.dir / "out"));
-            EXPECT_TRUE(extractEntryToMemory(opened.pack, "after", block));   // the rest still reads
+            EXPECT_TRUE(extractEntryToMemory(opened.pack, "after", block));  // the rest still reads
         }
     }
 
@@ -426,8 +399,7 @@ TEST(PackReader, HostileEntriesFailCleanly)
     }
 }
 
-TEST(PackReader, ExtractToFileWritesAndRemovesHalfWrittenFiles)
-{
+TEST(PackReader, ExtractToFileWritesAndRemovesHalfWrittenFiles) {
     OpenedPack opened(packOf(2, {compressed("card.bmp", 15, twoBlockStream())}));
     ASSERT_NE(opened.pack, nullptr);
     EXPECT_EQ(extractEntryToFile(opened.pack, "card.bmp", opened.dir / "card.bmp"), 15);
@@ -450,19 +422,18 @@ struct ToolRun {
     std::string err;
 };
 
-ToolRun runTool(const TempDir& dir, const std::string& arguments)
-{
+ToolRun runTool(const TempDir& dir, const std::string& arguments) {
     const std::string command = std::string(TAVIMO_BUILD_DIR) + "/tavimo-pack " + arguments + " >" + (dir / "stdout") +
                                 " 2>" + (dir / "stderr");
     const int raw = std::system(command.c_str());
     const Bytes out = readFile(dir / "stdout");
     const Bytes err = readFile(dir / "stderr");
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, std::string(out.begin(), out.end()), std::string(err.begin(), err.end())};
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, std::string(out.begin(), out.end()),
+            std::string(err.begin(), err.end())};
 }
 
 // Deterministic test contents: text, 24-bit pixels with gradients and flat areas, noise.
-Bytes textLike(size_t n)
-{
+Bytes textLike(size_t n) {
     static const char* words[] = {"card ", "pair ", "the ", "memory ", "match ", "tile ", "board\n", "game ", "turn "};
     std::string s;
     uint32_t seed = 7;
@@ -474,8 +445,7 @@ Bytes textLike(size_t n)
     return bytesOf(s);
 }
 
-Bytes pixelLike(size_t n)
-{
+Bytes pixelLike(size_t n) {
     Bytes b(n);
     for (size_t i = 0; i < n; ++i) {
         const size_t pixel = i / 3, x = pixel % 256, y = pixel / 256;
@@ -484,8 +454,7 @@ Bytes pixelLike(size_t n)
     return b;
 }
 
-Bytes noise(size_t n, uint32_t seed)
-{
+Bytes noise(size_t n, uint32_t seed) {
     Bytes b(n);
     for (uint8_t& v : b) {
         seed ^= seed << 13;
@@ -496,8 +465,7 @@ Bytes noise(size_t n, uint32_t seed)
     return b;
 }
 
-TEST(PackTool, RoundTripsEveryLevelAndVersion)
-{
+TEST(PackTool, RoundTripsEveryLevelAndVersion) {
     TempDir dir;
     struct Source {
         const char* name;
@@ -505,8 +473,10 @@ TEST(PackTool, RoundTripsEveryLevelAndVersion)
         bool shrinks;
     };
     const std::vector<Source> sources = {
-        {"help.txt", textLike(200000), true}, {"tile.bmp", pixelLike(150000), true},
-        {"noise.bin", noise(50000, 99), false}, {"empty", {}, false},
+        {"help.txt", textLike(200000), true},
+        {"tile.bmp", pixelLike(150000), true},
+        {"noise.bin", noise(50000, 99), false},
+        {"empty", {}, false},
         {"one", {'1'}, false},
     };
     std::string files;
@@ -522,7 +492,7 @@ TEST(PackTool, RoundTripsEveryLevelAndVersion)
             ASSERT_EQ(runTool(dir, "create " + pack + options + files).status, 0);
             const Bytes first = readFile(pack);
             ASSERT_EQ(runTool(dir, "create " + pack + options + files).status, 0);
-            EXPECT_EQ(readFile(pack), first);   // deterministic
+            EXPECT_EQ(readFile(pack), first);  // deterministic
 
             const ToolRun list = runTool(dir, "list " + pack);
             ASSERT_EQ(list.status, 0);
@@ -549,8 +519,7 @@ TEST(PackTool, RoundTripsEveryLevelAndVersion)
     }
 }
 
-TEST(PackTool, StoredOptionAndTenMebibyteEntry)
-{
+TEST(PackTool, StoredOptionAndTenMebibyteEntry) {
     TempDir dir;
     Bytes big = pixelLike(10 << 20);
     const Bytes tail = noise(1 << 20, 5);
@@ -558,7 +527,9 @@ TEST(PackTool, StoredOptionAndTenMebibyteEntry)
     ASSERT_TRUE(writeFile(dir / "big.bmp", big));
     for (const char* options : {"--stored", "--level 7", "--version 1 --level 3"}) {
         SCOPED_TRACE(options);
-        ASSERT_EQ(runTool(dir, std::string("create ") + (dir / "big.data") + " " + options + " " + (dir / "big.bmp")).status, 0);
+        ASSERT_EQ(
+            runTool(dir, std::string("create ") + (dir / "big.data") + " " + options + " " + (dir / "big.bmp")).status,
+            0);
         Pack* pack = openPack(dir / "big.data");
         ASSERT_NE(pack, nullptr);
         examinePack(pack);
@@ -575,16 +546,15 @@ TEST(PackTool, StoredOptionAndTenMebibyteEntry)
     }
 }
 
-TEST(PackTool, ExtractRefusesNamesOutsideTheDirectory)
-{
+TEST(PackTool, ExtractRefusesNamesOutsideTheDirectory) {
     TempDir dir;
     const std::string outside = dir / "outside";
     ASSERT_EQ(mkdir(outside.c_str(), 0755), 0);
     const std::string target = dir / "target";
     ASSERT_EQ(mkdir(target.c_str(), 0755), 0);
     ASSERT_EQ(symlink(outside.c_str(), (target + "/link").c_str()), 0);
-    const std::vector<std::string> refused = {"../escape", "/tmp/absolute", "", "sub/../../escape", "a//b", "./x",
-                                              "link/escape"};
+    const std::vector<std::string> refused = {"../escape", "/tmp/absolute", "",           "sub/../../escape",
+                                              "a//b",      "./x",           "link/escape"};
     std::vector<RawEntry> entries = {stored("kept.txt", bytesOf("kept")), stored("sub/inner.txt", bytesOf("inner"))};
     for (const std::string& name : refused) entries.push_back(stored(name, bytesOf("bad")));
     ASSERT_TRUE(writeFile(dir / "evil.data", packOf(2, entries)));
@@ -599,8 +569,7 @@ TEST(PackTool, ExtractRefusesNamesOutsideTheDirectory)
     EXPECT_FALSE(std::filesystem::exists("/tmp/absolute"));
 }
 
-TEST(PackTool, FailuresExitWithOne)
-{
+TEST(PackTool, FailuresExitWithOne) {
     TempDir dir;
     ASSERT_TRUE(writeFile(dir / "a.txt", bytesOf("alpha")));
     ASSERT_TRUE(writeFile(dir / "junk.data", bytesOf("not a pack at all")));

@@ -27,7 +27,7 @@ int64_t labelWidth(int64_t font, const char* key) {
 }
 
 class RunningPanels : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { stopHarness(); }
     static void start(int64_t width, int64_t height, bool skipIntro) {
         HarnessOptions options;
@@ -53,9 +53,9 @@ TEST_F(RunningPanels, WorkedExamplesAt1920x1080) {
     for (int64_t i = 1; i <= 5; ++i) {
         const int64_t tw = labelWidth(0, mainKeys[i]);
         EXPECT_GT(tw, 0) << mainKeys[i];
-        EXPECT_EQ(box(m.mainMenuButtons[i]), (std::vector<int64_t>{703 + 515 * (515 - tw / 2) / 1030, mainTops[i],
-                                                                    703 + 515 * (tw - tw / 2 + 515) / 1030,
-                                                                    mainTops[i] + 45}))
+        EXPECT_EQ(box(m.mainMenuButtons[i]),
+                  (std::vector<int64_t>{703 + 515 * (515 - tw / 2) / 1030, mainTops[i],
+                                        703 + 515 * (tw - tw / 2 + 515) / 1030, mainTops[i] + 45}))
             << i;
         EXPECT_EQ(m.mainMenuButtons[i].y, 1081 + mainTops[i]);
     }
@@ -78,7 +78,8 @@ TEST_F(RunningPanels, WorkedExamplesAt1920x1080) {
         EXPECT_EQ(platform::spriteWidth(panel), 595);
         EXPECT_EQ(platform::spriteHeight(panel), 750);
     }
-    EXPECT_EQ((std::vector<int64_t>{m.helpPanelX, m.helpPanelY, m.helpSlideStep}), (std::vector<int64_t>{663, 1081, 31}));
+    EXPECT_EQ((std::vector<int64_t>{m.helpPanelX, m.helpPanelY, m.helpSlideStep}),
+              (std::vector<int64_t>{663, 1081, 31}));
     EXPECT_EQ(box(m.helpButtons[1]), (std::vector<int64_t>{1195, 351, 1249, 408}));
     EXPECT_EQ(box(m.creditsButtons[1]), (std::vector<int64_t>{1195, 351, 1249, 408}));
 
@@ -90,9 +91,9 @@ TEST_F(RunningPanels, WorkedExamplesAt1920x1080) {
     const int64_t inGameTops[4] = {0, 435, 515, 595};
     for (int64_t i = 1; i <= 3; ++i) {
         const int64_t tw = labelWidth(10, inGameKeys[i]);
-        EXPECT_EQ(box(m.inGameMenuButtons[i]), (std::vector<int64_t>{703 + 515 * (515 - tw / 2) / 1030, inGameTops[i],
-                                                                      703 + 515 * (tw - tw / 2 + 515) / 1030,
-                                                                      inGameTops[i] + 49}))
+        EXPECT_EQ(box(m.inGameMenuButtons[i]),
+                  (std::vector<int64_t>{703 + 515 * (515 - tw / 2) / 1030, inGameTops[i],
+                                        703 + 515 * (tw - tw / 2 + 515) / 1030, inGameTops[i] + 49}))
             << i;
     }
     EXPECT_EQ(m.inGameMenuButtons[1].y, 1261);
@@ -139,7 +140,7 @@ TEST_F(RunningPanels, StartingAGameAndFindingAPairPlaysTheMatchEffectOnce) {
     start(1920, 1080, true);
     ASSERT_EQ(loop.screenState, MainMenu);
     clickRecord(menus.mainMenuButtons[1]);
-    EXPECT_EQ(menus.mainMenuSlide, -24);  // the press frame already slid one step
+    EXPECT_EQ(menus.mainMenuSlide, -24);    // the press frame already slid one step
     clickRecord(menus.mainMenuButtons[3]);  // during the slide: nothing
     ASSERT_TRUE(runUntil([] { return loop.screenState == Playing; }, 30));
 

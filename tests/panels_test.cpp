@@ -25,7 +25,7 @@ void placeButtons(MenuButton* buttons, int64_t count, int64_t firstSprite) {
 }
 
 class Panels : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         setenv("TAVIMO_TEST_SEED", "4242", 0);
         platform::useFastClock(true);
@@ -214,8 +214,10 @@ TEST_P(SettingsHover, RowsLightUpIconsOnlyChooseAndTheResolutionNeedsAWindow) {
     loop.screenState = Settings;
     menus.pendingGameScreen = c.pendingGameScreen;
     menus.settingsChoice = c.before;
-    if (c.hovered == 0) updateHover(0, 0);
-    else hoverButton(c.hovered);
+    if (c.hovered == 0)
+        updateHover(0, 0);
+    else
+        hoverButton(c.hovered);
     EXPECT_EQ(menus.settingsChoice, c.after);
 }
 

@@ -54,14 +54,16 @@ TEST(PictureResizing, ReducingAveragesAndLeavesNoDarkFringes) {
 }
 
 TEST(PictureResizing, FittedHeightRoundsHalvesToEven) {
-    struct Case { int64_t imageWidth, imageHeight, width, height; };
-    for (const Case& c : {Case{3840, 2160, 1920, 1080}, Case{2880, 1920, 1366, 911}, Case{2, 1, 5, 2},
-                          Case{2, 1, 7, 4}, Case{3072, 1920, 1280, 800}})
+    struct Case {
+        int64_t imageWidth, imageHeight, width, height;
+    };
+    for (const Case& c : {Case{3840, 2160, 1920, 1080}, Case{2880, 1920, 1366, 911}, Case{2, 1, 5, 2}, Case{2, 1, 7, 4},
+                          Case{3072, 1920, 1280, 800}})
         EXPECT_EQ(fittedHeight(c.imageWidth, c.imageHeight, c.width), c.height);
 }
 
 class PngSprites : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         ASSERT_TRUE(initSprites());
         ASSERT_TRUE(initVideo());

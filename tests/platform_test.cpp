@@ -44,7 +44,7 @@ std::string makeTempDir() {
 
 // One small window with its drawing surface for every screen test.
 class PlatformScreen : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         ASSERT_TRUE(initSprites());
         ASSERT_TRUE(initVideo());
@@ -63,8 +63,7 @@ protected:
         useFastClock(false);
     }
     void SetUp() override {
-        while (nextWindowEvent() != WindowEvent::None) {
-        }
+        while (nextWindowEvent() != WindowEvent::None) {}
     }
     // The frame recorded so far, read back as the screen will show it.
     static Image grab(int64_t x, int64_t y, int64_t width, int64_t height) {
@@ -182,7 +181,10 @@ TEST_F(PlatformScreen, TextIsBlendedInItsColourAndClipped) {
 TEST_F(PlatformScreen, DisplayModesAndExtraAlpha) {
     const SpriteId green = createSpriteFromImage(NewSprite, pictureOf(4, 4, {0xFF00FF00u}));
     const SpriteId clear = createSpriteFromImage(NewSprite, pictureOf(4, 4, {0x00FFFFFFu}));
-    struct Case { int64_t alpha; int expectedGreen; };
+    struct Case {
+        int64_t alpha;
+        int expectedGreen;
+    };
     for (const Case& c : {Case{-5, 0}, Case{0, 0}, Case{128, 128}, Case{255, 255}, Case{999, 255}}) {
         displaySpriteAlphaExtra(green, 10, 10, c.alpha);
         const Image shot = grab(10, 10, 4, 4);
@@ -254,8 +256,8 @@ TEST_F(PlatformScreen, BmpIsBottomUpAndBlendedOverWhite) {
     Image picture;
     picture.width = 2;
     picture.height = 2;
-    picture.pixels = {255, 0, 0, 255,  0, 0, 255, 0,     // top: opaque red, clear blue
-                      0, 0, 0, 128,    10, 200, 30, 255};  // bottom: half black, opaque green
+    picture.pixels = {255, 0, 0, 255, 0,  0,   255, 0,     // top: opaque red, clear blue
+                      0,   0, 0, 128, 10, 200, 30,  255};  // bottom: half black, opaque green
     const SpriteId sprite = createSpriteFromImage(NewSprite, picture);
     const std::string dir = makeTempDir();
     ASSERT_FALSE(dir.empty());
@@ -263,7 +265,9 @@ TEST_F(PlatformScreen, BmpIsBottomUpAndBlendedOverWhite) {
     ASSERT_TRUE(saveSpriteBmp(sprite, path));
     std::vector<uint8_t> file;
     ASSERT_TRUE(readWholeFile(path, file));
-    auto u32 = [&](size_t at) { return file[at] | file[at + 1] << 8 | file[at + 2] << 16 | uint32_t(file[at + 3]) << 24; };
+    auto u32 = [&](size_t at) {
+        return file[at] | file[at + 1] << 8 | file[at + 2] << 16 | uint32_t(file[at + 3]) << 24;
+    };
     auto u16 = [&](size_t at) { return file[at] | file[at + 1] << 8; };
     ASSERT_EQ(file.size(), 54u + 16u);
     EXPECT_EQ(file[0], 'B');
@@ -278,8 +282,8 @@ TEST_F(PlatformScreen, BmpIsBottomUpAndBlendedOverWhite) {
     EXPECT_EQ(u32(30), 0u);
     EXPECT_EQ(u32(34), 16u);
     const std::vector<uint8_t> rows(file.begin() + 54, file.end());
-    const std::vector<uint8_t> expected = {127, 127, 127, 0,  30, 200, 10, 0,   // bottom row first
-                                           0, 0, 255, 0,      255, 255, 255, 0};
+    const std::vector<uint8_t> expected = {127, 127, 127, 0, 30,  200, 10,  0,  // bottom row first
+                                           0,   0,   255, 0, 255, 255, 255, 0};
     EXPECT_EQ(rows, expected);
     std::vector<std::string> names;
     ASSERT_TRUE(listDirectory(dir, "*", names));

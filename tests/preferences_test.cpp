@@ -1,15 +1,15 @@
 // The preferences file: reading rules, the exact written layout, and saves that never lose the old file.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/files.h"
 #include "settings/preferences.h"
@@ -20,7 +20,7 @@ namespace {
 const std::string bom = "\xEF\xBB\xBF";
 
 struct TempDir {
-    std::string path;   // ends in "/"
+    std::string path;  // ends in "/"
     TempDir() {
         std::string pattern = std::filesystem::temp_directory_path().string() + "/tavimo-prefs-XXXXXX";
         path = std::string(mkdtemp(pattern.data())) + "/";
@@ -44,7 +44,8 @@ struct LoadCase {
     PlayerSettings expected;
 };
 
-PlayerSettings with(std::string language, int64_t music, int64_t sounds, int64_t volume, int64_t screen, int64_t resolution) {
+PlayerSettings with(std::string language, int64_t music, int64_t sounds, int64_t volume, int64_t screen,
+                    int64_t resolution) {
     PlayerSettings s;
     s.Language = std::move(language);
     s.Music = music;
@@ -76,15 +77,21 @@ TEST(PreferencesTest, LoadReadsEveryRule) {
         {"one byte", "\xEF", defaults},
         {"two bytes", "\xEF\xBB", defaults},
         {"binary garbage", garbage, defaults},
-        {"CR and LF runs, leading blanks", "\r\n\r\r \t[Settings]\r\r\n\n\t  Music \t=   0\r\n  Sounds=0", with("", 0, 0, 100, 0, 1)},
+        {"CR and LF runs, leading blanks", "\r\n\r\r \t[Settings]\r\r\n\n\t  Music \t=   0\r\n  Sounds=0",
+         with("", 0, 0, 100, 0, 1)},
         {"group without ]", bom + "[Settings\nMusicVolume = 7\n", with("", 1, 1, 7, 0, 1)},
         {"text after ]", bom + "[Settings] old\nMusicVolume = 7\n", with("", 1, 1, 7, 0, 1)},
         {"other group first", bom + "[Other]\nMusic = 0\n[Settings]\nSounds = 0\n", with("", 1, 0, 100, 0, 1)},
-        {"comments between keys", bom + "[Settings]\n; Music = 0\nMusic = 1\n;x\nSounds = 0\n", with("", 1, 0, 100, 0, 1)},
-        {"no range check", bom + "[Settings]\nResolution = 42\nMusicVolume = -3\nGameScreen = 2\n", with("", 1, 1, -3, 2, 42)},
-        {"cut to 32 bits", bom + "[Settings]\nMusicVolume = 4294967297\nResolution = -2147483649\nGameScreen = 99999999999999999999\nMusic = +42\nSounds = -0\n",
+        {"comments between keys", bom + "[Settings]\n; Music = 0\nMusic = 1\n;x\nSounds = 0\n",
+         with("", 1, 0, 100, 0, 1)},
+        {"no range check", bom + "[Settings]\nResolution = 42\nMusicVolume = -3\nGameScreen = 2\n",
+         with("", 1, 1, -3, 2, 42)},
+        {"cut to 32 bits",
+         bom + "[Settings]\nMusicVolume = 4294967297\nResolution = -2147483649\nGameScreen = "
+               "99999999999999999999\nMusic = +42\nSounds = -0\n",
          with("", 42, 0, 1, 1661992959, 2147483647)},
-        {"string trimmed, integers after blanks", bom + "[Settings]\nLanguage = \t hu_HU \t\nMusic =   -2x\n", with("hu_HU", -2, 1, 100, 0, 1)},
+        {"string trimmed, integers after blanks", bom + "[Settings]\nLanguage = \t hu_HU \t\nMusic =   -2x\n",
+         with("hu_HU", -2, 1, 100, 0, 1)},
     };
     for (const LoadCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -119,8 +126,9 @@ TEST(PreferencesTest, MissingFileLeavesSettingsAlone) {
 }
 
 TEST(PreferencesTest, ParsesLinesIntoEntries) {
-    const std::string text = bom + "; one space dropped\n;  two spaces\n;x\n[ Spaced Name ]tail\n"
-                                   "=only value\nkey  \t= a=b;c  \nbare key\n  [Open group\nk=\n[]\n";
+    const std::string text = bom +
+                             "; one space dropped\n;  two spaces\n;x\n[ Spaced Name ]tail\n"
+                             "=only value\nkey  \t= a=b;c  \nbare key\n  [Open group\nk=\n[]\n";
     PreferenceFile file;
     openPreferenceMemory(file, reinterpret_cast<const uint8_t*>(text.data()), text.size());
     using K = PreferenceEntryKind;
@@ -129,9 +137,15 @@ TEST(PreferencesTest, ParsesLinesIntoEntries) {
         const char* name;
         const char* value;
     } expected[] = {
-        {K::Comment, "one space dropped", ""}, {K::Comment, " two spaces", ""}, {K::Comment, "x", ""},
-        {K::Group, " Spaced Name ", ""},       {K::Key, "", "only value"},      {K::Key, "key", "a=b;c  "},
-        {K::Key, "bare key", ""},              {K::Group, "Open group", ""},    {K::Key, "k", ""},
+        {K::Comment, "one space dropped", ""},
+        {K::Comment, " two spaces", ""},
+        {K::Comment, "x", ""},
+        {K::Group, " Spaced Name ", ""},
+        {K::Key, "", "only value"},
+        {K::Key, "key", "a=b;c  "},
+        {K::Key, "bare key", ""},
+        {K::Group, "Open group", ""},
+        {K::Key, "k", ""},
         {K::Group, "", ""},
     };
     ASSERT_EQ(file.entries.size(), std::size(expected));
@@ -144,14 +158,14 @@ TEST(PreferencesTest, ParsesLinesIntoEntries) {
     EXPECT_TRUE(selectGroup(file, " spaced NAME "));
     EXPECT_EQ(readString(file, "KEY", "d"), "a=b;c");
     EXPECT_EQ(readString(file, "", "d"), "only value");
-    EXPECT_EQ(readInteger(file, "bare key", 9), 0);       // present but empty: 0, not the default
+    EXPECT_EQ(readInteger(file, "bare key", 9), 0);  // present but empty: 0, not the default
     EXPECT_FALSE(selectGroup(file, "Nowhere"));
-    EXPECT_EQ(readString(file, "k", "d"), "d");           // a pending group reads defaults
+    EXPECT_EQ(readString(file, "k", "d"), "d");  // a pending group reads defaults
     EXPECT_FALSE(examineKeys(file));
     EXPECT_TRUE(selectGroup(file, "open group"));
     EXPECT_EQ(readInteger(file, "k", 9), 0);
     EXPECT_TRUE(selectGroup(file, ""));
-    EXPECT_EQ(readString(file, "key", "d"), "d");         // the top of the file holds no keys
+    EXPECT_EQ(readString(file, "key", "d"), "d");  // the top of the file holds no keys
 }
 
 TEST(PreferencesTest, WalksGroupsAndKeys) {
@@ -177,17 +191,18 @@ TEST(PreferencesTest, EditsLandWhereTheyBelong) {
     PreferenceFile file;
     ASSERT_TRUE(openPreferenceFile(file, path));
     EXPECT_TRUE(selectGroup(file, "ALPHA"));
-    writeString(file, "ONE", "uno");          // existing key: new value and the call's spelling
-    writeInteger(file, "Three", -7);          // new key: after the group's last entry
-    writeComment(file, "after three");        // right after the entry written last
+    writeString(file, "ONE", "uno");    // existing key: new value and the call's spelling
+    writeInteger(file, "Three", -7);    // new key: after the group's last entry
+    writeComment(file, "after three");  // right after the entry written last
     selectGroup(file, "");
-    writeString(file, "head", "h");           // top of the file: before the first group line
+    writeString(file, "head", "h");  // top of the file: before the first group line
     selectGroup(file, "Gamma");
-    writeComment(file, "new group");          // a pending group is added first
+    writeComment(file, "new group");  // a pending group is added first
     writeInteger(file, "Big", int64_t{1} << 32 | 5);
     ASSERT_TRUE(closePreferenceFile(file));
-    EXPECT_EQ(readBytes(path), bom + "\ntop = 1\nhead = h\n[Alpha]\nONE = uno\nThree = -7\n; after three\n"
-                                     "[Beta]\nTwo = 2\n[Gamma]\n; new group\nBig = 5\n");
+    EXPECT_EQ(readBytes(path), bom +
+                                   "\ntop = 1\nhead = h\n[Alpha]\nONE = uno\nThree = -7\n; after three\n"
+                                   "[Beta]\nTwo = 2\n[Gamma]\n; new group\nBig = 5\n");
 
     // A file that was only read is not written again.
     writeBytes(path, "[X]\r\nk=v\r\n");
@@ -204,8 +219,10 @@ TEST(PreferencesTest, SaveWritesTheExactLayout) {
     writeBytes(dir.path + "Tavimo.prefs", "; old comment\r\n[Keep]\r\nunknown = 3\r\n[Settings]\r\n  Music=0\r\n");
     settings = with("en_GB", 1, 1, 100, 0, 1);
     ASSERT_TRUE(savePreferences(dir.path));
-    const std::string expected = bom + "\n; Tavimo Preferences\n[Info]\nTitle = Tavimo\nVersion = 1.1.0.0\n"
-                                       "Family = Pexaro\nPath = " + platform::executablePath() +
+    const std::string expected = bom +
+                                 "\n; Tavimo Preferences\n[Info]\nTitle = Tavimo\nVersion = 1.1.0.0\n"
+                                 "Family = Pexaro\nPath = " +
+                                 platform::executablePath() +
                                  "\n[Settings]\nLanguage = en_GB\nMusic = 1\nGameScreen = 0\nResolution = 1\n"
                                  "Sounds = 1\nMusicVolume = 100\n";
     EXPECT_EQ(readBytes(dir.path + "Tavimo.prefs"), expected);
@@ -228,7 +245,7 @@ TEST(PreferencesTest, SaveIntoMissingDirectoryWritesNothing) {
     TempDir dir;
     EXPECT_FALSE(savePreferences(dir.path + "missing/"));
     EXPECT_FALSE(std::filesystem::exists(dir.path + "missing"));
-    std::filesystem::create_directory(dir.path + "Tavimo.prefs");   // a directory in the file's place
+    std::filesystem::create_directory(dir.path + "Tavimo.prefs");  // a directory in the file's place
     EXPECT_FALSE(savePreferences(dir.path));
     EXPECT_TRUE(std::filesystem::is_directory(dir.path + "Tavimo.prefs"));
 }

@@ -22,7 +22,9 @@
 
 namespace {
 
-struct Picture { int64_t slot, width, height; };
+struct Picture {
+    int64_t slot, width, height;
+};
 const Picture pictures[] = {
     {MainMenuPicture, 1030, 1404}, {SettingsPicture, 1262, 1120}, {CreditsPicture, 1272, 1601},
     {HelpPicture, 1272, 1601},     {QuitPicture, 1030, 1118},     {InGameMenuPicture, 1030, 1118},
@@ -36,7 +38,7 @@ void makePictures() {
 }
 
 class PanelRendering : public ::testing::Test {
-protected:
+  protected:
     static inline bool ready = false;
 
     static void SetUpTestSuite() {
@@ -274,7 +276,8 @@ TEST_F(PanelRendering, HelpAndCreditsAt1920x1080) {
         EXPECT_EQ(platform::spriteWidth(panel), 595);
         EXPECT_EQ(platform::spriteHeight(panel), 750);
     }
-    EXPECT_EQ((std::vector<int64_t>{m.helpPanelX, m.helpPanelY, m.helpSlideStep}), (std::vector<int64_t>{663, 1081, 31}));
+    EXPECT_EQ((std::vector<int64_t>{m.helpPanelX, m.helpPanelY, m.helpSlideStep}),
+              (std::vector<int64_t>{663, 1081, 31}));
     EXPECT_EQ((std::vector<int64_t>{m.creditsPanelX, m.creditsPanelY, m.creditsSlideStep}),
               (std::vector<int64_t>{663, 1081, 31}));
     for (const MenuButton& close : {m.helpButtons[1], m.creditsButtons[1]}) {
@@ -308,7 +311,8 @@ TEST_F(PanelRendering, InGameMenuAndQuitAt1920x1080) {
         EXPECT_EQ(platform::spriteWidth(b.sprite), 515);
         EXPECT_EQ(platform::spriteHeight(b.sprite + 1), 49);
     }
-    EXPECT_EQ((std::vector<int64_t>{m.quitPanelX, m.quitPanelY, m.quitSlideStep}), (std::vector<int64_t>{703, 1081, 23}));
+    EXPECT_EQ((std::vector<int64_t>{m.quitPanelX, m.quitPanelY, m.quitSlideStep}),
+              (std::vector<int64_t>{703, 1081, 23}));
     EXPECT_EQ((std::vector<int64_t>{m.inGameQuitPanelX, m.inGameQuitPanelY, m.inGameQuitSlideStep}),
               (std::vector<int64_t>{703, 1081, 32}));
     auto box = [](const MenuButton& b) { return std::vector<int64_t>{b.left, b.top, b.right, b.bottom}; };

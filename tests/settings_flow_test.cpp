@@ -137,8 +137,10 @@ TEST(SettingsFlow, ScreenModesAndResolutionsReopenTheScreen) {
         ASSERT_EQ(menus.pendingGameScreen, mode);
         hoverAndClick(menus.settingsButtons[6]);
         EXPECT_EQ(settings.GameScreen, mode);
-        if (mode == 1) expectLaidOutFor(1280, 720);
-        else expectLaidOutFor(desktopW, desktopH);
+        if (mode == 1)
+            expectLaidOutFor(1280, 720);
+        else
+            expectLaidOutFor(desktopW, desktopH);
     }
 
     // A new window size: 1280x720 -> 1366x768.

@@ -19,7 +19,7 @@ namespace {
 const std::string build = TAVIMO_BUILD_DIR;
 
 struct Installation {
-    std::string dir;    // the game's own directory: executable, pack, languages
+    std::string dir;  // the game's own directory: executable, pack, languages
     std::string home;
     std::string saveTo() const { return home + "/.Quellora/Tavimo/"; }
 };
@@ -36,7 +36,8 @@ Installation install(const std::string& pack = build + "/Tavimo.data") {
 }
 
 std::vector<std::string> environmentFor(const Installation& i) {
-    return {"HOME=" + i.home, "SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy", "LANG=", "MESA_SHADER_CACHE_DISABLE=true"};
+    return {"HOME=" + i.home, "SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy",
+            "LANG=", "MESA_SHADER_CACHE_DISABLE=true"};
 }
 
 std::string findLog(const std::string& dir) {
@@ -98,7 +99,8 @@ std::string changedPack(const std::function<void(const std::string&, std::vector
     return dir + "Tavimo.data";
 }
 
-const std::string keptPrefs = "\xEF\xBB\xBF\n[Settings]\nLanguage = en_GB\nGameScreen = 1\nResolution = 0\nMusicVolume = 37\n";
+const std::string keptPrefs =
+    "\xEF\xBB\xBF\n[Settings]\nLanguage = en_GB\nGameScreen = 1\nResolution = 0\nMusicVolume = 37\n";
 
 void writeUserPrefs(const Installation& i, const std::string& text) {
     fs::create_directories(i.saveTo());
@@ -117,10 +119,17 @@ TEST(Startup, LogsEveryStepAndWritesPreferencesOnSigterm) {
     EXPECT_EQ(log.rfind("Tavimo\n", 0), 0u);
     // The sections in their order, with two TABs after every label.
     const std::string inOrder[] = {
-        "\n[SYSTEM DETAILS]\nCPU Name:\t\t", "Operating system:\t\t", "\n\n[GAME DETAILS]\nTitle:\t\tTavimo\nFamily:\t\tPexaro\n"
-        "Version:\t\t1.1.0.0\nDirectory:\t\tQuellora/Tavimo\nBit:\t\t(x64)\n\n[CODE SUBSYSTEMS]\nLanguage:\t\t2.0\nLog:\t\t1.2\n\n[PATHS]\n",
-        "SaveTo:\t\t" + i.saveTo() + "\n\n[INITIAL SETTINGS]\nLanguage:\t\ten_GB\nGameScreen:\t\tWindowed\nMusic:\t\tOn\nScreenMode:\t\t2\n\n[AVAILABLE LANGUAGES]\n",
-        "\n\n[STARTING GAME]\nLoad language (en_GB):\t\tOK\nInitSprite:\t\tOK\nInitKeyboard:\t\tOK\nInitMouse:\t\tOK\nInitSound:\t\tOK\nScreenWidth:\t\t",
+        "\n[SYSTEM DETAILS]\nCPU Name:\t\t",
+        "Operating system:\t\t",
+        "\n\n[GAME DETAILS]\nTitle:\t\tTavimo\nFamily:\t\tPexaro\n"
+        "Version:\t\t1.1.0.0\nDirectory:\t\tQuellora/Tavimo\nBit:\t\t(x64)\n\n[CODE "
+        "SUBSYSTEMS]\nLanguage:\t\t2.0\nLog:\t\t1.2\n\n[PATHS]\n",
+        "SaveTo:\t\t" + i.saveTo() +
+            "\n\n[INITIAL "
+            "SETTINGS]\nLanguage:\t\ten_GB\nGameScreen:\t\tWindowed\nMusic:\t\tOn\nScreenMode:\t\t2\n\n[AVAILABLE "
+            "LANGUAGES]\n",
+        "\n\n[STARTING GAME]\nLoad language "
+        "(en_GB):\t\tOK\nInitSprite:\t\tOK\nInitKeyboard:\t\tOK\nInitMouse:\t\tOK\nInitSound:\t\tOK\nScreenWidth:\t\t",
         "Load asset (Baloo-Regular.ttf):\t\tOK\nLoad asset (music.ogg):\t\tOK\n"
         "Load asset (points_ticker_bonus_score_reward_jingle_01.ogg):\t\tOK\nLoad asset (collect_item_14.ogg):\t\tOK\n"
         "Opening screen (Windowed):\t\tOK\nScreenwidth:\t\t1366\nScreenheight:\t\t768\nAspectRatio:\t\t3\n"
@@ -134,14 +143,19 @@ TEST(Startup, LogsEveryStepAndWritesPreferencesOnSigterm) {
         at = found + part.size();
     }
     size_t temps = 0;
-    for (size_t p = log.find("Load asset (temps):\t\tOK\n"); p != std::string::npos; p = log.find("Load asset (temps):", p + 1)) ++temps;
+    for (size_t p = log.find("Load asset (temps):\t\tOK\n"); p != std::string::npos;
+         p = log.find("Load asset (temps):", p + 1))
+        ++temps;
     EXPECT_EQ(temps, 30u);
     EXPECT_EQ(log.find('\r'), std::string::npos);
 
     const std::string prefs = readTextFile(i.saveTo() + "Tavimo.prefs");
-    EXPECT_EQ(prefs, "\xEF\xBB\xBF\n; Tavimo Preferences\n[Info]\nTitle = Tavimo\nVersion = 1.1.0.0\nFamily = Pexaro\nPath = " +
-                         fs::canonical(i.dir + "tavimo").string() +
-                         "\n[Settings]\nLanguage = en_GB\nMusic = 1\nGameScreen = 1\nResolution = 2\nSounds = 1\nMusicVolume = 100\n");
+    EXPECT_EQ(
+        prefs,
+        "\xEF\xBB\xBF\n; Tavimo Preferences\n[Info]\nTitle = Tavimo\nVersion = 1.1.0.0\nFamily = Pexaro\nPath = " +
+            fs::canonical(i.dir + "tavimo").string() +
+            "\n[Settings]\nLanguage = en_GB\nMusic = 1\nGameScreen = 1\nResolution = 2\nSounds = 1\nMusicVolume = "
+            "100\n");
 }
 
 TEST(Startup, LogOnlyWithSlashLogFirst) {
@@ -172,23 +186,31 @@ struct FatalCase {
 
 TEST(Startup, AssetFailuresEndWithTheirLabelAndStatusOne) {
     const FatalCase cases[] = {
-        {"missing tile", [](const std::string&, std::vector<std::string>& names) {
-             std::erase(names, std::string("tile17.png"));
-         }, "Load asset (temps):\t\tFAILED"},
-        {"entry one byte over its buffer", [](const std::string& dir, std::vector<std::string>&) {
+        {"missing tile",
+         [](const std::string&, std::vector<std::string>& names) { std::erase(names, std::string("tile17.png")); },
+         "Load asset (temps):\t\tFAILED"},
+        {"entry one byte over its buffer",
+         [](const std::string& dir, std::vector<std::string>&) {
              std::string bytes = readTextFile(dir + "pointer.png");
              bytes.resize(204801, '\0');
              writeTextFile(dir + "pointer.png", bytes);
-         }, "Load asset (pointer.png):\t\tFAILED"},
-        {"corrupt full-screen picture", [](const std::string& dir, std::vector<std::string>&) {
+         },
+         "Load asset (pointer.png):\t\tFAILED"},
+        {"corrupt full-screen picture",
+         [](const std::string& dir, std::vector<std::string>&) {
              writeTextFile(dir + "title_16x9.png", std::string(5000, 'x'));
-         }, "Load asset (image - title):\t\tFAILED"},
-        {"corrupt sound", [](const std::string& dir, std::vector<std::string>&) {
+         },
+         "Load asset (image - title):\t\tFAILED"},
+        {"corrupt sound",
+         [](const std::string& dir, std::vector<std::string>&) {
              writeTextFile(dir + "collect_item_14.ogg", "OggS but not really a sound");
-         }, "Load asset (collect_item_14.ogg):\t\tFAILED"},
-        {"missing font", [](const std::string&, std::vector<std::string>& names) {
+         },
+         "Load asset (collect_item_14.ogg):\t\tFAILED"},
+        {"missing font",
+         [](const std::string&, std::vector<std::string>& names) {
              std::erase(names, std::string("Baloo-Regular.ttf"));
-         }, "Load asset (font):\t\tFAILED"},
+         },
+         "Load asset (font):\t\tFAILED"},
     };
     for (const FatalCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -210,8 +232,9 @@ TEST(Startup, MissingPackAndTemporaryFiles) {
     EXPECT_EQ(lastLine(findLog(i.saveTo())), "Load asset (font):\t\tFAILED");
     EXPECT_EQ(readTextFile(i.saveTo() + "Tavimo.prefs"), keptPrefs);
     // The font never goes through a fixed file in the shared temporary directory.
-    EXPECT_FALSE(fs::exists("/tmp/Baloo-Regular.ttf") && fs::last_write_time("/tmp/Baloo-Regular.ttf") >
-                                                              fs::file_time_type::clock::now() - std::chrono::minutes(1));
+    EXPECT_FALSE(fs::exists("/tmp/Baloo-Regular.ttf") &&
+                 fs::last_write_time("/tmp/Baloo-Regular.ttf") >
+                     fs::file_time_type::clock::now() - std::chrono::minutes(1));
 }
 
 TEST(Startup, ScreenFailuresShowTheScreenError) {

@@ -1,18 +1,17 @@
 // libFuzzer target: hostile bytes as a data pack (directory, walk, extraction) and as raw blocks and streams.
+#include <unistd.h>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "display/pack.h"
 
 namespace {
 
-std::string packPath()
-{
+std::string packPath() {
     static std::string path;
     if (path.empty()) {
         // Every input is written to a file: memory-backed /dev/shm keeps that cheap.
@@ -31,11 +30,10 @@ std::string packPath()
     return path;
 }
 
-void fuzzBlock(const uint8_t* data, size_t size)
-{
+void fuzzBlock(const uint8_t* data, size_t size) {
     if (size < 2) return;
     const int64_t outLength = int64_t(data[0]) | (int64_t(data[1] & 0x3f) << 8);
-    std::vector<uint8_t> in(data + 2, data + size);   // exact size: any over-read is caught
+    std::vector<uint8_t> in(data + 2, data + size);  // exact size: any over-read is caught
     std::vector<uint8_t> out(static_cast<size_t>(outLength));
     const int64_t used = decodeBlock(in.data(), int64_t(in.size()), out.data(), outLength);
     if (used != checkBlock(in.data(), int64_t(in.size()), outLength)) abort();
@@ -45,8 +43,7 @@ void fuzzBlock(const uint8_t* data, size_t size)
     if (length > outLength) abort();
 }
 
-void fuzzPack(const uint8_t* data, size_t size)
-{
+void fuzzPack(const uint8_t* data, size_t size) {
     const std::string path = packPath();
     FILE* file = fopen(path.c_str(), "wb");
     if (!file) abort();
@@ -76,8 +73,7 @@ void fuzzPack(const uint8_t* data, size_t size)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size >= 4 && (std::memcmp(data, "1zlp", 4) == 0 || std::memcmp(data, "2zlp", 4) == 0))
         fuzzPack(data, size);
     else

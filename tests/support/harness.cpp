@@ -19,7 +19,7 @@ bool running = false;
 
 void writePreferences(const HarnessOptions& o) {
     std::ofstream prefs(directory + "/Tavimo.prefs", std::ios::binary);
-    const char* resolutions[] = {"1024x576", "1280x720", "1366x768", "1920x1080", "2048x1152",
+    const char* resolutions[] = {"1024x576",  "1280x720",  "1366x768",  "1920x1080", "2048x1152",
                                  "2560x1440", "2880x1620", "3200x1800", "3840x2160"};
     int resolution = 1;
     for (int i = 0; i < 9; ++i)

@@ -7,15 +7,15 @@
 #include <string>
 
 struct HarnessOptions {
-    int64_t width = 1920;          // windowed size (GameScreen 1); must be a resolution-table entry
+    int64_t width = 1920;  // windowed size (GameScreen 1); must be a resolution-table entry
     int64_t height = 1080;
     int64_t gameScreen = 1;
     std::string language = "en_GB";
     int64_t music = 1;
     int64_t sounds = 1;
-    bool log = true;               // start with "/LOG"
-    uint64_t seed = 12345;         // fixes the deal (TAVIMO_TEST_SEED)
-    bool skipIntro = false;        // run the splash and title frames before returning
+    bool log = true;         // start with "/LOG"
+    uint64_t seed = 12345;   // fixes the deal (TAVIMO_TEST_SEED)
+    bool skipIntro = false;  // run the splash and title frames before returning
 };
 
 // Makes a private game directory in a temporary folder (links to the built executable's data,

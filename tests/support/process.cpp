@@ -24,8 +24,10 @@ Process startProcess(const std::vector<std::string>& argv, const std::vector<std
             const size_t equals = setting.find('=');
             const std::string name = setting.substr(0, equals);
             const std::string value = setting.substr(equals + 1);
-            if (value.empty() && equals == setting.size() - 1) unsetenv(name.c_str());
-            else setenv(name.c_str(), value.c_str(), 1);
+            if (value.empty() && equals == setting.size() - 1)
+                unsetenv(name.c_str());
+            else
+                setenv(name.c_str(), value.c_str(), 1);
         }
         const int out = open(process.outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(out, 1);

@@ -6,8 +6,8 @@
 #include <vector>
 
 struct ProcessResult {
-    int exitStatus = -1;   // -1 when it did not exit normally
-    std::string output;    // stdout and stderr together
+    int exitStatus = -1;  // -1 when it did not exit normally
+    std::string output;   // stdout and stderr together
 };
 
 struct Process {

@@ -8,8 +8,8 @@
 #include "canvas.h"
 
 struct ArtJob {
-    std::string outDir;   // where the PNG files go
-    std::string artDir;   // the game's own SVG sources
+    std::string outDir;  // where the PNG files go
+    std::string artDir;  // the game's own SVG sources
 };
 
 // Writes the canvas as outDir/name, prints its size, and returns false when writing fails.
@@ -30,4 +30,4 @@ bool drawPreviews(const ArtJob& job);
 constexpr int cardCount = 30;
 double cardRadius(double size);
 void drawCardBack(Canvas& canvas, double x, double y, double size);
-void drawCardFace(Canvas& canvas, int index, double x, double y, double size);   // index 0..29
+void drawCardFace(Canvas& canvas, int index, double x, double y, double size);  // index 0..29

@@ -10,13 +10,9 @@
 
 #include "quantise.h"
 
-Rgb mix(Rgb a, Rgb b, double t)
-{
-    return Rgb{a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
-}
+Rgb mix(Rgb a, Rgb b, double t) { return Rgb{a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
 
-Canvas makeCanvas(int width, int height)
-{
+Canvas makeCanvas(int width, int height) {
     Canvas canvas;
     canvas.width = width;
     canvas.height = height;
@@ -25,26 +21,22 @@ Canvas makeCanvas(int width, int height)
     return canvas;
 }
 
-void freeCanvas(Canvas& canvas)
-{
+void freeCanvas(Canvas& canvas) {
     if (canvas.cr) cairo_destroy(canvas.cr);
     if (canvas.surface) cairo_surface_destroy(canvas.surface);
     canvas.cr = nullptr;
     canvas.surface = nullptr;
 }
 
-void setColour(cairo_t* cr, Rgb colour, double alpha)
-{
+void setColour(cairo_t* cr, Rgb colour, double alpha) {
     cairo_set_source_rgba(cr, colour.r, colour.g, colour.b, alpha);
 }
 
-void addStop(cairo_pattern_t* pattern, double offset, Rgb colour, double alpha)
-{
+void addStop(cairo_pattern_t* pattern, double offset, Rgb colour, double alpha) {
     cairo_pattern_add_color_stop_rgba(pattern, offset, colour.r, colour.g, colour.b, alpha);
 }
 
-void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r)
-{
+void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {
     r = std::min(r, std::min(w, h) / 2);
     cairo_new_sub_path(cr);
     cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
@@ -54,16 +46,14 @@ void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r)
     cairo_close_path(cr);
 }
 
-void circlePath(cairo_t* cr, double cx, double cy, double r)
-{
+void circlePath(cairo_t* cr, double cx, double cy, double r) {
     cairo_new_sub_path(cr);
     cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
     cairo_close_path(cr);
 }
 
 // One pass of a running-sum box blur over rows (stride 1) or columns (stride = row length).
-static void boxBlurLine(uint8_t* data, int count, int step, int radius, std::vector<int>& scratch)
-{
+static void boxBlurLine(uint8_t* data, int count, int step, int radius, std::vector<int>& scratch) {
     scratch.resize(count);
     for (int i = 0; i < count; ++i) scratch[i] = data[i * step];
     int window = 2 * radius + 1;
@@ -76,8 +66,7 @@ static void boxBlurLine(uint8_t* data, int count, int step, int radius, std::vec
 }
 
 // Three box blurs approximate a Gaussian of the given radius on an A8 surface.
-static void blurAlpha(cairo_surface_t* surface, double radius)
-{
+static void blurAlpha(cairo_surface_t* surface, double radius) {
     cairo_surface_flush(surface);
     uint8_t* data = cairo_image_surface_get_data(surface);
     int width = cairo_image_surface_get_width(surface);
@@ -92,9 +81,8 @@ static void blurAlpha(cairo_surface_t* surface, double radius)
     cairo_surface_mark_dirty(surface);
 }
 
-void softShadow(Canvas& canvas, const std::function<void(cairo_t*)>& buildPath, double radius, double dx,
-                double dy, Rgb colour, double alpha)
-{
+void softShadow(Canvas& canvas, const std::function<void(cairo_t*)>& buildPath, double radius, double dx, double dy,
+                Rgb colour, double alpha) {
     cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, canvas.width, canvas.height);
     cairo_t* mcr = cairo_create(mask);
     cairo_translate(mcr, dx, dy);
@@ -110,8 +98,7 @@ void softShadow(Canvas& canvas, const std::function<void(cairo_t*)>& buildPath, 
     cairo_surface_destroy(mask);
 }
 
-uint32_t Random::next()
-{
+uint32_t Random::next() {
     state ^= state >> 12;
     state ^= state << 25;
     state ^= state >> 27;
@@ -121,8 +108,7 @@ uint32_t Random::next()
 double Random::uniform(double lo, double hi) { return lo + (hi - lo) * (next() / 4294967296.0); }
 
 // Straight (not premultiplied) RGBA pixels of a canvas, row by row.
-static std::vector<uint8_t> straightRgba(const Canvas& canvas)
-{
+static std::vector<uint8_t> straightRgba(const Canvas& canvas) {
     cairo_surface_flush(canvas.surface);
     const uint8_t* data = cairo_image_surface_get_data(canvas.surface);
     int stride = cairo_image_surface_get_stride(canvas.surface);
@@ -149,8 +135,7 @@ static std::vector<uint8_t> straightRgba(const Canvas& canvas)
     return out;
 }
 
-long writePng(const Canvas& canvas, const std::string& path, PngKind kind, int level)
-{
+long writePng(const Canvas& canvas, const std::string& path, PngKind kind, int level) {
     std::vector<uint8_t> rgba = straightRgba(canvas);
     const int w = canvas.width, h = canvas.height;
 
@@ -189,13 +174,14 @@ long writePng(const Canvas& canvas, const std::string& path, PngKind kind, int l
     png_set_compression_level(png, level);
     png_set_compression_mem_level(png, 9);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, colourType == PNG_COLOR_TYPE_PALETTE ? PNG_FILTER_NONE : PNG_ALL_FILTERS);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8, colourType,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8, colourType, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
     if (colourType == PNG_COLOR_TYPE_PALETTE) {
         std::vector<png_color> palette(quantised.palette.size() / 4);
         std::vector<png_byte> alphas(palette.size());
         for (size_t i = 0; i < palette.size(); ++i) {
-            palette[i] = png_color{quantised.palette[i * 4], quantised.palette[i * 4 + 1], quantised.palette[i * 4 + 2]};
+            palette[i] =
+                png_color{quantised.palette[i * 4], quantised.palette[i * 4 + 1], quantised.palette[i * 4 + 2]};
             alphas[i] = quantised.palette[i * 4 + 3];
         }
         png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));

@@ -47,8 +47,8 @@ void circlePath(cairo_t* cr, double cx, double cy, double r);
 
 // Fills the shape that buildPath draws (or whatever it paints), blurred by radius pixels and moved by
 // (dx, dy), in colour at alpha: a soft drop shadow or glow under whatever is drawn next.
-void softShadow(Canvas& canvas, const std::function<void(cairo_t*)>& buildPath, double radius, double dx,
-                double dy, Rgb colour, double alpha);
+void softShadow(Canvas& canvas, const std::function<void(cairo_t*)>& buildPath, double radius, double dx, double dy,
+                Rgb colour, double alpha);
 
 // Deterministic pseudo-random numbers (fixed seeds give the same pictures on every build).
 struct Random {
@@ -59,9 +59,9 @@ struct Random {
 };
 
 enum class PngKind {
-    Rgba,      // 8-bit RGBA
-    Rgb,       // 8-bit RGB, for opaque pictures
-    Palette,   // 256 colours with alpha, for large panels
+    Rgba,     // 8-bit RGBA
+    Rgb,      // 8-bit RGB, for opaque pictures
+    Palette,  // 256 colours with alpha, for large panels
 };
 
 // Writes the canvas as a PNG (no time stamp) at a zlib level: 9 squeezes the large panels under their limit,

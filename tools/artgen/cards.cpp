@@ -11,19 +11,17 @@ constexpr int cardPixels = 512;
 
 // Thirty subjects that differ in shape as well as colour: animals, fruit, vehicles and things.
 const char* const subjects[cardCount] = {
-    "turtle",     "octopus",  "butterfly", "snail",      "elephant",   "giraffe",
-    "penguin",    "tropical-fish", "owl",  "crab",       "lady-beetle", "spouting-whale",
-    "banana",     "strawberry", "watermelon", "grapes",  "cherries",   "carrot",
-    "mushroom",   "sailboat", "rocket",    "locomotive", "helicopter", "tractor",
-    "umbrella",   "teddy-bear", "rainbow", "house",      "sunflower",  "snowflake",
+    "turtle",   "octopus",    "butterfly",   "snail",          "elephant",  "giraffe",    "penguin",    "tropical-fish",
+    "owl",      "crab",       "lady-beetle", "spouting-whale", "banana",    "strawberry", "watermelon", "grapes",
+    "cherries", "carrot",     "mushroom",    "sailboat",       "rocket",    "locomotive", "helicopter", "tractor",
+    "umbrella", "teddy-bear", "rainbow",     "house",          "sunflower", "snowflake",
 };
 
 // Soft pastel halos behind the subjects, in a repeating order.
 const Rgb halos[6] = {rgb255(255, 214, 214), rgb255(255, 232, 190), rgb255(214, 240, 204),
                       rgb255(204, 232, 246), rgb255(232, 218, 246), rgb255(255, 222, 236)};
 
-void starPath(cairo_t* cr, double cx, double cy, double outer, double inner, int points)
-{
+void starPath(cairo_t* cr, double cx, double cy, double outer, double inner, int points) {
     for (int i = 0; i < points * 2; ++i) {
         double angle = -M_PI / 2 + i * M_PI / points;
         double r = (i % 2 == 0) ? outer : inner;
@@ -35,12 +33,11 @@ void starPath(cairo_t* cr, double cx, double cy, double outer, double inner, int
     cairo_close_path(cr);
 }
 
-}   // namespace
+}  // namespace
 
 double cardRadius(double size) { return size * 0.13; }
 
-void drawCardBack(Canvas& canvas, double x, double y, double s)
-{
+void drawCardBack(Canvas& canvas, double x, double y, double s) {
     cairo_t* cr = canvas.cr;
     cairo_save(cr);
     // Raspberry body, lighter at the top left.
@@ -107,8 +104,7 @@ void drawCardBack(Canvas& canvas, double x, double y, double s)
     cairo_restore(cr);
 }
 
-void drawCardFace(Canvas& canvas, int index, double x, double y, double s)
-{
+void drawCardFace(Canvas& canvas, int index, double x, double y, double s) {
     cairo_t* cr = canvas.cr;
     cairo_save(cr);
     // Warm rim and a light face.
@@ -138,19 +134,21 @@ void drawCardFace(Canvas& canvas, int index, double x, double y, double s)
 
     double iconSize = s * 0.7;
     double ix = cx - iconSize / 2, iy = cy - iconSize / 2;
-    softShadow(canvas, [&](cairo_t* m) {
-        cairo_push_group(m);
-        drawIcon(m, subjects[index], ix, iy, iconSize);
-        cairo_pop_group_to_source(m);
-        cairo_paint(m);
-    }, s * 0.018, s * 0.012, s * 0.02, rgb255(120, 70, 40), 0.35);
+    softShadow(
+        canvas,
+        [&](cairo_t* m) {
+            cairo_push_group(m);
+            drawIcon(m, subjects[index], ix, iy, iconSize);
+            cairo_pop_group_to_source(m);
+            cairo_paint(m);
+        },
+        s * 0.018, s * 0.012, s * 0.02, rgb255(120, 70, 40), 0.35);
     if (!drawIcon(cr, subjects[index], ix, iy, iconSize))
         std::fprintf(stderr, "artgen: emoji %s is missing\n", subjects[index]);
     cairo_restore(cr);
 }
 
-bool drawCards(const ArtJob& job)
-{
+bool drawCards(const ArtJob& job) {
     bool ok = true;
     {
         Canvas canvas = makeCanvas(cardPixels, cardPixels);

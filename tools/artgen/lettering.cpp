@@ -4,8 +4,7 @@
 #include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
 
-bool registerFonts(const std::string& regularFile, const std::string& boldFile)
-{
+bool registerFonts(const std::string& regularFile, const std::string& boldFile) {
     FcConfig* config = FcConfigGetCurrent();
     bool ok = FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(regularFile.c_str())) &&
               FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(boldFile.c_str()));
@@ -13,8 +12,7 @@ bool registerFonts(const std::string& regularFile, const std::string& boldFile)
 }
 
 static PangoLayout* makeLayout(cairo_t* cr, const std::string& text, double pixelSize, bool bold,
-                               double letterSpacing)
-{
+                               double letterSpacing) {
     // Unhinted outlines: the same shapes on every machine and at every size.
     cairo_font_options_t* options = cairo_font_options_create();
     cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
@@ -41,16 +39,14 @@ static PangoLayout* makeLayout(cairo_t* cr, const std::string& text, double pixe
     return layout;
 }
 
-static TextBox inkBox(PangoLayout* layout)
-{
+static TextBox inkBox(PangoLayout* layout) {
     PangoRectangle ink, logical;
     pango_layout_get_extents(layout, &ink, &logical);
     return TextBox{double(ink.width) / PANGO_SCALE, double(ink.height) / PANGO_SCALE, double(ink.x) / PANGO_SCALE,
                    double(ink.y) / PANGO_SCALE};
 }
 
-TextBox measureText(cairo_t* cr, const std::string& text, double pixelSize, bool bold, double letterSpacing)
-{
+TextBox measureText(cairo_t* cr, const std::string& text, double pixelSize, bool bold, double letterSpacing) {
     PangoLayout* layout = makeLayout(cr, text, pixelSize, bold, letterSpacing);
     TextBox box = inkBox(layout);
     g_object_unref(layout);
@@ -58,8 +54,7 @@ TextBox measureText(cairo_t* cr, const std::string& text, double pixelSize, bool
 }
 
 TextBox textPath(cairo_t* cr, const std::string& text, double pixelSize, bool bold, double cx, double cy,
-                 double letterSpacing)
-{
+                 double letterSpacing) {
     PangoLayout* layout = makeLayout(cr, text, pixelSize, bold, letterSpacing);
     TextBox box = inkBox(layout);
     cairo_move_to(cr, cx - box.width / 2 - box.inkX, cy - box.height / 2 - box.inkY);
@@ -69,8 +64,7 @@ TextBox textPath(cairo_t* cr, const std::string& text, double pixelSize, bool bo
 }
 
 TextBox textPathOnBaseline(cairo_t* cr, const std::string& text, double pixelSize, bool bold, double cx,
-                           double baseline, double letterSpacing)
-{
+                           double baseline, double letterSpacing) {
     PangoLayout* layout = makeLayout(cr, text, pixelSize, bold, letterSpacing);
     TextBox box = inkBox(layout);
     double layoutBaseline = double(pango_layout_get_baseline(layout)) / PANGO_SCALE;

@@ -9,8 +9,8 @@
 bool registerFonts(const std::string& regularFile, const std::string& boldFile);
 
 struct TextBox {
-    double width, height;      // ink extents
-    double inkX, inkY;         // ink origin relative to the layout origin
+    double width, height;  // ink extents
+    double inkX, inkY;     // ink origin relative to the layout origin
 };
 
 // Adds the outline of one line of text to the current path, with the ink box centred on (cx, cy).

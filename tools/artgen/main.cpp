@@ -6,17 +6,16 @@
 #include "emoji.h"
 #include "lettering.h"
 
-static int usage()
-{
+static int usage() {
     std::fprintf(stderr,
                  "usage: artgen GROUP OUTDIR NPMDIR ARTDIR\n"
-                 "  GROUP: scenes-3x2 | scenes-4x3 | scenes-5x4 | scenes-16x9 | scenes-16x10 | panels | cards | sprites | preview\n"
+                 "  GROUP: scenes-3x2 | scenes-4x3 | scenes-5x4 | scenes-16x9 | scenes-16x10 | panels | cards | "
+                 "sprites | preview\n"
                  "  NPMDIR: the node_modules folder holding Baloo 2 and the emoji set\n");
     return 2;
 }
 
-bool savePicture(const ArtJob& job, const Canvas& canvas, const std::string& name, PngKind kind, int level)
-{
+bool savePicture(const ArtJob& job, const Canvas& canvas, const std::string& name, PngKind kind, int level) {
     long size = writePng(canvas, job.outDir + "/" + name, kind, level);
     if (size < 0) {
         std::fprintf(stderr, "artgen: cannot write %s\n", name.c_str());
@@ -26,8 +25,7 @@ bool savePicture(const ArtJob& job, const Canvas& canvas, const std::string& nam
     return true;
 }
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 5) return usage();
     std::string group = argv[1];
     ArtJob job{argv[2], argv[4]};

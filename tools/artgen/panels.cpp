@@ -19,12 +19,11 @@ constexpr double panelRadius = 60;
 
 // The panel's card: drop shadow, parchment body, warm rim, and a raspberry title band whose scalloped lower
 // edge ends at bandBottom.
-void drawPanelBody(Canvas& canvas, double bandBottom)
-{
+void drawPanelBody(Canvas& canvas, double bandBottom) {
     cairo_t* cr = canvas.cr;
     const double x = 16, y = 12, w = canvas.width - 32, h = canvas.height - 44;
-    softShadow(canvas, [&](cairo_t* m) { roundedRect(m, x, y, w, h, panelRadius); }, 14, 0, 14,
-               rgb255(70, 28, 24), 0.4);
+    softShadow(
+        canvas, [&](cairo_t* m) { roundedRect(m, x, y, w, h, panelRadius); }, 14, 0, 14, rgb255(70, 28, 24), 0.4);
 
     // Golden rim.
     roundedRect(cr, x, y, w, h, panelRadius);
@@ -81,8 +80,7 @@ void drawPanelBody(Canvas& canvas, double bandBottom)
 }
 
 // Small star used as an ornament.
-void ornamentStar(cairo_t* cr, double cx, double cy, double r, Rgb colour, double alpha)
-{
+void ornamentStar(cairo_t* cr, double cx, double cy, double r, Rgb colour, double alpha) {
     for (int i = 0; i < 10; ++i) {
         double angle = -M_PI / 2 + i * M_PI / 5;
         double radius = (i % 2 == 0) ? r : r * 0.45;
@@ -101,8 +99,7 @@ void ornamentStar(cairo_t* cr, double cx, double cy, double r, Rgb colour, doubl
 }
 
 // A quiet divider between text rows: a fading line with a small diamond in the middle.
-void divider(cairo_t* cr, double cx, double y, double halfWidth)
-{
+void divider(cairo_t* cr, double cx, double y, double halfWidth) {
     cairo_pattern_t* line = cairo_pattern_create_linear(cx - halfWidth, 0, cx + halfWidth, 0);
     addStop(line, 0, rgb255(214, 150, 96), 0);
     addStop(line, 0.5, rgb255(214, 150, 96), 0.55);
@@ -121,11 +118,11 @@ void divider(cairo_t* cr, double cx, double y, double halfWidth)
 }
 
 // A round badge with a white ring and a soft shadow, filling the click box.
-void badge(Canvas& canvas, const Box& box, Rgb light, Rgb dark)
-{
+void badge(Canvas& canvas, const Box& box, Rgb light, Rgb dark) {
     cairo_t* cr = canvas.cr;
     const double r = box.size() / 2 - 2;
-    softShadow(canvas, [&](cairo_t* m) { circlePath(m, box.cx(), box.cy(), r); }, 5, 0, 5, rgb255(90, 30, 30), 0.45);
+    softShadow(
+        canvas, [&](cairo_t* m) { circlePath(m, box.cx(), box.cy(), r); }, 5, 0, 5, rgb255(90, 30, 30), 0.45);
     circlePath(cr, box.cx(), box.cy(), r);
     setColour(cr, white);
     cairo_fill(cr);
@@ -149,8 +146,7 @@ void badge(Canvas& canvas, const Box& box, Rgb light, Rgb dark)
     cairo_restore(cr);
 }
 
-void glyphStroke(cairo_t* cr, Rgb colour, double width)
-{
+void glyphStroke(cairo_t* cr, Rgb colour, double width) {
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     cairo_set_line_width(cr, width);
@@ -158,8 +154,7 @@ void glyphStroke(cairo_t* cr, Rgb colour, double width)
     cairo_stroke(cr);
 }
 
-void tickIcon(Canvas& canvas, const Box& box)
-{
+void tickIcon(Canvas& canvas, const Box& box) {
     badge(canvas, box, rgb255(128, 206, 112), rgb255(56, 150, 78));
     cairo_t* cr = canvas.cr;
     const double s = box.size();
@@ -169,8 +164,7 @@ void tickIcon(Canvas& canvas, const Box& box)
     glyphStroke(cr, white, 0.12 * s);
 }
 
-void crossIcon(Canvas& canvas, const Box& box, Rgb mark, bool lightBadge)
-{
+void crossIcon(Canvas& canvas, const Box& box, Rgb mark, bool lightBadge) {
     if (lightBadge)
         badge(canvas, box, rgb255(255, 252, 244), rgb255(250, 228, 200));
     else
@@ -184,8 +178,7 @@ void crossIcon(Canvas& canvas, const Box& box, Rgb mark, bool lightBadge)
     glyphStroke(cr, mark, 0.12 * s);
 }
 
-void backIcon(Canvas& canvas, const Box& box)
-{
+void backIcon(Canvas& canvas, const Box& box) {
     badge(canvas, box, rgb255(255, 182, 84), rgb255(236, 122, 44));
     cairo_t* cr = canvas.cr;
     const double s = box.size();
@@ -200,8 +193,7 @@ void backIcon(Canvas& canvas, const Box& box)
 }
 
 // Three small cards in a fan: a back between two faces.
-void cardFan(Canvas& canvas, double cx, double cy, double size, int leftFace, int rightFace)
-{
+void cardFan(Canvas& canvas, double cx, double cy, double size, int leftFace, int rightFace) {
     cairo_t* cr = canvas.cr;
     struct Placed {
         double dx, dy, angle;
@@ -210,11 +202,14 @@ void cardFan(Canvas& canvas, double cx, double cy, double size, int leftFace, in
     const Placed cards[] = {{-0.62, 0.08, -14, leftFace}, {0.62, 0.08, 14, rightFace}, {0, 0, 0, -1}};
     for (const Placed& p : cards) {
         double x = cx + p.dx * size, y = cy + p.dy * size;
-        softShadow(canvas, [&](cairo_t* m) {
-            cairo_translate(m, x, y);
-            cairo_rotate(m, p.angle * M_PI / 180);
-            roundedRect(m, -size / 2, -size / 2, size, size, cardRadius(size));
-        }, size * 0.05, size * 0.02, size * 0.05, rgb255(90, 40, 30), 0.35);
+        softShadow(
+            canvas,
+            [&](cairo_t* m) {
+                cairo_translate(m, x, y);
+                cairo_rotate(m, p.angle * M_PI / 180);
+                roundedRect(m, -size / 2, -size / 2, size, size, cardRadius(size));
+            },
+            size * 0.05, size * 0.02, size * 0.05, rgb255(90, 40, 30), 0.35);
         Canvas card = makeCanvas(int(std::ceil(size)), int(std::ceil(size)));
         if (p.face < 0)
             drawCardBack(card, 0, 0, size);
@@ -230,8 +225,7 @@ void cardFan(Canvas& canvas, double cx, double cy, double size, int leftFace, in
     }
 }
 
-bool saveSmall(const ArtJob& job, const Canvas& canvas, const std::string& name)
-{
+bool saveSmall(const ArtJob& job, const Canvas& canvas, const std::string& name) {
     // Panels must stay under 200 KiB: full colour when it fits, otherwise a 256-colour palette with alpha.
     const long limit = 204800;
     if (!savePicture(job, canvas, name, PngKind::Rgba, 9)) return false;
@@ -245,13 +239,12 @@ bool saveSmall(const ArtJob& job, const Canvas& canvas, const std::string& name)
     return savePicture(job, canvas, name, PngKind::Palette, 9);
 }
 
-}   // namespace
+}  // namespace
 
-bool drawPanels(const ArtJob& job)
-{
+bool drawPanels(const ArtJob& job) {
     bool ok = true;
 
-    {   // Main menu: title on y 117, labels at 260, 460, 660, 860, 1060.
+    {  // Main menu: title on y 117, labels at 260, 460, 660, 860, 1060.
         Canvas c = makeCanvas(1030, 1404);
         drawPanelBody(c, 222);
         for (double y : {405.0, 605.0, 805.0, 1005.0}) divider(c.cr, c.width / 2.0, y, 300);
@@ -259,7 +252,7 @@ bool drawPanels(const ArtJob& job)
         ok &= saveSmall(job, c, "mainmenu.png");
         freeCanvas(c);
     }
-    {   // In-game menu and finished screen: title on y 117, labels at 360, 520, 680.
+    {  // In-game menu and finished screen: title on y 117, labels at 360, 520, 680.
         Canvas c = makeCanvas(1030, 1118);
         drawPanelBody(c, 212);
         for (double y : {485.0, 645.0}) divider(c.cr, c.width / 2.0, y, 260);
@@ -267,7 +260,7 @@ bool drawPanels(const ArtJob& job)
         ok &= saveSmall(job, c, "ingamemenu.png");
         freeCanvas(c);
     }
-    {   // Quit confirmation: title on y 108, question from y 276, confirm and cancel icons.
+    {  // Quit confirmation: title on y 108, question from y 276, confirm and cancel icons.
         Canvas c = makeCanvas(1030, 1118);
         drawPanelBody(c, 204);
         tickIcon(c, Box{132, 826, 232, 924});
@@ -275,7 +268,7 @@ bool drawPanels(const ArtJob& job)
         ok &= saveSmall(job, c, "quit.png");
         freeCanvas(c);
     }
-    {   // Settings: title on y 115, rows at 280..680, apply and back icons.
+    {  // Settings: title on y 115, rows at 280..680, apply and back icons.
         Canvas c = makeCanvas(1262, 1120);
         drawPanelBody(c, 212);
         for (double y : {367.0, 467.0, 567.0, 667.0}) divider(c.cr, c.width / 2.0, y, 420);
@@ -284,7 +277,7 @@ bool drawPanels(const ArtJob& job)
         ok &= saveSmall(job, c, "settings.png");
         freeCanvas(c);
     }
-    {   // Help and credits: title on y 116-118, text column 90..1182 from y 284, close icon at the top right.
+    {  // Help and credits: title on y 116-118, text column 90..1182 from y 284, close icon at the top right.
         Canvas c = makeCanvas(1272, 1601);
         drawPanelBody(c, 214);
         crossIcon(c, Box{1138, 100, 1254, 220}, raspberry, true);
@@ -292,7 +285,7 @@ bool drawPanels(const ArtJob& job)
         ok &= saveSmall(job, c, "credits.png");
         freeCanvas(c);
     }
-    {   // Label canvases: transparent, so labels of any length sit cleanly on the panels.
+    {  // Label canvases: transparent, so labels of any length sit cleanly on the panels.
         Canvas c = makeCanvas(1030, 90);
         ok &= savePicture(job, c, "menu_template.png", PngKind::Rgba);
         freeCanvas(c);

@@ -11,13 +11,11 @@
 
 namespace {
 
-cairo_surface_t* load(const ArtJob& job, const std::string& name)
-{
+cairo_surface_t* load(const ArtJob& job, const std::string& name) {
     return cairo_image_surface_create_from_png((job.outDir + "/" + name).c_str());
 }
 
-PangoLayout* gameText(cairo_t* cr, const std::string& text, double points, bool bold)
-{
+PangoLayout* gameText(cairo_t* cr, const std::string& text, double points, bool bold) {
     PangoLayout* layout = pango_cairo_create_layout(cr);
     PangoFontDescription* font = pango_font_description_new();
     pango_font_description_set_family(font, "Baloo 2");
@@ -29,8 +27,7 @@ PangoLayout* gameText(cairo_t* cr, const std::string& text, double points, bool 
     return layout;
 }
 
-void textSize(cairo_t* cr, const std::string& text, double points, bool bold, double& w, double& h)
-{
+void textSize(cairo_t* cr, const std::string& text, double points, bool bold, double& w, double& h) {
     PangoLayout* layout = gameText(cr, text, points, bold);
     int pw, ph;
     pango_layout_get_pixel_size(layout, &pw, &ph);
@@ -39,8 +36,7 @@ void textSize(cairo_t* cr, const std::string& text, double points, bool bold, do
     g_object_unref(layout);
 }
 
-void drawAt(cairo_t* cr, const std::string& text, double points, bool bold, double x, double y, Rgb colour)
-{
+void drawAt(cairo_t* cr, const std::string& text, double points, bool bold, double x, double y, Rgb colour) {
     PangoLayout* layout = gameText(cr, text, points, bold);
     cairo_move_to(cr, x, y);
     setColour(cr, colour);
@@ -48,8 +44,7 @@ void drawAt(cairo_t* cr, const std::string& text, double points, bool bold, doub
     g_object_unref(layout);
 }
 
-void banner(cairo_t* cr, double width, const std::string& title, double points, double s, double t)
-{
+void banner(cairo_t* cr, double width, const std::string& title, double points, double s, double t) {
     double w, h;
     textSize(cr, title, points, false, w, h);
     drawAt(cr, title, points, false, width / 2 - w / 2 + 10, s - h / 2, wine);
@@ -57,8 +52,7 @@ void banner(cairo_t* cr, double width, const std::string& title, double points, 
 }
 
 // A label sprite: text from the top of a strip of the given height, clipped to it.
-void label(cairo_t* cr, const std::string& text, double points, double cx, double y, double stripHeight, Rgb colour)
-{
+void label(cairo_t* cr, const std::string& text, double points, double cx, double y, double stripHeight, Rgb colour) {
     double w, h;
     textSize(cr, text, points, true, w, h);
     cairo_save(cr);
@@ -68,8 +62,7 @@ void label(cairo_t* cr, const std::string& text, double points, double cx, doubl
     cairo_restore(cr);
 }
 
-void outlineBox(cairo_t* cr, double l, double t, double r, double b)
-{
+void outlineBox(cairo_t* cr, double l, double t, double r, double b) {
     cairo_rectangle(cr, l + 0.5, t + 0.5, r - l - 1, b - t - 1);
     cairo_set_source_rgba(cr, 0, 0.6, 1, 0.8);
     cairo_set_line_width(cr, 1);
@@ -77,8 +70,7 @@ void outlineBox(cairo_t* cr, double l, double t, double r, double b)
 }
 
 bool panelPreview(const ArtJob& job, const std::string& picture, const std::string& out,
-                  const std::function<void(cairo_t*, double)>& texts)
-{
+                  const std::function<void(cairo_t*, double)>& texts) {
     cairo_surface_t* panel = load(job, picture);
     int w = cairo_image_surface_get_width(panel), h = cairo_image_surface_get_height(panel);
     Canvas c = makeCanvas(w, h);
@@ -93,10 +85,9 @@ bool panelPreview(const ArtJob& job, const std::string& picture, const std::stri
     return ok;
 }
 
-}   // namespace
+}  // namespace
 
-bool drawPreviews(const ArtJob& job)
-{
+bool drawPreviews(const ArtJob& job) {
     bool ok = true;
     const Rgb hover = rgb255(219, 63, 81);
     ok &= panelPreview(job, "mainmenu.png", "preview-mainmenu.png", [&](cairo_t* cr, double w) {
@@ -124,8 +115,11 @@ bool drawPreviews(const ArtJob& job)
     });
     ok &= panelPreview(job, "settings.png", "preview-settings.png", [&](cairo_t* cr, double w) {
         banner(cr, w, "Settings", 80, 125, 115);
-        const char* rows[][2] = {{"Language", "ENGLISH"}, {"Music", "On"}, {"Sound Effects", "Off"},
-                                 {"Screen Mode", "Windowed"}, {"Resolution", "1920x1080"}};
+        const char* rows[][2] = {{"Language", "ENGLISH"},
+                                 {"Music", "On"},
+                                 {"Sound Effects", "Off"},
+                                 {"Screen Mode", "Windowed"},
+                                 {"Resolution", "1920x1080"}};
         for (int i = 0; i < 5; ++i) {
             double y = 280 + 100 * i;
             cairo_save(cr);
@@ -143,11 +137,20 @@ bool drawPreviews(const ArtJob& job)
     ok &= panelPreview(job, "credits.png", "preview-credits.png", [&](cairo_t* cr, double w) {
         banner(cr, w, "Credits", 80, 126, 116);
         const std::vector<std::pair<int, std::string>> lines = {
-            {284, "Tavimo 1.1.0.0"}, {339, "Code & Design"}, {394, "The Tavimo team"},
-            {504, "(c) 2024 Vostrand Ltd."}, {559, "Quellora"}, {614, "Vostrand Ltd."},
-            {669, "www.quellora.example"}, {779, "Graphics"},
-            {834, "Fluent Emoji by Microsoft, github.com/microsoft"}, {944, "Music"},
-            {999, "The Tavimo team"}, {1109, "Sound Effects"}, {1164, "The Tavimo team"}, {1274, "Font"},
+            {284, "Tavimo 1.1.0.0"},
+            {339, "Code & Design"},
+            {394, "The Tavimo team"},
+            {504, "(c) 2024 Vostrand Ltd."},
+            {559, "Quellora"},
+            {614, "Vostrand Ltd."},
+            {669, "www.quellora.example"},
+            {779, "Graphics"},
+            {834, "Fluent Emoji by Microsoft, github.com/microsoft"},
+            {944, "Music"},
+            {999, "The Tavimo team"},
+            {1109, "Sound Effects"},
+            {1164, "The Tavimo team"},
+            {1274, "Font"},
             {1329, "Baloo 2 by Ek Type, www.ektype.in"}};
         for (const auto& [y, text] : lines) {
             double tw, th;

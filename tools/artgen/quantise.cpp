@@ -14,14 +14,13 @@ struct ColourCount {
 };
 
 struct Box {
-    size_t begin, end;   // range in the colour list
+    size_t begin, end;  // range in the colour list
     uint64_t weight;
-    int longest;         // channel with the widest spread
+    int longest;  // channel with the widest spread
     int spread;
 };
 
-void measure(const std::vector<ColourCount>& colours, Box& box)
-{
+void measure(const std::vector<ColourCount>& colours, Box& box) {
     std::array<int, 4> lo{255, 255, 255, 255}, hi{0, 0, 0, 0};
     box.weight = 0;
     for (size_t i = box.begin; i < box.end; ++i) {
@@ -41,10 +40,9 @@ void measure(const std::vector<ColourCount>& colours, Box& box)
     }
 }
 
-}   // namespace
+}  // namespace
 
-QuantisedImage quantiseRgba(const std::vector<uint8_t>& rgba, int width, int height)
-{
+QuantisedImage quantiseRgba(const std::vector<uint8_t>& rgba, int width, int height) {
     const size_t n = static_cast<size_t>(width) * height;
     std::unordered_map<uint32_t, uint64_t> histogram;
     for (size_t i = 0; i < n; ++i) {

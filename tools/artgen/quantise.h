@@ -5,8 +5,8 @@
 #include <vector>
 
 struct QuantisedImage {
-    std::vector<uint8_t> palette;   // RGBA per entry
-    std::vector<uint8_t> indices;   // one entry index per pixel
+    std::vector<uint8_t> palette;  // RGBA per entry
+    std::vector<uint8_t> indices;  // one entry index per pixel
 };
 
 QuantisedImage quantiseRgba(const std::vector<uint8_t>& rgba, int width, int height);

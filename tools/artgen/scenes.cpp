@@ -19,16 +19,14 @@ const VariantSize variantSizes[] = {
 };
 
 // A soft cloud made of overlapping circles, centred on (cx, cy) with width w.
-void cloudPath(cairo_t* cr, double cx, double cy, double w)
-{
-    const double parts[][3] = {{-0.32, 0.06, 0.2}, {-0.12, -0.08, 0.27}, {0.14, -0.04, 0.24}, {0.34, 0.08, 0.17},
-                               {0.0, 0.1, 0.22}};
+void cloudPath(cairo_t* cr, double cx, double cy, double w) {
+    const double parts[][3] = {
+        {-0.32, 0.06, 0.2}, {-0.12, -0.08, 0.27}, {0.14, -0.04, 0.24}, {0.34, 0.08, 0.17}, {0.0, 0.1, 0.22}};
     for (const auto& p : parts) circlePath(cr, cx + p[0] * w, cy + p[1] * w, p[2] * w);
     roundedRect(cr, cx - 0.45 * w, cy + 0.02 * w, 0.9 * w, 0.22 * w, 0.11 * w);
 }
 
-void drawCloud(Canvas& canvas, double cx, double cy, double w, double u)
-{
+void drawCloud(Canvas& canvas, double cx, double cy, double w, double u) {
     cairo_t* cr = canvas.cr;
     cairo_save(cr);
     cairo_push_group(cr);
@@ -47,8 +45,7 @@ void drawCloud(Canvas& canvas, double cx, double cy, double w, double u)
 }
 
 // A band of rolling hills whose top follows a sum of gentle waves.
-void hillPath(cairo_t* cr, double w, double h, double base, double amplitude, double phase, double waves)
-{
+void hillPath(cairo_t* cr, double w, double h, double base, double amplitude, double phase, double waves) {
     cairo_move_to(cr, 0, h);
     for (int i = 0; i <= 200; ++i) {
         double x = w * i / 200.0;
@@ -61,8 +58,7 @@ void hillPath(cairo_t* cr, double w, double h, double base, double amplitude, do
 }
 
 void fillHill(cairo_t* cr, double w, double h, double base, double amplitude, double phase, double waves, Rgb top,
-              Rgb bottom)
-{
+              Rgb bottom) {
     hillPath(cr, w, h, base, amplitude, phase, waves);
     cairo_pattern_t* fill = cairo_pattern_create_linear(0, base - amplitude, 0, h);
     addStop(fill, 0, top);
@@ -73,14 +69,16 @@ void fillHill(cairo_t* cr, double w, double h, double base, double amplitude, do
 }
 
 // One card lying tilted in the scene, with a soft shadow.
-void floatingCard(Canvas& canvas, int face, double cx, double cy, double size, double degrees)
-{
+void floatingCard(Canvas& canvas, int face, double cx, double cy, double size, double degrees) {
     cairo_t* cr = canvas.cr;
-    softShadow(canvas, [&](cairo_t* m) {
-        cairo_translate(m, cx, cy);
-        cairo_rotate(m, degrees * M_PI / 180);
-        roundedRect(m, -size / 2, -size / 2, size, size, cardRadius(size));
-    }, size * 0.06, size * 0.03, size * 0.06, rgb255(60, 40, 60), 0.35);
+    softShadow(
+        canvas,
+        [&](cairo_t* m) {
+            cairo_translate(m, cx, cy);
+            cairo_rotate(m, degrees * M_PI / 180);
+            roundedRect(m, -size / 2, -size / 2, size, size, cardRadius(size));
+        },
+        size * 0.06, size * 0.03, size * 0.06, rgb255(60, 40, 60), 0.35);
     cairo_save(cr);
     cairo_translate(cr, cx, cy);
     cairo_rotate(cr, degrees * M_PI / 180);
@@ -97,8 +95,7 @@ void floatingCard(Canvas& canvas, int face, double cx, double cy, double size, d
     cairo_restore(cr);
 }
 
-void drawTitleScene(Canvas& canvas)
-{
+void drawTitleScene(Canvas& canvas) {
     cairo_t* cr = canvas.cr;
     const double w = canvas.width, h = canvas.height, u = h / 1080.0;
 
@@ -154,7 +151,7 @@ void drawTitleScene(Canvas& canvas)
     // Cards drifting down both sides of the sky (x as a fraction of the width from the centre).
     struct Drift {
         double x, y, size, angle;
-        int face;   // -1 for a card back
+        int face;  // -1 for a card back
     };
     const Drift drifts[] = {
         {-0.33, 0.30, 190, -14, -1}, {-0.41, 0.60, 170, 10, 7}, {-0.25, 0.72, 150, -6, 12},
@@ -163,8 +160,7 @@ void drawTitleScene(Canvas& canvas)
     for (const Drift& d : drifts) floatingCard(canvas, d.face, w * (0.5 + d.x), h * d.y, d.size * u, d.angle);
 }
 
-void drawStudioSplash(Canvas& canvas, const ArtJob& job)
-{
+void drawStudioSplash(Canvas& canvas, const ArtJob& job) {
     cairo_t* cr = canvas.cr;
     const double w = canvas.width, h = canvas.height;
 
@@ -178,19 +174,23 @@ void drawStudioSplash(Canvas& canvas, const ArtJob& job)
     const std::string mark = job.artDir + "/quellora-mark.svg";
     double size = h * 0.3;
     double mx = w / 2 - size / 2, my = h * 0.40 - size / 2;
-    softShadow(canvas, [&](cairo_t* m) {
-        cairo_push_group(m);
-        drawSvgFile(m, mark, mx, my, size, size);
-        cairo_pop_group_to_source(m);
-        cairo_paint(m);
-    }, h * 0.012, 0, h * 0.012, wine, 0.3);
+    softShadow(
+        canvas,
+        [&](cairo_t* m) {
+            cairo_push_group(m);
+            drawSvgFile(m, mark, mx, my, size, size);
+            cairo_pop_group_to_source(m);
+            cairo_paint(m);
+        },
+        h * 0.012, 0, h * 0.012, wine, 0.3);
     if (!drawSvgFile(cr, mark, mx, my, size, size)) std::fprintf(stderr, "artgen: cannot draw %s\n", mark.c_str());
 
     double textSize = h * 0.15;
     double baseline = h * 0.73;
-    softShadow(canvas, [&](cairo_t* m) {
-        textPathOnBaseline(m, "Quellora", textSize, true, w / 2, baseline, textSize * 0.01);
-    }, h * 0.006, h * 0.004, h * 0.008, wine, 0.25);
+    softShadow(
+        canvas,
+        [&](cairo_t* m) { textPathOnBaseline(m, "Quellora", textSize, true, w / 2, baseline, textSize * 0.01); },
+        h * 0.006, h * 0.004, h * 0.008, wine, 0.25);
     textPathOnBaseline(cr, "Quellora", textSize, true, w / 2, baseline, textSize * 0.01);
     cairo_pattern_t* ink = cairo_pattern_create_linear(0, baseline - textSize * 0.6, 0, baseline);
     addStop(ink, 0, rgb255(206, 60, 86));
@@ -200,8 +200,7 @@ void drawStudioSplash(Canvas& canvas, const ArtJob& job)
     cairo_pattern_destroy(ink);
 }
 
-void drawTable(Canvas& canvas)
-{
+void drawTable(Canvas& canvas) {
     cairo_t* cr = canvas.cr;
     const double w = canvas.width, h = canvas.height, u = h / 1080.0;
 
@@ -244,10 +243,9 @@ void drawTable(Canvas& canvas)
     cairo_pattern_destroy(vignette);
 }
 
-}   // namespace
+}  // namespace
 
-bool drawScenes(const ArtJob& job, const std::string& variant)
-{
+bool drawScenes(const ArtJob& job, const std::string& variant) {
     const VariantSize* size = nullptr;
     for (const VariantSize& v : variantSizes)
         if (variant == v.name) size = &v;

@@ -12,18 +12,16 @@ namespace {
 struct Letter {
     const char* text;
     Rgb colour;
-    double lift;     // pixels up (bouncy baseline)
-    double angle;    // degrees
+    double lift;   // pixels up (bouncy baseline)
+    double angle;  // degrees
 };
 
 // The word mark: "Tavimo" in rounded bold letters of different colours, each tilted a little, on a cream
 // sticker outline so it reads over any part of the title picture.
-void drawLogo(Canvas& canvas, double size, double cx, double cy, double outline)
-{
+void drawLogo(Canvas& canvas, double size, double cx, double cy, double outline) {
     const Letter letters[] = {
-        {"T", rgb255(226, 66, 86), 6, -7},   {"a", rgb255(246, 138, 44), -10, 5},
-        {"v", rgb255(240, 186, 30), 12, -4}, {"i", rgb255(86, 176, 88), -6, 6},
-        {"m", rgb255(40, 156, 170), 8, -5},  {"o", rgb255(130, 96, 204), -8, 7},
+        {"T", rgb255(226, 66, 86), 6, -7}, {"a", rgb255(246, 138, 44), -10, 5}, {"v", rgb255(240, 186, 30), 12, -4},
+        {"i", rgb255(86, 176, 88), -6, 6}, {"m", rgb255(40, 156, 170), 8, -5},  {"o", rgb255(130, 96, 204), -8, 7},
     };
     cairo_t* cr = canvas.cr;
     const double spacing = size * 0.045;
@@ -53,12 +51,15 @@ void drawLogo(Canvas& canvas, double size, double cx, double cy, double outline)
         }
     };
 
-    softShadow(canvas, [&](cairo_t* m) {
-        letterPaths(m, -1);
-        cairo_set_line_width(m, outline);
-        cairo_set_line_join(m, CAIRO_LINE_JOIN_ROUND);
-        cairo_stroke_preserve(m);
-    }, size * 0.035, size * 0.01, size * 0.045, wine, 0.55);
+    softShadow(
+        canvas,
+        [&](cairo_t* m) {
+            letterPaths(m, -1);
+            cairo_set_line_width(m, outline);
+            cairo_set_line_join(m, CAIRO_LINE_JOIN_ROUND);
+            cairo_stroke_preserve(m);
+        },
+        size * 0.035, size * 0.01, size * 0.045, wine, 0.55);
 
     cairo_save(cr);
     letterPaths(cr, -1);
@@ -81,8 +82,7 @@ void drawLogo(Canvas& canvas, double size, double cx, double cy, double outline)
     }
 }
 
-void drawPointer(Canvas& canvas)
-{
+void drawPointer(Canvas& canvas) {
     // Tip at the top-left pixel: the game puts the picture's corner at the mouse position.
     auto arrow = [](cairo_t* c) {
         cairo_move_to(c, 0, 0);
@@ -94,10 +94,13 @@ void drawPointer(Canvas& canvas)
         cairo_line_to(c, 28.5, 26);
         cairo_close_path(c);
     };
-    softShadow(canvas, [&](cairo_t* m) {
-        cairo_translate(m, 1.5, 1.5);
-        arrow(m);
-    }, 2.5, 2, 3, rgb255(40, 16, 24), 0.55);
+    softShadow(
+        canvas,
+        [&](cairo_t* m) {
+            cairo_translate(m, 1.5, 1.5);
+            arrow(m);
+        },
+        2.5, 2, 3, rgb255(40, 16, 24), 0.55);
     cairo_t* cr = canvas.cr;
     cairo_save(cr);
     cairo_translate(cr, 1.5, 1.5);
@@ -119,10 +122,9 @@ void drawPointer(Canvas& canvas)
     cairo_fill(cr);
 }
 
-}   // namespace
+}  // namespace
 
-bool drawSprites(const ArtJob& job)
-{
+bool drawSprites(const ArtJob& job) {
     bool ok = true;
     {
         Canvas canvas = makeCanvas(1500, 600);

@@ -62,20 +62,25 @@ double sinceProcessStart() {
     const double startTicks = std::stod(fields[19]);  // field 22 of the whole line
     timespec boot{};
     clock_gettime(CLOCK_BOOTTIME, &boot);
-    return static_cast<double>(boot.tv_sec) + static_cast<double>(boot.tv_nsec) / 1e9 - startTicks / static_cast<double>(sysconf(_SC_CLK_TCK));
+    return static_cast<double>(boot.tv_sec) + static_cast<double>(boot.tv_nsec) / 1e9 -
+           startTicks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-struct Figures { double fps, p50, p95, p99, cpuPerSecond; };
+struct Figures {
+    double fps, p50, p95, p99, cpuPerSecond;
+};
 
 Figures summarise(std::vector<double> frames, double wall, double cpu) {
     std::sort(frames.begin(), frames.end());
-    auto at = [&](double q) { return frames[static_cast<size_t>(q * static_cast<double>(frames.size() - 1))] * 1000.0; };
+    auto at = [&](double q) {
+        return frames[static_cast<size_t>(q * static_cast<double>(frames.size() - 1))] * 1000.0;
+    };
     return {static_cast<double>(frames.size()) / wall, at(0.5), at(0.95), at(0.99), cpu / wall};
 }
 
 void print(const char* what, const Figures& f) {
-    std::printf("%-34s %7.1f fps  p50 %6.2f ms  p95 %6.2f ms  p99 %6.2f ms  CPU %5.1f %% of a core\n", what, f.fps, f.p50,
-                f.p95, f.p99, 100.0 * f.cpuPerSecond);
+    std::printf("%-34s %7.1f fps  p50 %6.2f ms  p95 %6.2f ms  p99 %6.2f ms  CPU %5.1f %% of a core\n", what, f.fps,
+                f.p50, f.p95, f.p99, 100.0 * f.cpuPerSecond);
 }
 
 std::string prepareHome(int64_t gameScreen, int64_t resolution) {
@@ -119,22 +124,23 @@ void gameFrames() {
     for (int i = 0; i < 30; ++i) runFrame();
     platform::injectMouseMove(5, 5);
     print("game: resting main menu", measure(300, [](int) {}));
-    print("game: main menu, pointer moving", measure(300, [](int i) { platform::injectMouseMove(200 + i % 300, 300 + i % 100); }));
+    print("game: main menu, pointer moving",
+          measure(300, [](int i) { platform::injectMouseMove(200 + i % 300, 300 + i % 100); }));
     const MenuButton help = menus.mainMenuButtons[3];
     print("game: sliding panels", measure(300, [&](int i) {
-        // Help in (the menu slides out, the help panel up), Escape, and again.
-        const int phase = i % 100;
-        if (phase == 0) {
-            platform::injectMouseMove((help.left + help.right) / 2, (help.top + help.bottom) / 2);
-            platform::injectMouseButton(platform::MouseButton::Left, true);
-        } else if (phase == 1) {
-            platform::injectMouseButton(platform::MouseButton::Left, false);
-        } else if (phase == 55) {
-            platform::injectKey(platform::Key::Escape, true);
-        } else if (phase == 56) {
-            platform::injectKey(platform::Key::Escape, false);
-        }
-    }));
+              // Help in (the menu slides out, the help panel up), Escape, and again.
+              const int phase = i % 100;
+              if (phase == 0) {
+                  platform::injectMouseMove((help.left + help.right) / 2, (help.top + help.bottom) / 2);
+                  platform::injectMouseButton(platform::MouseButton::Left, true);
+              } else if (phase == 1) {
+                  platform::injectMouseButton(platform::MouseButton::Left, false);
+              } else if (phase == 55) {
+                  platform::injectKey(platform::Key::Escape, true);
+              } else if (phase == 56) {
+                  platform::injectKey(platform::Key::Escape, false);
+              }
+          }));
     while (loop.screenState != MainMenu || menus.mainMenuSlide != 0) runFrame();
     const MenuButton start = menus.mainMenuButtons[1];
     platform::injectMouseMove((start.left + start.right) / 2, (start.top + start.bottom) / 2);
@@ -158,7 +164,8 @@ struct Bare {
 SDL_Texture* bareTexture(Bare& bare, Pack* pack, const char* entry) {
     std::vector<uint8_t> bytes;
     platform::Image image;
-    if (!extractEntryToMemory(pack, entry, bytes) || !platform::decodeImage(bytes.data(), bytes.size(), image)) return nullptr;
+    if (!extractEntryToMemory(pack, entry, bytes) || !platform::decodeImage(bytes.data(), bytes.size(), image))
+        return nullptr;
     SDL_Texture* texture = SDL_CreateTexture(bare.renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC,
                                              static_cast<int>(image.width), static_cast<int>(image.height));
     SDL_UpdateTexture(texture, nullptr, image.pixels.data(), static_cast<int>(image.width * 4));
@@ -242,8 +249,14 @@ void startupComparison(const char* self) {
     for (int round = 0; round < 5; ++round) {
         double ms = 0;
         long kib = 0;
-        if (child(self, "startup-game", ms, kib)) { game.push_back(ms); gameKiB = std::max(gameKiB, kib); }
-        if (child(self, "startup-bare", ms, kib)) { bare.push_back(ms); bareKiB = std::max(bareKiB, kib); }
+        if (child(self, "startup-game", ms, kib)) {
+            game.push_back(ms);
+            gameKiB = std::max(gameKiB, kib);
+        }
+        if (child(self, "startup-bare", ms, kib)) {
+            bare.push_back(ms);
+            bareKiB = std::max(bareKiB, kib);
+        }
     }
     if (game.empty() || bare.empty()) {
         std::printf("start-up: a run failed\n");
@@ -263,10 +276,26 @@ void startupComparison(const char* self) {
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "all";
     setenv("SDL_AUDIODRIVER", "dummy", 0);
-    if (mode == "startup-game") { gameStartup(); std::fflush(stdout); std::_Exit(0); }
-    if (mode == "startup-bare") { bareStartup(); std::fflush(stdout); std::_Exit(0); }
-    if (mode == "frames-game") { gameFrames(); std::fflush(stdout); std::_Exit(0); }
-    if (mode == "frames-bare") { bareFrames(); std::fflush(stdout); std::_Exit(0); }
+    if (mode == "startup-game") {
+        gameStartup();
+        std::fflush(stdout);
+        std::_Exit(0);
+    }
+    if (mode == "startup-bare") {
+        bareStartup();
+        std::fflush(stdout);
+        std::_Exit(0);
+    }
+    if (mode == "frames-game") {
+        gameFrames();
+        std::fflush(stdout);
+        std::_Exit(0);
+    }
+    if (mode == "frames-bare") {
+        bareFrames();
+        std::fflush(stdout);
+        std::_Exit(0);
+    }
     if (mode == "all" || mode == "frames") {
         std::fflush(stdout);
         std::system((std::string("\"") + argv[0] + "\" frames-game").c_str());

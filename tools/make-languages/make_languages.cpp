@@ -53,15 +53,15 @@ bool writeArchive(const std::string& output, const std::vector<InputFile>& files
         archive_entry_set_uid(entry, 0);
         archive_entry_set_gid(entry, 0);
         ok = archive_write_header(writer, entry) == ARCHIVE_OK &&
-             (files[i].bytes.empty() ||
-              archive_write_data(writer, files[i].bytes.data(), files[i].bytes.size()) ==
-                  static_cast<la_ssize_t>(files[i].bytes.size()));
+             (files[i].bytes.empty() || archive_write_data(writer, files[i].bytes.data(), files[i].bytes.size()) ==
+                                            static_cast<la_ssize_t>(files[i].bytes.size()));
         archive_entry_free(entry);
     }
     if (ok) {
         ok = archive_write_close(writer) == ARCHIVE_OK;
     } else {
-        std::fprintf(stderr, "make-languages: %s\n", archive_error_string(writer) ? archive_error_string(writer) : "write failed");
+        std::fprintf(stderr, "make-languages: %s\n",
+                     archive_error_string(writer) ? archive_error_string(writer) : "write failed");
     }
     archive_write_free(writer);
     return ok;

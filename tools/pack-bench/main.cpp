@@ -3,14 +3,14 @@
 // usage: pack-bench [--level 0..7] [--repeat N] [PACK]
 // Prints, for the contents of PACK (when given) and for a generated 64 MiB mixed corpus, the decode
 // throughput of the pack code, of zlib's inflate (level 6) and of memcpy on the same bytes.
+#include <time.h>
+#include <zlib.h>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <time.h>
 #include <vector>
-#include <zlib.h>
 
 #include "display/pack.h"
 #include "tools/tavimo-pack/pack_writer.h"
@@ -21,8 +21,7 @@ using Bytes = std::vector<uint8_t>;
 // Processor time of this thread: steadier than wall time on a shared, busy machine.
 struct Clock {
     using time_point = double;
-    static double now()
-    {
+    static double now() {
         timespec t;
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
         return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
@@ -33,8 +32,7 @@ double seconds(double from) { return Clock::now() - from; }
 
 // Best time of several runs of one operation.
 template <typename Operation>
-double bestOf(int repeat, Operation operation)
-{
+double bestOf(int repeat, Operation operation) {
     double best = 1e30;
     for (int i = 0; i < repeat; ++i) {
         const auto start = Clock::now();
@@ -48,19 +46,18 @@ double bestOf(int repeat, Operation operation)
     return best;
 }
 
-uint32_t nextRandom(uint32_t& state)
-{
+uint32_t nextRandom(uint32_t& state) {
     state ^= state << 13;
     state ^= state >> 17;
     state ^= state << 5;
     return state;
 }
 
-void appendText(Bytes& out, size_t n, uint32_t& state)
-{
-    static const char* words[] = {"the", "card", "pair", "memory", "match", "board", "turn", "tile", "picture",
-                                  "player", "time", "menu", "settings", "music", "sound", "screen", "window",
-                                  "language", "of", "and", "a", "to", "in", "is", "with", "face", "down", "up"};
+void appendText(Bytes& out, size_t n, uint32_t& state) {
+    static const char* words[] = {"the",   "card",    "pair",   "memory",   "match", "board",    "turn",
+                                  "tile",  "picture", "player", "time",     "menu",  "settings", "music",
+                                  "sound", "screen",  "window", "language", "of",    "and",      "a",
+                                  "to",    "in",      "is",     "with",     "face",  "down",     "up"};
     const size_t end = out.size() + n;
     size_t column = 0;
     while (out.size() < end) {
@@ -72,8 +69,7 @@ void appendText(Bytes& out, size_t n, uint32_t& state)
     }
 }
 
-void appendPixels(Bytes& out, size_t n, uint32_t& state)
-{
+void appendPixels(Bytes& out, size_t n, uint32_t& state) {
     // A 512-pixel-wide RGBA picture: gradients, flat shapes and a little sensor noise.
     const size_t start = out.size();
     out.resize(start + n);
@@ -83,18 +79,17 @@ void appendPixels(Bytes& out, size_t n, uint32_t& state)
         const bool shape = ((x / 64) + (y / 48)) % 3 == 0;
         const uint8_t wobble = (nextRandom(state) & 7) == 0 ? uint8_t(nextRandom(state) & 3) : 0;
         const uint8_t rgba[4] = {uint8_t(shape ? 230 : (x / 2 + (shade & 63)) + wobble),
-                                 uint8_t(shape ? 180 : (y / 3 + ((shade >> 8) & 63))), uint8_t(shape ? 40 : x ^ y), 255};
+                                 uint8_t(shape ? 180 : (y / 3 + ((shade >> 8) & 63))), uint8_t(shape ? 40 : x ^ y),
+                                 255};
         for (size_t k = 0; k < 4 && i + k < n; ++k) out[start + i + k] = rgba[k];
     }
 }
 
-void appendRandom(Bytes& out, size_t n, uint32_t& state)
-{
+void appendRandom(Bytes& out, size_t n, uint32_t& state) {
     for (size_t i = 0; i < n; ++i) out.push_back(uint8_t(nextRandom(state) >> 7));
 }
 
-Bytes mixedCorpus(size_t total)
-{
+Bytes mixedCorpus(size_t total) {
     Bytes out;
     out.reserve(total);
     uint32_t state = 2463534242u;
@@ -102,11 +97,11 @@ Bytes mixedCorpus(size_t total)
     for (size_t i = 0; out.size() < total; ++i) {
         const size_t n = total - out.size() < chunk ? total - out.size() : chunk;
         switch (i % 5) {
-        case 0:
-        case 2: appendText(out, n, state); break;
-        case 1:
-        case 3: appendPixels(out, n, state); break;
-        default: appendRandom(out, n, state); break;
+            case 0:
+            case 2: appendText(out, n, state); break;
+            case 1:
+            case 3: appendPixels(out, n, state); break;
+            default: appendRandom(out, n, state); break;
         }
     }
     return out;
@@ -115,8 +110,7 @@ Bytes mixedCorpus(size_t total)
 double megabytesPerSecond(size_t bytes, double t) { return double(bytes) / 1e6 / t; }
 
 // Compresses content with the pack code and with zlib, then times the three decoders.
-void measure(const char* title, const Bytes& content, int level, int repeat)
-{
+void measure(const char* title, const Bytes& content, int level, int repeat) {
     const auto encodeStart = Clock::now();
     const Bytes stream = encodeStream(content.data(), int64_t(content.size()), level);
     const double encodeTime = seconds(encodeStart);
@@ -164,8 +158,7 @@ void measure(const char* title, const Bytes& content, int level, int repeat)
 
 // The pack's own entries: its stored ratio, extraction from the file, and then its contents
 // re-measured through all three decoders.
-bool measurePack(const std::string& path, int level, int repeat)
-{
+bool measurePack(const std::string& path, int level, int repeat) {
     Pack* pack = openPack(path);
     if (!pack) {
         fprintf(stderr, "pack-bench: %s: not a readable pack\n", path.c_str());
@@ -194,18 +187,18 @@ bool measurePack(const std::string& path, int level, int repeat)
         return true;
     });
     closePack(pack);
-    printf("%s: %lld entries (%lld compressed), %.2f MiB decoded, stored as %.1f%%; extracting all from the file: %.0f MB/s\n",
-           path.c_str(), (long long)entries, (long long)compressedEntries, double(all.size()) / 1048576.0,
-           all.empty() ? 100.0 : 100.0 * double(stored) / double(all.size()),
-           megabytesPerSecond(all.size(), extractTime));
+    printf(
+        "%s: %lld entries (%lld compressed), %.2f MiB decoded, stored as %.1f%%; extracting all from the file: %.0f "
+        "MB/s\n",
+        path.c_str(), (long long)entries, (long long)compressedEntries, double(all.size()) / 1048576.0,
+        all.empty() ? 100.0 : 100.0 * double(stored) / double(all.size()), megabytesPerSecond(all.size(), extractTime));
     if (!all.empty()) measure("  its contents re-encoded", all, level, repeat);
     return true;
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     int level = 7, repeat = 5;
     std::string packPath;
     for (int i = 1; i < argc; ++i) {

@@ -5,8 +5,7 @@
 
 #include "music.h"
 
-static bool save(const Stereo& sound, const std::string& path, float quality)
-{
+static bool save(const Stereo& sound, const std::string& path, float quality) {
     if (!writeOgg(sound, path, quality)) {
         std::fprintf(stderr, "soundgen: cannot write %s\n", path.c_str());
         return false;
@@ -20,14 +19,13 @@ static bool save(const Stereo& sound, const std::string& path, float quality)
         if (i > 0) steps += std::fabs(sound.left[i] - sound.left[i - 1]);
     }
     double seam = std::fabs(sound.left[0] - sound.left[n - 1]);
-    std::printf("soundgen: %s, %.2f s, peak %.1f dBFS, rms %.1f dBFS, seam step %.4f (mean step %.4f)\n",
-                path.c_str(), double(n) / sampleRate, 20 * std::log10(peak), 10 * std::log10(sum / (2.0 * n)), seam,
+    std::printf("soundgen: %s, %.2f s, peak %.1f dBFS, rms %.1f dBFS, seam step %.4f (mean step %.4f)\n", path.c_str(),
+                double(n) / sampleRate, 20 * std::log10(peak), 10 * std::log10(sum / (2.0 * n)), seam,
                 steps / double(n - 1));
     return true;
 }
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: soundgen music|effects OUTDIR\n");
         return 2;

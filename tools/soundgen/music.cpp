@@ -9,13 +9,13 @@
 namespace {
 
 constexpr double beatsPerMinute = 96;
-constexpr double beat = 60.0 / beatsPerMinute;   // 0.625 s
-constexpr double bar = 4 * beat;                 // 2.5 s, exactly 110250 samples
+constexpr double beat = 60.0 / beatsPerMinute;  // 0.625 s
+constexpr double bar = 4 * beat;                // 2.5 s, exactly 110250 samples
 constexpr double eighth = beat / 2;
 
 struct Chord {
-    int root;            // bass note (MIDI)
-    int tones[4];        // pad voicing (MIDI), 0 for unused
+    int root;      // bass note (MIDI)
+    int tones[4];  // pad voicing (MIDI), 0 for unused
 };
 
 // C major: the chords the sections are made of.
@@ -29,9 +29,9 @@ const Chord chordEm{52, {55, 59, 64, 0}};
 
 struct Section {
     Chord chords[8];
-    int melodySeed;      // 0: no melody
-    int variedFrom;      // bars from here on use a different melody seed (8: none)
-    bool bells;          // bell counter-line instead of the melody
+    int melodySeed;  // 0: no melody
+    int variedFrom;  // bars from here on use a different melody seed (8: none)
+    bool bells;      // bell counter-line instead of the melody
 };
 
 // Form: A A B A' C, forty bars. The last chord (G7) leads back into the first (C), so the loop flows.
@@ -46,8 +46,7 @@ const Section form[] = {
 struct Random {
     uint32_t state;
     explicit Random(uint32_t seed) : state(seed * 2654435761u + 12345u) {}
-    uint32_t next()
-    {
+    uint32_t next() {
         state ^= state << 13;
         state ^= state >> 17;
         state ^= state << 5;
@@ -58,24 +57,21 @@ struct Random {
 
 const int majorScale[] = {0, 2, 4, 5, 7, 9, 11};
 
-bool inScale(int midi)
-{
+bool inScale(int midi) {
     int pc = ((midi % 12) + 12) % 12;
     for (int s : majorScale)
         if (s == pc) return true;
     return false;
 }
 
-bool inChord(int midi, const Chord& chord)
-{
+bool inChord(int midi, const Chord& chord) {
     for (int t : chord.tones)
         if (t != 0 && (midi - t) % 12 == 0) return true;
     return (midi - chord.root) % 12 == 0;
 }
 
 // The scale step `steps` scale degrees away from `midi`.
-int scaleStep(int midi, int steps)
-{
+int scaleStep(int midi, int steps) {
     int direction = steps > 0 ? 1 : -1;
     for (int moved = 0; moved != steps;) {
         midi += direction;
@@ -85,8 +81,7 @@ int scaleStep(int midi, int steps)
 }
 
 // The chord tone nearest to `midi` within the melody's range.
-int nearestChordTone(int midi, const Chord& chord, int lowest, int highest)
-{
+int nearestChordTone(int midi, const Chord& chord, int lowest, int highest) {
     int best = midi;
     int bestDistance = 100;
     for (int candidate = lowest; candidate <= highest; ++candidate) {
@@ -107,8 +102,7 @@ const std::vector<std::vector<int>> rhythms = {
 const std::vector<int> phraseEnd = {4, 2, -2};
 const std::vector<int> finalEnd = {6, -2};
 
-void addMelody(std::vector<Note>& notes, double sectionStart, const Section& section)
-{
+void addMelody(std::vector<Note>& notes, double sectionStart, const Section& section) {
     const int lowest = 67, highest = 81;
     Random random(uint32_t(section.melodySeed));
     Random varied(uint32_t(section.melodySeed * 7 + 3));
@@ -116,8 +110,9 @@ void addMelody(std::vector<Note>& notes, double sectionStart, const Section& sec
     for (int b = 0; b < 8; ++b) {
         Random& r = b >= section.variedFrom ? varied : random;
         const Chord& chord = section.chords[b];
-        const std::vector<int>& rhythm =
-            b == 7 ? finalEnd : b == 3 ? phraseEnd : rhythms[size_t(r.below(int(rhythms.size())))];
+        const std::vector<int>& rhythm = b == 7   ? finalEnd
+                                         : b == 3 ? phraseEnd
+                                                  : rhythms[size_t(r.below(int(rhythms.size())))];
         int position = 0;
         for (size_t k = 0; k < rhythm.size(); ++k) {
             int length = rhythm[k];
@@ -144,8 +139,7 @@ void addMelody(std::vector<Note>& notes, double sectionStart, const Section& sec
     }
 }
 
-void addBells(std::vector<Note>& notes, double sectionStart, const Section& section)
-{
+void addBells(std::vector<Note>& notes, double sectionStart, const Section& section) {
     Random random(77);
     for (int b = 0; b < 8; ++b) {
         const Chord& chord = section.chords[b];
@@ -157,8 +151,7 @@ void addBells(std::vector<Note>& notes, double sectionStart, const Section& sect
     }
 }
 
-void addAccompaniment(std::vector<Note>& dry, std::vector<Note>& wet, double sectionStart, const Section& section)
-{
+void addAccompaniment(std::vector<Note>& dry, std::vector<Note>& wet, double sectionStart, const Section& section) {
     const int arpOrder[8] = {0, 1, 2, 3, 2, 1, 3, 2};
     for (int b = 0; b < 8; ++b) {
         const Chord& chord = section.chords[b];
@@ -176,7 +169,8 @@ void addAccompaniment(std::vector<Note>& dry, std::vector<Note>& wet, double sec
         for (int e = 0; e < 8; ++e) {
             double velocity = (e % 2 == 0 ? 0.26 : 0.19);
             double pan = (e % 2 == 0) ? -0.35 : 0.35;
-            wet.push_back({barStart + e * eighth, eighth * 0.9, midiToHz(arp[arpOrder[e]]), velocity, pan, Voice::Marimba});
+            wet.push_back(
+                {barStart + e * eighth, eighth * 0.9, midiToHz(arp[arpOrder[e]]), velocity, pan, Voice::Marimba});
         }
         // Soft kick on one and three, shaker on the off-beats.
         dry.push_back({barStart, 0.2, 0, 0.5, 0.0, Voice::Kick});
@@ -186,18 +180,16 @@ void addAccompaniment(std::vector<Note>& dry, std::vector<Note>& wet, double sec
     }
 }
 
-Stereo renderAll(const std::vector<Note>& notes, size_t frames, bool loop, uint32_t seed)
-{
+Stereo renderAll(const std::vector<Note>& notes, size_t frames, bool loop, uint32_t seed) {
     Stereo bus(frames, loop);
     Noise noise(seed);
     for (const Note& note : notes) renderNote(bus, note, noise);
     return bus;
 }
 
-}   // namespace
+}  // namespace
 
-Stereo makeMusic()
-{
+Stereo makeMusic() {
     const int bars = 8 * int(std::size(form));
     const size_t frames = size_t(std::llround(bars * bar * sampleRate));
     std::vector<Note> dry, wet, lead;
@@ -219,8 +211,7 @@ Stereo makeMusic()
     return rhythm;
 }
 
-Stereo makeChime()
-{
+Stereo makeChime() {
     Stereo out(size_t(0.45 * sampleRate));
     std::vector<Note> notes = {
         {0.0, 0.05, midiToHz(88), 0.55, -0.2, Voice::Bell},
@@ -235,8 +226,7 @@ Stereo makeChime()
     return out;
 }
 
-Stereo makeJingle()
-{
+Stereo makeJingle() {
     Stereo out(size_t(2.4 * sampleRate));
     std::vector<Note> notes;
     // A quick run up the C major chord ...

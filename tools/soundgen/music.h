@@ -3,6 +3,6 @@
 
 #include "synth.h"
 
-Stereo makeMusic();    // forty bars at 96 beats a minute (100 s), seamless when looped
-Stereo makeChime();    // short bright chime for a found pair
-Stereo makeJingle();   // short celebration when the board is cleared
+Stereo makeMusic();   // forty bars at 96 beats a minute (100 s), seamless when looped
+Stereo makeChime();   // short bright chime for a found pair
+Stereo makeJingle();  // short celebration when the board is cleared

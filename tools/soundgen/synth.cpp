@@ -7,8 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
-void Stereo::add(size_t frame, float value, float pan)
-{
+void Stereo::add(size_t frame, float value, float pan) {
     if (frame >= frames()) {
         if (!loop) return;
         frame %= frames();
@@ -19,8 +18,7 @@ void Stereo::add(size_t frame, float value, float pan)
     right[frame] += value * float(std::sin(angle));
 }
 
-float Noise::next()
-{
+float Noise::next() {
     state = state * 1664525u + 1013904223u;
     return float(int32_t(state)) / 2147483648.0f;
 }
@@ -30,33 +28,30 @@ double midiToHz(double midi) { return 440.0 * std::pow(2.0, (midi - 69.0) / 12.0
 namespace {
 
 // Attack, then hold at 1 until `length`, then an exponential release.
-double envelope(double t, double attack, double length, double release)
-{
+double envelope(double t, double attack, double length, double release) {
     double level = t < attack ? t / attack : 1.0;
     if (t > length) level *= std::exp(-(t - length) / release);
     return level;
 }
 
 // Seconds a voice keeps sounding after its note is released, and its ring-out length for one-shot voices.
-double tailSeconds(Voice voice)
-{
+double tailSeconds(Voice voice) {
     switch (voice) {
-    case Voice::Bell: return 2.2;
-    case Voice::Marimba: return 1.2;
-    case Voice::Flute: return 0.6;
-    case Voice::Pad: return 2.4;
-    case Voice::Bass: return 0.5;
-    case Voice::Kick: return 0.4;
-    case Voice::Shaker: return 0.15;
-    case Voice::Sparkle: return 1.0;
+        case Voice::Bell: return 2.2;
+        case Voice::Marimba: return 1.2;
+        case Voice::Flute: return 0.6;
+        case Voice::Pad: return 2.4;
+        case Voice::Bass: return 0.5;
+        case Voice::Kick: return 0.4;
+        case Voice::Shaker: return 0.15;
+        case Voice::Sparkle: return 1.0;
     }
     return 1.0;
 }
 
-}   // namespace
+}  // namespace
 
-void renderNote(Stereo& out, const Note& note, Noise& noise)
-{
+void renderNote(Stereo& out, const Note& note, Noise& noise) {
     const double f = note.frequency;
     const double total = note.length + tailSeconds(note.voice);
     const size_t first = size_t(std::llround(note.start * sampleRate));
@@ -69,63 +64,63 @@ void renderNote(Stereo& out, const Note& note, Noise& noise)
         const double t = double(i) / sampleRate;
         double v = 0;
         switch (note.voice) {
-        case Voice::Bell: {
-            double index = 2.2 * std::exp(-t * 7.0);
-            double carrier = std::sin(twoPi * f * t + index * std::sin(twoPi * f * 3.5 * t));
-            double shimmer = 0.25 * std::sin(twoPi * f * 2.0 * t) * std::exp(-t * 4.0);
-            v = (carrier + shimmer) * std::exp(-t * 3.2) * std::min(1.0, t / 0.002);
-            if (t > note.length) v *= std::exp(-(t - note.length) / 0.35);
-            break;
-        }
-        case Voice::Marimba: {
-            double body = std::sin(twoPi * f * t) + 0.35 * std::sin(twoPi * f * 4.0 * t) * std::exp(-t * 28.0) +
-                          0.12 * std::sin(twoPi * f * 10.0 * t) * std::exp(-t * 60.0);
-            v = body * std::exp(-t * 4.5) * std::min(1.0, t / 0.003);
-            if (t > note.length) v *= std::exp(-(t - note.length) / 0.12);
-            break;
-        }
-        case Voice::Flute: {
-            double vibrato = 1.0 + 0.004 * std::sin(twoPi * 5.2 * t) * std::min(1.0, std::max(0.0, t - 0.18) / 0.3);
-            phase += twoPi * f * vibrato / sampleRate;
-            double tone = std::sin(phase) + 0.22 * std::sin(2 * phase) + 0.07 * std::sin(3 * phase);
-            double breath = noise.next() * 0.03 * std::exp(-t * 12.0);
-            v = (tone + breath) * envelope(t, 0.05, note.length, 0.12) * (0.9 + 0.1 * std::exp(-t * 3.0));
-            break;
-        }
-        case Voice::Pad: {
-            double tone = 0;
-            for (double detune : {-0.0025, 0.0, 0.0025}) {
-                double p = twoPi * f * (1 + detune) * t;
-                tone += std::sin(p) + std::sin(3 * p) / 9.0 + std::sin(5 * p) / 30.0;
+            case Voice::Bell: {
+                double index = 2.2 * std::exp(-t * 7.0);
+                double carrier = std::sin(twoPi * f * t + index * std::sin(twoPi * f * 3.5 * t));
+                double shimmer = 0.25 * std::sin(twoPi * f * 2.0 * t) * std::exp(-t * 4.0);
+                v = (carrier + shimmer) * std::exp(-t * 3.2) * std::min(1.0, t / 0.002);
+                if (t > note.length) v *= std::exp(-(t - note.length) / 0.35);
+                break;
             }
-            v = tone / 3.0 * envelope(t, 0.7, note.length, 0.7);
-            break;
-        }
-        case Voice::Bass: {
-            double p = twoPi * f * t;
-            double tone = std::sin(p) + 0.3 * std::sin(2 * p) * std::exp(-t * 6.0) + 0.08 * std::sin(3 * p);
-            v = tone * std::min(1.0, t / 0.006) * (0.55 + 0.45 * std::exp(-t * 5.0));
-            if (t > note.length) v *= std::exp(-(t - note.length) / 0.07);
-            break;
-        }
-        case Voice::Kick: {
-            phase += twoPi * (48.0 + 70.0 * std::exp(-t * 30.0)) / sampleRate;
-            v = std::sin(phase) * std::exp(-t * 14.0) * std::min(1.0, t / 0.002);
-            break;
-        }
-        case Voice::Shaker: {
-            double white = noise.next();
-            double bright = white - previousNoise;   // a first difference keeps the hiss high and light
-            previousNoise = white;
-            v = bright * std::exp(-t * 45.0) * std::min(1.0, t / 0.004);
-            break;
-        }
-        case Voice::Sparkle: {
-            double index = 1.2 * std::exp(-t * 10.0);
-            v = std::sin(twoPi * f * t + index * std::sin(twoPi * f * 5.0 * t)) * std::exp(-t * 7.0) *
-                std::min(1.0, t / 0.001);
-            break;
-        }
+            case Voice::Marimba: {
+                double body = std::sin(twoPi * f * t) + 0.35 * std::sin(twoPi * f * 4.0 * t) * std::exp(-t * 28.0) +
+                              0.12 * std::sin(twoPi * f * 10.0 * t) * std::exp(-t * 60.0);
+                v = body * std::exp(-t * 4.5) * std::min(1.0, t / 0.003);
+                if (t > note.length) v *= std::exp(-(t - note.length) / 0.12);
+                break;
+            }
+            case Voice::Flute: {
+                double vibrato = 1.0 + 0.004 * std::sin(twoPi * 5.2 * t) * std::min(1.0, std::max(0.0, t - 0.18) / 0.3);
+                phase += twoPi * f * vibrato / sampleRate;
+                double tone = std::sin(phase) + 0.22 * std::sin(2 * phase) + 0.07 * std::sin(3 * phase);
+                double breath = noise.next() * 0.03 * std::exp(-t * 12.0);
+                v = (tone + breath) * envelope(t, 0.05, note.length, 0.12) * (0.9 + 0.1 * std::exp(-t * 3.0));
+                break;
+            }
+            case Voice::Pad: {
+                double tone = 0;
+                for (double detune : {-0.0025, 0.0, 0.0025}) {
+                    double p = twoPi * f * (1 + detune) * t;
+                    tone += std::sin(p) + std::sin(3 * p) / 9.0 + std::sin(5 * p) / 30.0;
+                }
+                v = tone / 3.0 * envelope(t, 0.7, note.length, 0.7);
+                break;
+            }
+            case Voice::Bass: {
+                double p = twoPi * f * t;
+                double tone = std::sin(p) + 0.3 * std::sin(2 * p) * std::exp(-t * 6.0) + 0.08 * std::sin(3 * p);
+                v = tone * std::min(1.0, t / 0.006) * (0.55 + 0.45 * std::exp(-t * 5.0));
+                if (t > note.length) v *= std::exp(-(t - note.length) / 0.07);
+                break;
+            }
+            case Voice::Kick: {
+                phase += twoPi * (48.0 + 70.0 * std::exp(-t * 30.0)) / sampleRate;
+                v = std::sin(phase) * std::exp(-t * 14.0) * std::min(1.0, t / 0.002);
+                break;
+            }
+            case Voice::Shaker: {
+                double white = noise.next();
+                double bright = white - previousNoise;  // a first difference keeps the hiss high and light
+                previousNoise = white;
+                v = bright * std::exp(-t * 45.0) * std::min(1.0, t / 0.004);
+                break;
+            }
+            case Voice::Sparkle: {
+                double index = 1.2 * std::exp(-t * 10.0);
+                v = std::sin(twoPi * f * t + index * std::sin(twoPi * f * 5.0 * t)) * std::exp(-t * 7.0) *
+                    std::min(1.0, t / 0.001);
+                break;
+            }
         }
         out.add(first + i, float(v * note.velocity), pan);
     }
@@ -137,8 +132,7 @@ struct Comb {
     std::vector<float> line;
     size_t at = 0;
     float store = 0;
-    float process(float in, float feedback, float damp)
-    {
+    float process(float in, float feedback, float damp) {
         float output = line[at];
         store = output * (1 - damp) + store * damp;
         line[at] = in + store * feedback;
@@ -150,8 +144,7 @@ struct Comb {
 struct AllPass {
     std::vector<float> line;
     size_t at = 0;
-    float process(float in)
-    {
+    float process(float in) {
         float buffered = line[at];
         float output = -in + buffered;
         line[at] = in + buffered * 0.5f;
@@ -162,8 +155,7 @@ struct AllPass {
 
 // Runs `step` over every frame: twice round a looping buffer (keeping the second pass), once otherwise.
 template <typename Step>
-void runEffect(Stereo& buffer, Step step)
-{
+void runEffect(Stereo& buffer, Step step) {
     const size_t n = buffer.frames();
     std::vector<float> outLeft(n), outRight(n);
     int passes = buffer.loop ? 2 : 1;
@@ -173,10 +165,9 @@ void runEffect(Stereo& buffer, Step step)
     buffer.right.swap(outRight);
 }
 
-}   // namespace
+}  // namespace
 
-void pingPongDelay(Stereo& buffer, double seconds, double feedback, double wet)
-{
+void pingPongDelay(Stereo& buffer, double seconds, double feedback, double wet) {
     size_t length = size_t(std::llround(seconds * sampleRate));
     std::vector<float> lineLeft(length, 0.0f), lineRight(length, 0.0f);
     size_t at = 0;
@@ -192,8 +183,7 @@ void pingPongDelay(Stereo& buffer, double seconds, double feedback, double wet)
     });
 }
 
-void reverb(Stereo& buffer, double roomSize, double damping, double wet)
-{
+void reverb(Stereo& buffer, double roomSize, double damping, double wet) {
     // A small Schroeder–Moorer room: parallel damped combs into series all-passes, per side.
     const int combSizes[] = {1116, 1188, 1277, 1356, 1422, 1491};
     const int allPassSizes[] = {556, 441, 341};
@@ -219,8 +209,7 @@ void reverb(Stereo& buffer, double roomSize, double damping, double wet)
     });
 }
 
-void mixInto(Stereo& target, const Stereo& source, double gain)
-{
+void mixInto(Stereo& target, const Stereo& source, double gain) {
     size_t n = std::min(target.frames(), source.frames());
     for (size_t i = 0; i < n; ++i) {
         target.left[i] += float(source.left[i] * gain);
@@ -228,8 +217,7 @@ void mixInto(Stereo& target, const Stereo& source, double gain)
     }
 }
 
-void normalise(Stereo& buffer, double peak)
-{
+void normalise(Stereo& buffer, double peak) {
     float highest = 0;
     for (size_t i = 0; i < buffer.frames(); ++i)
         highest = std::max({highest, std::fabs(buffer.left[i]), std::fabs(buffer.right[i])});
@@ -241,8 +229,7 @@ void normalise(Stereo& buffer, double peak)
     }
 }
 
-void fadeOut(Stereo& buffer, double seconds)
-{
+void fadeOut(Stereo& buffer, double seconds) {
     size_t n = buffer.frames();
     size_t length = std::min(n, size_t(seconds * sampleRate));
     for (size_t i = 0; i < length; ++i) {
@@ -253,8 +240,7 @@ void fadeOut(Stereo& buffer, double seconds)
     }
 }
 
-bool writeOgg(const Stereo& buffer, const std::string& path, float quality)
-{
+bool writeOgg(const Stereo& buffer, const std::string& path, float quality) {
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) return false;
     vorbis_info info;
@@ -271,7 +257,7 @@ bool writeOgg(const Stereo& buffer, const std::string& path, float quality)
     vorbis_analysis_init(&dsp, &info);
     vorbis_block_init(&dsp, &block);
     ogg_stream_state stream;
-    ogg_stream_init(&stream, 0x54415649);   // fixed serial: the same sound always gives the same bytes
+    ogg_stream_init(&stream, 0x54415649);  // fixed serial: the same sound always gives the same bytes
     ogg_packet header, headerComment, headerCode;
     vorbis_analysis_headerout(&dsp, &comment, &header, &headerComment, &headerCode);
     ogg_stream_packetin(&stream, &header);

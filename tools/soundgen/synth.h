@@ -15,7 +15,7 @@ struct Stereo {
     bool loop = false;
     explicit Stereo(size_t frames, bool looping = false) : left(frames, 0.0f), right(frames, 0.0f), loop(looping) {}
     size_t frames() const { return left.size(); }
-    void add(size_t frame, float value, float pan);   // pan -1 left .. +1 right
+    void add(size_t frame, float value, float pan);  // pan -1 left .. +1 right
 };
 
 // Deterministic white noise.
@@ -26,14 +26,14 @@ struct Noise {
 };
 
 enum class Voice {
-    Bell,      // FM bell, bright attack and long ring
-    Marimba,   // soft mallet with a quick woody decay
-    Flute,     // breathy lead with gentle vibrato
-    Pad,       // warm sustained chord tone
-    Bass,      // round plucked bass
-    Kick,      // soft low thump
-    Shaker,    // quiet noise tick
-    Sparkle,   // high glassy ping
+    Bell,     // FM bell, bright attack and long ring
+    Marimba,  // soft mallet with a quick woody decay
+    Flute,    // breathy lead with gentle vibrato
+    Pad,      // warm sustained chord tone
+    Bass,     // round plucked bass
+    Kick,     // soft low thump
+    Shaker,   // quiet noise tick
+    Sparkle,  // high glassy ping
 };
 
 struct Note {

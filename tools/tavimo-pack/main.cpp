@@ -1,12 +1,12 @@
 // tavimo-pack: lists, extracts and creates the game's data packs from the command line.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 #include "display/pack.h"
@@ -14,8 +14,7 @@
 
 namespace {
 
-int usage()
-{
+int usage() {
     fprintf(stderr,
             "usage: tavimo-pack list PACK\n"
             "       tavimo-pack extract PACK DIR [NAME...]\n"
@@ -23,8 +22,7 @@ int usage()
     return 1;
 }
 
-bool readFile(const std::string& path, std::vector<uint8_t>& bytes)
-{
+bool readFile(const std::string& path, std::vector<uint8_t>& bytes) {
     FILE* file = fopen(path.c_str(), "rb");
     if (!file) return false;
     bytes.clear();
@@ -36,8 +34,7 @@ bool readFile(const std::string& path, std::vector<uint8_t>& bytes)
     return ok;
 }
 
-bool writeAll(int fd, const uint8_t* data, size_t length)
-{
+bool writeAll(int fd, const uint8_t* data, size_t length) {
     while (length > 0) {
         const ssize_t n = write(fd, data, length);
         if (n < 0 && errno == EINTR) continue;
@@ -50,8 +47,7 @@ bool writeAll(int fd, const uint8_t* data, size_t length)
 
 // Splits an entry name into path elements, refusing anything that could land outside the
 // target directory: empty or absolute names, empty, "." or ".." elements, NUL bytes.
-bool safeElements(const std::string& name, std::vector<std::string>& elements)
-{
+bool safeElements(const std::string& name, std::vector<std::string>& elements) {
     elements.clear();
     if (name.empty() || name[0] == '/' || name.find('\0') != std::string::npos) return false;
     size_t start = 0;
@@ -66,8 +62,7 @@ bool safeElements(const std::string& name, std::vector<std::string>& elements)
 }
 
 // Writes one entry below the directory descriptor, never following a symbolic link on the way.
-bool writeEntryBelow(int directory, const std::vector<std::string>& elements, const std::vector<uint8_t>& data)
-{
+bool writeEntryBelow(int directory, const std::vector<std::string>& elements, const std::vector<uint8_t>& data) {
     int current = dup(directory);
     if (current < 0) return false;
     for (size_t i = 0; i + 1 < elements.size(); ++i) {
@@ -88,13 +83,12 @@ bool writeEntryBelow(int directory, const std::vector<std::string>& elements, co
     }
     const bool written = writeAll(fd, data.data(), data.size());
     const bool closed = close(fd) == 0;
-    if (!written || !closed) unlinkat(current, leaf, 0);   // no half-written entries
+    if (!written || !closed) unlinkat(current, leaf, 0);  // no half-written entries
     close(current);
     return written && closed;
 }
 
-int listPack(const std::string& path)
-{
+int listPack(const std::string& path) {
     Pack* pack = openPack(path);
     if (!pack) {
         fprintf(stderr, "tavimo-pack: %s: not a readable pack\n", path.c_str());
@@ -102,7 +96,8 @@ int listPack(const std::string& path)
     }
     examinePack(pack);
     while (nextEntry(pack))
-        printf("%s\t%lld\t%lld\n", entryName(pack).c_str(), (long long)entrySize(pack, 0), (long long)entrySize(pack, 1));
+        printf("%s\t%lld\t%lld\n", entryName(pack).c_str(), (long long)entrySize(pack, 0),
+               (long long)entrySize(pack, 1));
     closePack(pack);
     if (fflush(stdout) != 0) {
         fprintf(stderr, "tavimo-pack: cannot write the listing\n");
@@ -111,8 +106,7 @@ int listPack(const std::string& path)
     return 0;
 }
 
-int extractPack(const std::string& path, const std::string& directory, const std::vector<std::string>& names)
-{
+int extractPack(const std::string& path, const std::string& directory, const std::vector<std::string>& names) {
     Pack* pack = openPack(path);
     if (!pack) {
         fprintf(stderr, "tavimo-pack: %s: not a readable pack\n", path.c_str());
@@ -160,16 +154,14 @@ int extractPack(const std::string& path, const std::string& directory, const std
     return failed ? 1 : 0;
 }
 
-std::string baseName(const std::string& path)
-{
+std::string baseName(const std::string& path) {
     std::string name = path;
     while (name.size() > 1 && name.back() == '/') name.pop_back();
     const size_t slash = name.rfind('/');
     return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
-bool parseNumber(const char* text, int low, int high, int& value)
-{
+bool parseNumber(const char* text, int low, int high, int& value) {
     char* end = nullptr;
     errno = 0;
     const long number = strtol(text, &end, 10);
@@ -178,8 +170,7 @@ bool parseNumber(const char* text, int low, int high, int& value)
     return true;
 }
 
-int createPack(const std::string& path, const std::vector<std::string>& arguments)
-{
+int createPack(const std::string& path, const std::vector<std::string>& arguments) {
     int version = 2, level = 0;
     bool stored = false;
     std::vector<std::string> files;
@@ -242,8 +233,7 @@ int createPack(const std::string& path, const std::vector<std::string>& argument
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc < 3) return usage();
     const std::string command = argv[1];
     const std::string pack = argv[2];

@@ -9,28 +9,26 @@
 namespace {
 
 struct LevelTuning {
-    int chainDepth;    // candidates examined per position
-    int niceLength;    // a match this long ends the search
-    bool lazy;         // look one byte ahead for a longer match
+    int chainDepth;  // candidates examined per position
+    int niceLength;  // a match this long ends the search
+    bool lazy;       // look one byte ahead for a longer match
 };
 
 constexpr int64_t levelBlockLengths[packMaxLevel + 1] = {8192, 32768, 65536, 98304, 131072, 262144, 524288, 786432};
-constexpr LevelTuning levelTunings[packMaxLevel + 1] = {
-    {4, 32, false}, {8, 64, false}, {16, 128, true}, {24, 128, true},
-    {32, 256, true}, {48, 256, true}, {64, 512, true}, {128, 1024, true}};
+constexpr LevelTuning levelTunings[packMaxLevel + 1] = {{4, 32, false},  {8, 64, false},   {16, 128, true},
+                                                        {24, 128, true}, {32, 256, true},  {48, 256, true},
+                                                        {64, 512, true}, {128, 1024, true}};
 
 constexpr int maxHashBits = 18;
-constexpr int minMatch = 4;   // gamma values start at 2, so a match is at least 2 + 2 bytes
+constexpr int minMatch = 4;  // gamma values start at 2, so a match is at least 2 + 2 bytes
 
-uint32_t hash4(const uint8_t* p, int bits)
-{
+uint32_t hash4(const uint8_t* p, int bits) {
     uint32_t v;
     std::memcpy(&v, p, 4);
     return (v * 2654435761u) >> (32 - bits);
 }
 
-void putLe(std::vector<uint8_t>& out, uint64_t value, int bytes)
-{
+void putLe(std::vector<uint8_t>& out, uint64_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) out.push_back(uint8_t(value >> (8 * i)));
 }
 
@@ -43,15 +41,13 @@ struct BitWriter {
     uint32_t tag = 0;
     int bitsLeft = 0;
 
-    void flushTag()
-    {
+    void flushTag() {
         if (tagPosition >= 0) {
             out[tagPosition] = uint8_t(tag);
             out[tagPosition + 1] = uint8_t(tag >> 8);
         }
     }
-    void bit(uint32_t b)
-    {
+    void bit(uint32_t b) {
         if (bitsLeft == 0) {
             flushTag();
             tagPosition = position;
@@ -62,7 +58,7 @@ struct BitWriter {
         --bitsLeft;
         tag |= b << bitsLeft;
     }
-    void gamma(uint64_t value)   // value >= 2
+    void gamma(uint64_t value)  // value >= 2
     {
         const int top = 63 - __builtin_clzll(value);
         for (int i = top - 1; i >= 0; --i) {
@@ -73,14 +69,10 @@ struct BitWriter {
     void byte(uint8_t b) { out[position++] = b; }
 };
 
-int gammaBits(uint64_t value)
-{
-    return 2 * (63 - __builtin_clzll(value));
-}
+int gammaBits(uint64_t value) { return 2 * (63 - __builtin_clzll(value)); }
 
 // Bits a match costs; used to weigh a longer far match against a shorter near one.
-int matchCost(int64_t length, int64_t distance)
-{
+int matchCost(int64_t length, int64_t distance) {
     return 1 + gammaBits(uint64_t(length - 2)) + gammaBits(uint64_t(((distance - 1) >> 8) + 2)) + 8;
 }
 
@@ -88,26 +80,27 @@ struct MatchFinder {
     const uint8_t* in;
     int64_t length;
     LevelTuning tuning;
-    int hashBits;   // a small block gets a small table: clearing it costs as much as the block
+    int hashBits;  // a small block gets a small table: clearing it costs as much as the block
     std::unique_ptr<int32_t[]> head;
     std::unique_ptr<int32_t[]> prev;
 
     MatchFinder(const uint8_t* data, int64_t n, LevelTuning t)
-        : in(data), length(n), tuning(t), hashBits(bitsFor(n)), head(new int32_t[size_t(1) << hashBits]),
-          prev(new int32_t[size_t(n)])
-    {
+        : in(data),
+          length(n),
+          tuning(t),
+          hashBits(bitsFor(n)),
+          head(new int32_t[size_t(1) << hashBits]),
+          prev(new int32_t[size_t(n)]) {
         for (size_t i = 0; i < (size_t(1) << hashBits); ++i) head[i] = -1;
     }
 
-    static int bitsFor(int64_t n)
-    {
+    static int bitsFor(int64_t n) {
         int bits = 8;
         while (bits < maxHashBits && (int64_t(1) << bits) < n) ++bits;
         return bits;
     }
 
-    void insert(int64_t position)
-    {
+    void insert(int64_t position) {
         if (position + minMatch > length) return;
         const uint32_t h = hash4(in + position, hashBits);
         prev[size_t(position)] = head[h];
@@ -115,8 +108,7 @@ struct MatchFinder {
     }
 
     // Best match at position among earlier positions of the block; length 0 when none.
-    void find(int64_t position, int64_t& bestLength, int64_t& bestDistance) const
-    {
+    void find(int64_t position, int64_t& bestLength, int64_t& bestDistance) const {
         bestLength = 0;
         bestDistance = 0;
         if (position + minMatch > length) return;
@@ -142,7 +134,7 @@ struct MatchFinder {
         counted:
             if (n < minMatch) continue;
             const int64_t distance = position - candidate;
-            const int score = int(n * 9) - matchCost(n, distance);   // bits saved over literals
+            const int score = int(n * 9) - matchCost(n, distance);  // bits saved over literals
             if (score > bestScore) {
                 bestScore = score;
                 bestLength = n;
@@ -155,20 +147,15 @@ struct MatchFinder {
 
 }  // namespace
 
-int64_t blockLengthForLevel(int level)
-{
+int64_t blockLengthForLevel(int level) {
     if (level < 0) level = 0;
     if (level > packMaxLevel) return 1048576;
     return levelBlockLengths[level];
 }
 
-int64_t encodeBound(int64_t length)
-{
-    return length + length / 8 + 16;
-}
+int64_t encodeBound(int64_t length) { return length + length / 8 + 16; }
 
-int64_t encodeBlock(const uint8_t* in, int64_t length, uint8_t* out, int level)
-{
+int64_t encodeBlock(const uint8_t* in, int64_t length, uint8_t* out, int level) {
     if (length <= 0) return 0;
     if (level < 0) level = 0;
     if (level > packMaxLevel) level = packMaxLevel;
@@ -177,7 +164,7 @@ int64_t encodeBlock(const uint8_t* in, int64_t length, uint8_t* out, int level)
     MatchFinder finder(in, length, levelTunings[level]);
     finder.insert(0);
     int64_t position = 1;
-    bool lookedAhead = false;   // the match at position was already found by the look-ahead
+    bool lookedAhead = false;  // the match at position was already found by the look-ahead
     int64_t aheadLength = 0, aheadDistance = 0;
     while (position < length) {
         int64_t matchLength, distance;
@@ -230,8 +217,7 @@ int64_t encodeBlock(const uint8_t* in, int64_t length, uint8_t* out, int level)
     return writer.position;
 }
 
-std::vector<uint8_t> encodeStream(const uint8_t* in, int64_t length, int level)
-{
+std::vector<uint8_t> encodeStream(const uint8_t* in, int64_t length, int level) {
     const int64_t blockLength = blockLengthForLevel(level);
     std::vector<uint8_t> stream;
     putLe(stream, streamMagic, 4);
@@ -247,9 +233,8 @@ std::vector<uint8_t> encodeStream(const uint8_t* in, int64_t length, int level)
     return stream;
 }
 
-bool buildPack(const std::vector<PackSource>& sources, int version, int level, bool stored,
-               std::vector<uint8_t>& pack, std::string& error)
-{
+bool buildPack(const std::vector<PackSource>& sources, int version, int level, bool stored, std::vector<uint8_t>& pack,
+               std::string& error) {
     pack.clear();
     putLe(pack, version == 1 ? packMagicVersion1 : packMagicVersion2, 4);
     for (const PackSource& source : sources) {

@@ -28,5 +28,5 @@ struct PackSource {
 // Encodes the whole pack file in memory. Entries are compressed at the level unless stored is
 // set or compression would not make them smaller. False (with a message) when a name cannot be
 // represented.
-bool buildPack(const std::vector<PackSource>& sources, int version, int level, bool stored,
-               std::vector<uint8_t>& pack, std::string& error);
+bool buildPack(const std::vector<PackSource>& sources, int version, int level, bool stored, std::vector<uint8_t>& pack,
+               std::string& error);
