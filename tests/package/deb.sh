@@ -38,7 +38,7 @@ done
 echo "$depends" | grep -q '(>= ' || fail "Depends has no versions, so it was not found from the binaries"
 
 dpkg-deb -c "$deb" | awk '{ print $6 $7 $8 }' >"$WORK/contents"
-for entry in ./usr/bin/tavimo->../lib/tavimo/tavimo ./usr/bin/tavimo-pack ./usr/lib/tavimo/tavimo \
+for entry in './usr/bin/tavimo->../lib/tavimo/tavimo' ./usr/bin/tavimo-pack ./usr/lib/tavimo/tavimo \
     ./usr/lib/tavimo/Tavimo.data ./usr/lib/tavimo/Tavimo.languages ./usr/share/applications/$APP.desktop \
     ./usr/share/metainfo/$APP.metainfo.xml ./usr/share/icons/hicolor/scalable/apps/$APP.svg \
     ./usr/share/icons/hicolor/16x16/apps/$APP.png ./usr/share/icons/hicolor/512x512/apps/$APP.png \
