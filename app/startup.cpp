@@ -204,6 +204,7 @@ void startUp(int argc, char** argv) {
         logValue("Language:", record.name);
         if (record.code == settings.Language) known = true;
     });
+    for (const auto& [label, value] : languageSkipLines()) logValue(label, value);
     logLine("");
     logLine("[STARTING GAME]");
     if (!known) settings.Language = "en_GB";
@@ -230,6 +231,9 @@ void startUp(int argc, char** argv) {
     if (AssetFailure failed = loadFontFile()) fatalAssetError(*failed);
     if (AssetFailure failed = loadSounds()) fatalAssetError(*failed);
     setUpDisplay();
+
+    // Every sound is known to decode before the first frame.
+    if (AssetFailure failed = finishSoundChecks()) fatalAssetError(*failed);
 
     // 21 to 23.
     if (hasWindow(settings.GameScreen)) {

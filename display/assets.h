@@ -13,8 +13,11 @@ using AssetFailure = std::optional<std::string>;
 
 // The font faces (before the screen exists).
 AssetFailure loadFontFile();
-// The music and the two effects (before the screen exists).
+// The music and the two effects (before the screen exists). Long sounds go on being checked in
+// the background while the screen is set up.
 AssetFailure loadSounds();
+// Waits for those checks: the label of a sound that turned out damaged.
+AssetFailure finishSoundChecks();
 // Every picture, fitted to the current screen; also makes Shade. The card pictures get new sprite
 // numbers, written into tileSprites (0 for a picture that does not decode).
 AssetFailure loadImageAssets(std::span<int64_t> tileSprites);
