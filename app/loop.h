@@ -24,6 +24,7 @@ struct Loop {
     uint8_t pointerReleased = 0;
     uint8_t leftArmed = 1;
     uint8_t rightArmed = 1;
+    uint8_t screenActive = 1;  // 0 from the first inactive frame until the screen is active again
 };
 
 extern Loop loop;

@@ -55,6 +55,8 @@ void applySettings() {
             drawQuitConfirm();
             drawFinished(1);
             drawSettings(0);
+            // The rows show the settings just applied while the panel slides out.
+            highlightSettings(0);
         }
     }
 
@@ -76,6 +78,9 @@ void applySettings() {
         platform::activateWindow();
     }
     platform::movePointer(display.ScreenWidth / 2, display.ScreenHeight / 2);
+    // The new screen holds the pointer again, whatever the right button did to the old one.
+    platform::capturePointer();
+    loop.pointerReleased = 0;
     loop.frameCounter = 0;
     loop.screenState = TitleIntro;
 }

@@ -10,7 +10,7 @@ packages=(
   libcairo2-dev libpango1.0-dev librsvg2-dev
   googletest libgtest-dev
   clang libclang-rt-14-dev
-  xvfb xauth xdotool x11-utils imagemagick
+  xvfb xauth xdotool x11-utils imagemagick libxfixes-dev util-linux
 )
 
 missing=()
