@@ -240,14 +240,21 @@ TEST_P(FocusChanges, PictureClockMusicAndPointerComeBack) {
     stopHarness();
 }
 
+std::string focusCaseName(const ::testing::TestParamInfo<FocusCase>& info) {
+    static const char* const modes[] = {"FullScreen", "Windowed", "Borderless"};
+    static const char* const stages[] = {"Splash", "Menu", "Playing", "InGameMenu"};
+    return std::string(modes[info.param.gameScreen]) + stages[static_cast<int>(info.param.stage)] +
+           (info.param.minimise ? "Minimised" : "");
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryModeAndState, FocusChanges,
                          ::testing::Values(FocusCase{0, Stage::Splash, false}, FocusCase{0, Stage::Menu, false},
                                            FocusCase{0, Stage::Playing, false}, FocusCase{0, Stage::InGameMenu, false},
                                            FocusCase{1, Stage::Splash, false}, FocusCase{1, Stage::Menu, true},
                                            FocusCase{1, Stage::Playing, false}, FocusCase{1, Stage::Playing, true},
                                            FocusCase{1, Stage::InGameMenu, true}, FocusCase{2, Stage::Menu, false},
-                                           FocusCase{2, Stage::Playing, false},
-                                           FocusCase{2, Stage::InGameMenu, false}));
+                                           FocusCase{2, Stage::Playing, false}, FocusCase{2, Stage::InGameMenu, false}),
+                         focusCaseName);
 
 TEST(PlayerHands, OverlappingPausesLeaveTheClockOnce) {
     HarnessOptions options;
@@ -306,6 +313,7 @@ TEST(PlayerHands, RightButtonGivesThePointerBackOnlyInAWindow) {
 //---- Hand-edited settings -----------------------------------------------------------------------
 
 struct EditedCase {
+    const char* name;
     int64_t music, sounds, volume;                 // as written by hand
     int64_t readMusic, readSounds, readVolume;     // as the game takes them
     platform::Key key;                             // then pressed (or held for one frame)
@@ -351,15 +359,22 @@ TEST_P(HandEditedSettings, ReadAsOnOffAndInRangeAndTheKeysWork) {
     stopHarness();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, HandEditedSettings,
-    ::testing::Values(EditedCase{2, 1, 100, 1, 1, 100, platform::Key::M, 0, 1, 100, platform::SoundStopped},
-                      EditedCase{-1, 1, 100, 1, 1, 100, platform::Key::M, 0, 1, 100, platform::SoundStopped},
-                      EditedCase{0, 2, 100, 0, 1, 100, platform::Key::N, 0, 0, 100, platform::SoundStopped},
-                      EditedCase{1, 7, 100, 1, 1, 100, platform::Key::N, 1, 0, 100, platform::SoundPlaying},
-                      EditedCase{1, 1, 500, 1, 1, 100, platform::Key::KeypadPlus, 1, 1, 100, platform::SoundPlaying},
-                      EditedCase{1, 1, 500, 1, 1, 100, platform::Key::KeypadMinus, 1, 1, 98, platform::SoundPlaying},
-                      EditedCase{1, 0, -3, 1, 0, 0, platform::Key::KeypadPlus, 1, 0, 2, platform::SoundPlaying}));
+INSTANTIATE_TEST_SUITE_P(Table, HandEditedSettings,
+                         ::testing::Values(EditedCase{"MusicTwoIsOnAndMStopsIt", 2, 1, 100, 1, 1, 100, platform::Key::M,
+                                                      0, 1, 100, platform::SoundStopped},
+                                           EditedCase{"MusicMinusOneIsOnAndMStopsIt", -1, 1, 100, 1, 1, 100,
+                                                      platform::Key::M, 0, 1, 100, platform::SoundStopped},
+                                           EditedCase{"SoundsTwoIsOnAndNSwitchesItOff", 0, 2, 100, 0, 1, 100,
+                                                      platform::Key::N, 0, 0, 100, platform::SoundStopped},
+                                           EditedCase{"SoundsSevenIsOnAndNSwitchesItOff", 1, 7, 100, 1, 1, 100,
+                                                      platform::Key::N, 1, 0, 100, platform::SoundPlaying},
+                                           EditedCase{"VolumeFiveHundredIsFullAndPlusStays", 1, 1, 500, 1, 1, 100,
+                                                      platform::Key::KeypadPlus, 1, 1, 100, platform::SoundPlaying},
+                                           EditedCase{"VolumeFiveHundredIsFullAndMinusLowers", 1, 1, 500, 1, 1, 100,
+                                                      platform::Key::KeypadMinus, 1, 1, 98, platform::SoundPlaying},
+                                           EditedCase{"VolumeMinusThreeIsSilentAndPlusRaises", 1, 0, -3, 1, 0, 0,
+                                                      platform::Key::KeypadPlus, 1, 0, 2, platform::SoundPlaying}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 //---- The settings panel -------------------------------------------------------------------------
 
