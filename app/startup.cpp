@@ -7,12 +7,12 @@
 #include <string>
 
 #include "app/game.h"
-#include "app/log.h"
 #include "app/loop.h"
-#include "app/paths.h"
 #include "app/shutdown.h"
-#include "app/version.h"
 #include "audio/audio.h"
+#include "base/log.h"
+#include "base/paths.h"
+#include "base/version.h"
 #include "display/assets.h"
 #include "display/display.h"
 #include "display/layout.h"
@@ -34,14 +34,14 @@
 #include "settings/strings.h"
 
 Loop loop;
-Paths paths;
+
 int64_t languageIndex = 0;
 
 namespace {
 
 std::string gameDirectoryOverride;
 
-std::string languagesPath() { return paths.GameDir + "Tavimo.languages"; }
+std::string languagesPath() { return paths.GameDir + languagesFileName; }
 
 void initialiseFacility(bool ok, const char* label, const char* detail) {
     if (ok) {
@@ -91,8 +91,6 @@ void writeLogOpening() {
     logLine("[INITIAL SETTINGS]");
     logValue("Language:", settings.Language);
 }
-
-constexpr const char* preferencesFileName = "Tavimo.prefs";
 
 // Hand-edited switches read as on or off, the volume stays in its range; the values are saved so.
 void normaliseSettings() {
@@ -167,18 +165,18 @@ int64_t createDirectoryPath(const std::string& path, std::string* reason) {
 void setUpDisplay() {
     if (!openGameScreen()) fatalStartupError("tErrorSCREEN", "");
     display.AspectRatio = classifyAspectRatio(display.ScreenWidth, display.ScreenHeight);
-    logValue("AspectRatio:", display.AspectRatio);
+    logValue("AspectRatio:", static_cast<int64_t>(display.AspectRatio));
     computeBoardLayout();
-    loadImageAssets();
+    if (AssetFailure failed = loadImageAssets(board.tileSprites)) fatalAssetError(*failed);
     placeLogo(platform::spriteWidth(Logo), platform::spriteHeight(Logo));
     loadFonts();
     drawMainMenu();
     drawInGameMenu();
-    drawSettings(1);
+    drawSettings(true);
     drawCredits();
     drawHelp();
     drawQuitConfirm();
-    drawFinished(1);
+    drawFinished(true);
     logValue("TileSize: ", display.TileSize);
     logValue("OffsetX: ", display.OffsetX);
     logValue("OffsetY: ", display.OffsetY);
@@ -229,8 +227,9 @@ void startUp(int argc, char** argv) {
                             ")");
     }
     static const char* const modeNames[] = {"Fullscreen", "Windowed", "Borderless"};
-    if (settings.GameScreen >= 0 && settings.GameScreen <= 2) logValue("GameScreen:", modeNames[settings.GameScreen]);
-    logValue("Music:", settings.Music == 0 ? "Off" : "On");
+    const int64_t mode = static_cast<int64_t>(settings.GameScreen);
+    if (mode >= 0 && mode <= 2) logValue("GameScreen:", modeNames[mode]);
+    logValue("Music:", isOn(settings.Music) ? "On" : "Off");
     logValue("ScreenMode:", settings.Resolution);
 
     // 7 to 10: languages.
@@ -242,6 +241,7 @@ void startUp(int argc, char** argv) {
         logValue("Language:", record.name);
         if (record.code == settings.Language) known = true;
     });
+    for (const auto& [label, value] : languageSkipLines()) logValue(label, value);
     logLine("");
     logLine("[STARTING GAME]");
     if (!known) settings.Language = "en_GB";
@@ -265,20 +265,23 @@ void startUp(int argc, char** argv) {
     chooseScreenSize();
 
     // 14 to 20.
-    loadFontFile();
-    loadSounds();
+    if (AssetFailure failed = loadFontFile()) fatalAssetError(*failed);
+    if (AssetFailure failed = loadSounds()) fatalAssetError(*failed);
     setUpDisplay();
 
+    // Every sound is known to decode before the first frame.
+    if (AssetFailure failed = finishSoundChecks()) fatalAssetError(*failed);
+
     // 21 to 23.
-    if (settings.GameScreen == 1 || settings.GameScreen == 2) {
+    if (hasWindow(settings.GameScreen)) {
         platform::showWindow();
         platform::activateWindow();
     }
     // From the first frame the game holds the pointer: only its own pointer is seen over it.
     platform::capturePointer();
-    loop.pointerReleased = 0;
-    if (settings.Music != 0) startMusic();
-    loop.screenState = StudioLogo;
+    loop.pointerReleased = false;
+    if (isOn(settings.Music)) startMusic();
+    loop.screenState = ScreenState::StudioLogo;
 }
 
 bool finishRun() {
@@ -291,6 +294,7 @@ bool finishRun() {
 int runGame(int argc, char** argv) {
     startUp(argc, argv);
     while (runFrame()) {}
-    // Settings that could not be kept are a failure the caller can see.
-    endProgram(finishRun() ? 0 : 1);
+    // Settings that could not be kept have been reported on stderr (and in the log).
+    finishRun();
+    endProgram(0);
 }

@@ -45,12 +45,31 @@ int64_t fileSize(const std::string& path) {
     return static_cast<int64_t>(info.st_size);
 }
 
-bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
-    bytes.clear();
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+int openRegularFile(const std::string& path) {
+    // O_NONBLOCK keeps the open of a named pipe or a device from waiting for a writer; only a
+    // regular file is kept, and it is read in the usual blocking way.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return -1;
     struct stat info {};
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return -1;
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
+void closeFile(int fd) {
+    if (fd >= 0) close(fd);
+}
+
+bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes, size_t limit) {
+    bytes.clear();
+    const int fd = openRegularFile(path);
+    if (fd < 0) return false;
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || static_cast<uint64_t>(info.st_size) > limit) {
         close(fd);
         return false;
     }
@@ -58,8 +77,9 @@ bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
     uint8_t chunk[65536];
     for (;;) {
         const ssize_t got = read(fd, chunk, sizeof chunk);
-        if (got < 0) {
-            if (errno == EINTR) continue;
+        if (got < 0 && errno == EINTR) continue;
+        // A file that grows while it is read is held to the same limit.
+        if (got < 0 || static_cast<size_t>(got) > limit - bytes.size()) {
             close(fd);
             bytes.clear();
             return false;

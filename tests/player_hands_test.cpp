@@ -42,13 +42,13 @@ void quickClickAt(Point p) {
 }
 
 void toMainMenu() {
-    ASSERT_TRUE(runUntil([] { return loop.screenState == MainMenu && menus.mainMenuSlide == 0; }, 400));
+    ASSERT_TRUE(runUntil([] { return loop.screenState == ScreenState::MainMenu && menus.mainMenuSlide == 0; }, 400));
 }
 
 void toPlaying() {
     toMainMenu();
     quickClickAt(centreOf(menus.mainMenuButtons[1]));
-    ASSERT_TRUE(runUntil([] { return loop.screenState == Playing; }, 60));
+    ASSERT_TRUE(runUntil([] { return loop.screenState == ScreenState::Playing; }, 60));
 }
 
 // Two face-down cards with different pictures.
@@ -90,7 +90,7 @@ TEST(PlayerHands, QuickClicksOnMenuLabelsEachActOnce) {
     harnessFrame();
     EXPECT_EQ(menus.mainMenuChoice, 2);
     EXPECT_EQ(menus.mainMenuSlide, -25);
-    ASSERT_TRUE(runUntil([] { return loop.screenState == Settings && menus.settingsSlide == 0; }, 60));
+    ASSERT_TRUE(runUntil([] { return loop.screenState == ScreenState::Settings && menus.settingsSlide == 0; }, 60));
     // Two quick clicks on the language row within one frame: two steps through the list.
     const int64_t before = currentLanguagePosition();
     const int64_t count = static_cast<int64_t>(languageList.entries.size());
@@ -101,12 +101,12 @@ TEST(PlayerHands, QuickClicksOnMenuLabelsEachActOnce) {
     EXPECT_EQ(currentLanguagePosition(), (before + 2) % count);
     // Back, then Start twice in one frame: the second press finds the panel already sliding.
     quickClickAt(centreOf(menus.settingsButtons[7]));
-    ASSERT_TRUE(runUntil([] { return loop.screenState == MainMenu && menus.mainMenuSlide == 0; }, 60));
+    ASSERT_TRUE(runUntil([] { return loop.screenState == ScreenState::MainMenu && menus.mainMenuSlide == 0; }, 60));
     quickClickAt(centreOf(menus.mainMenuButtons[1]));
     quickClickAt(centreOf(menus.mainMenuButtons[1]));
     harnessFrame();
     EXPECT_EQ(menus.mainMenuSlide, -25);
-    ASSERT_TRUE(runUntil([] { return loop.screenState == Playing; }, 30));
+    ASSERT_TRUE(runUntil([] { return loop.screenState == ScreenState::Playing; }, 30));
     stopHarness();
 }
 
@@ -124,8 +124,8 @@ TEST(PlayerHands, PressesInOneFrameTurnCardsInOrderWhereTheyHappened) {
     platform::injectMouseMove(5, 5);
     harnessFrame();
     EXPECT_EQ(board.turnedCount, 2);
-    EXPECT_EQ(cardAt(first).state, FaceUp);
-    EXPECT_EQ(cardAt(second).state, FaceUp);
+    EXPECT_EQ(cardAt(first).state, CardState::FaceUp);
+    EXPECT_EQ(cardAt(second).state, CardState::FaceUp);
     EXPECT_EQ(board.firstCard.column, first.column);
     EXPECT_EQ(board.firstCard.row, first.row);
     EXPECT_EQ(board.secondCard.column, second.column);
@@ -162,17 +162,17 @@ TEST(PlayerHands, TheWrongPairWaitStartsAfreshWithEveryDeal) {
     // Restart from the in-game menu while the wrong pair waits.
     platform::injectKey(platform::Key::Escape, true);
     platform::injectKey(platform::Key::Escape, false);
-    ASSERT_TRUE(runUntil([] { return loop.screenState == InGameMenu && menus.inGameMenuSlide == 0; }, 60));
+    ASSERT_TRUE(runUntil([] { return loop.screenState == ScreenState::InGameMenu && menus.inGameMenuSlide == 0; }, 60));
     quickClickAt(centreOf(menus.inGameMenuButtons[2]));
-    ASSERT_TRUE(runUntil([] { return loop.screenState == Playing; }, 60));
+    ASSERT_TRUE(runUntil([] { return loop.screenState == ScreenState::Playing; }, 60));
     wrongPair(a, b);
     quickClickAt(centreOf(cardAt(a)));
     quickClickAt(centreOf(cardAt(b)));
     harnessFrame();
     runFrames(81);
-    EXPECT_EQ(cardAt(b).state, FaceUp);  // the whole 82 frames, not what the last game left
+    EXPECT_EQ(cardAt(b).state, CardState::FaceUp);  // the whole 82 frames, not what the last game left
     harnessFrame();
-    EXPECT_EQ(cardAt(b).state, FaceDown);
+    EXPECT_EQ(cardAt(b).state, CardState::FaceDown);
     stopHarness();
 }
 
@@ -202,10 +202,11 @@ TEST_P(FocusChanges, PictureClockMusicAndPointerComeBack) {
     if (c.stage == Stage::InGameMenu) {
         platform::injectKey(platform::Key::Escape, true);
         platform::injectKey(platform::Key::Escape, false);
-        ASSERT_TRUE(runUntil([] { return loop.screenState == InGameMenu && menus.inGameMenuSlide == 0; }, 60));
+        ASSERT_TRUE(
+            runUntil([] { return loop.screenState == ScreenState::InGameMenu && menus.inGameMenuSlide == 0; }, 60));
     }
     runFrames(3);
-    const int64_t state = loop.screenState;
+    const ScreenState state = loop.screenState;
     const int64_t clockBefore = gameClock();
     ASSERT_EQ(musicStatus(), platform::SoundPlaying);
 
@@ -219,7 +220,7 @@ TEST_P(FocusChanges, PictureClockMusicAndPointerComeBack) {
     // Nothing new is drawn: the last picture stays, no empty frame replaces it.
     EXPECT_EQ(platform::renderedFrameCount(), rendered);
     // Music pauses in a borderless window, when minimised, and behind a menu over the board.
-    const bool paused = c.gameScreen == 2 || (c.minimise && c.gameScreen == 1) || state > Playing;
+    const bool paused = c.gameScreen == 2 || (c.minimise && c.gameScreen == 1) || state > ScreenState::Playing;
     EXPECT_EQ(musicStatus(), paused ? platform::SoundPaused : platform::SoundPlaying);
     // An expose while away draws the same picture again.
     platform::injectWindowEvent(WindowEvent::RepaintRequested);
@@ -232,7 +233,7 @@ TEST_P(FocusChanges, PictureClockMusicAndPointerComeBack) {
     harnessFrame();
     EXPECT_EQ(musicStatus(), platform::SoundPlaying);
     EXPECT_TRUE(platform::pointerHeld());
-    if (state == Playing) {
+    if (state == ScreenState::Playing) {
         // The time away is not on the game clock (two frames ran since). Behind the in-game menu
         // the clock is held anyway; overlapping pauses have a test of their own.
         EXPECT_NEAR(static_cast<double>(gameClock()), static_cast<double>(clockBefore), 60.0);
@@ -267,7 +268,7 @@ TEST(PlayerHands, OverlappingPausesLeaveTheClockOnce) {
     // The menu opens, the focus goes and the window is minimised, it comes back, then play goes on.
     platform::injectKey(platform::Key::Escape, true);
     platform::injectKey(platform::Key::Escape, false);
-    ASSERT_TRUE(runUntil([] { return loop.screenState == InGameMenu && menus.inGameMenuSlide == 0; }, 60));
+    ASSERT_TRUE(runUntil([] { return loop.screenState == ScreenState::InGameMenu && menus.inGameMenuSlide == 0; }, 60));
     platform::injectWindowEvent(WindowEvent::FocusLost);
     platform::injectWindowEvent(WindowEvent::Minimised);
     runFrames(20);
@@ -277,7 +278,7 @@ TEST(PlayerHands, OverlappingPausesLeaveTheClockOnce) {
     runFrames(30);
     platform::injectKey(platform::Key::Escape, true);
     platform::injectKey(platform::Key::Escape, false);
-    ASSERT_TRUE(runUntil([] { return loop.screenState == Playing; }, 60));
+    ASSERT_TRUE(runUntil([] { return loop.screenState == ScreenState::Playing; }, 60));
     EXPECT_NEAR(static_cast<double>(gameClock()), static_cast<double>(before), 60.0);
     stopHarness();
 }
@@ -385,7 +386,7 @@ TEST(PlayerHands, SettingsPanelShowsTheAppliedValuesAfterANewLanguage) {
     ASSERT_TRUE(startHarness(options));
     toMainMenu();
     quickClickAt(centreOf(menus.mainMenuButtons[2]));
-    ASSERT_TRUE(runUntil([] { return loop.screenState == Settings && menus.settingsSlide == 0; }, 60));
+    ASSERT_TRUE(runUntil([] { return loop.screenState == ScreenState::Settings && menus.settingsSlide == 0; }, 60));
     for (int i = 0; i < 10 && menus.pendingLanguage != "de_DE"; ++i) {
         quickClickAt(centreOf(menus.settingsButtons[1]));
         harnessFrame();

@@ -231,7 +231,7 @@ TEST(Saving, PlayerIsToldWhenSettingsCannotBeKept) {
     EXPECT_NE(result.output.find("Tavimo: the settings were not saved to " + folder + "Tavimo.prefs ("),
               std::string::npos)
         << result.output;
-    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.exitStatus, 0);  // the game itself ended normally
     fs::remove_all(dir);
 }
 

@@ -148,7 +148,7 @@ TEST(SoundHeard, MusicPausesResumesStopsAndFollowsTheVolume) {
 
 TEST(SoundHeard, OneMatchEffectPerFoundPair) {
     ASSERT_TRUE(startWithDiskAudio(0));
-    ASSERT_TRUE(runUntil([] { return loop.screenState == MainMenu && menus.mainMenuSlide == 0; }, 400));
+    ASSERT_TRUE(runUntil([] { return loop.screenState == ScreenState::MainMenu && menus.mainMenuSlide == 0; }, 400));
     // The effect played once by itself, as the reference.
     platform::playSound(MatchSound, platform::SoundNewChannel, 25);
     const Level once = levelAfter(audioBytes() - bytesPerSecond / 8, 1.5);
@@ -157,14 +157,14 @@ TEST(SoundHeard, OneMatchEffectPerFoundPair) {
 
     const MenuButton& start = menus.mainMenuButtons[1];
     quickClick((start.left + start.right) / 2, (start.top + start.bottom) / 2);
-    ASSERT_TRUE(runUntil([] { return loop.screenState == Playing; }, 60));
+    ASSERT_TRUE(runUntil([] { return loop.screenState == ScreenState::Playing; }, 60));
     for (int pair = 0; pair < 2; ++pair) {
         // A face-down card and its partner.
         CardPosition a{-1, -1}, b{-1, -1};
         for (int64_t c = 0; c < boardColumns && b.column < 0; ++c)
             for (int64_t r = 0; r < boardRows && b.column < 0; ++r) {
                 const Card& card = board.board[c][r];
-                if (card.state != FaceDown) continue;
+                if (card.state != CardState::FaceDown) continue;
                 if (a.column < 0) {
                     a = {c, r};
                 } else if (card.face == board.board[a.column][a.row].face) {

@@ -148,7 +148,7 @@ status=0
 wait "$GAME_PID" || status=$?
 GAME_PID=""
 cat "$WORK/readonly.txt"
-[ "$status" -eq 1 ] || fail "exit status $status after settings that could not be saved"
+[ "$status" -eq 0 ] || fail "exit status $status"
 grep -qF "Tavimo: the settings were not saved to ${folder}Tavimo.prefs (" "$WORK/readonly.txt" ||
     fail "no message at quit"
 chmod 755 "$readonly_home"
