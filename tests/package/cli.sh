@@ -27,7 +27,8 @@ while IFS='|' read -r program args status starts out err; do
     # shellcheck disable=SC2086  # the arguments are words of the table
     actual=0
     env -i PATH=/usr/bin:/bin HOME="$home" SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
-        MESA_SHADER_CACHE_DISABLE=true timeout 120 "$binary" $args >"$WORK/out" 2>"$WORK/err" || actual=$?
+        MESA_SHADER_CACHE_DISABLE=true ASAN_OPTIONS="${ASAN_OPTIONS:-}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" \
+        timeout 120 "$binary" $args >"$WORK/out" 2>"$WORK/err" || actual=$?
     problem=""
     [ "$actual" -eq "$status" ] || problem+=" status $actual, expected $status;"
     user="$home/.Quellora/Tavimo"

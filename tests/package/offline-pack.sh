@@ -27,7 +27,7 @@ echo "network namespace: ${isolate[*]:-not available here, stubs and proxies onl
 for n in 1 2; do
     "${isolate[@]}" cmake -S "$SOURCE" -B "$WORK/build$n" -DCMAKE_BUILD_TYPE="$BUILD_TYPE" -DTAVIMO_TESTS=OFF \
         >"$WORK/configure$n.log" 2>&1 || { cat "$WORK/configure$n.log"; fail "configure $n"; }
-    "${isolate[@]}" nice -n 10 cmake --build "$WORK/build$n" --target tavimo_pack -j2 >"$WORK/build$n.log" 2>&1 ||
+    "${isolate[@]}" nice -n 10 cmake --build "$WORK/build$n" --target tavimo_data_pack -j2 >"$WORK/build$n.log" 2>&1 ||
         { tail -50 "$WORK/build$n.log"; fail "build $n"; }
 done
 [ ! -e "$WORK/network-tools-used" ] || { cat "$WORK/network-tools-used"; fail "the build called a network tool"; }
