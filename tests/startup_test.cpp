@@ -10,48 +10,12 @@
 #include <sstream>
 #include <thread>
 
+#include "support/installation.h"
 #include "support/process.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-const std::string build = TAVIMO_BUILD_DIR;
-
-struct Installation {
-    std::string dir;  // the game's own directory: executable, pack, languages
-    std::string home;
-    std::string saveTo() const { return home + "/.Quellora/Tavimo/"; }
-};
-
-Installation install(const std::string& pack = build + "/Tavimo.data") {
-    Installation i;
-    i.dir = makeTempDir() + "/";
-    i.home = makeTempDir();
-    fs::copy_file(build + "/tavimo", i.dir + "tavimo");
-    fs::permissions(i.dir + "tavimo", fs::perms::owner_all);
-    fs::create_symlink(pack, i.dir + "Tavimo.data");
-    fs::create_symlink(build + "/Tavimo.languages", i.dir + "Tavimo.languages");
-    return i;
-}
-
-std::vector<std::string> environmentFor(const Installation& i) {
-    return {"HOME=" + i.home, "SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy",
-            "LANG=", "MESA_SHADER_CACHE_DISABLE=true"};
-}
-
-std::string findLog(const std::string& dir) {
-    if (!fs::exists(dir)) return "";
-    for (const auto& entry : fs::directory_iterator(dir))
-        if (entry.path().filename().string().rfind("Log ", 0) == 0) return readTextFile(entry.path());
-    return "";
-}
-
-std::string lastLine(const std::string& text) {
-    std::string trimmed = text;
-    while (!trimmed.empty() && trimmed.back() == '\n') trimmed.pop_back();
-    return trimmed.substr(trimmed.rfind('\n') + 1);
-}
 
 // Runs the game until its display set-up is logged, then asks it to stop with SIGTERM.
 ProcessResult runUntilReady(const Installation& i, const std::vector<std::string>& args,
@@ -82,30 +46,8 @@ ProcessResult runToEnd(const Installation& i, const std::vector<std::string>& ar
     return runProcess(argv, env, 60);
 }
 
-// A copy of the real pack changed by `change`, which gets the folder of extracted entries.
-std::string changedPack(const std::function<void(const std::string&, std::vector<std::string>&)>& change) {
-    const std::string dir = makeTempDir() + "/";
-    ProcessResult listed = runProcess({build + "/tavimo-pack", "list", build + "/Tavimo.data"});
-    EXPECT_EQ(listed.exitStatus, 0);
-    std::vector<std::string> names;
-    std::istringstream lines(listed.output);
-    for (std::string line; std::getline(lines, line);)
-        if (!line.empty()) names.push_back(line.substr(0, line.find('\t')));
-    EXPECT_EQ(runProcess({build + "/tavimo-pack", "extract", build + "/Tavimo.data", dir + "entries"}).exitStatus, 0);
-    change(dir + "entries/", names);
-    std::vector<std::string> argv = {build + "/tavimo-pack", "create", dir + "Tavimo.data", "--stored"};
-    for (const std::string& name : names) argv.push_back(dir + "entries/" + name);
-    EXPECT_EQ(runProcess(argv).exitStatus, 0);
-    return dir + "Tavimo.data";
-}
-
 const std::string keptPrefs =
     "\xEF\xBB\xBF\n[Settings]\nLanguage = en_GB\nGameScreen = 1\nResolution = 0\nMusicVolume = 37\n";
-
-void writeUserPrefs(const Installation& i, const std::string& text) {
-    fs::create_directories(i.saveTo());
-    writeTextFile(i.saveTo() + "Tavimo.prefs", text);
-}
 
 }  // namespace
 

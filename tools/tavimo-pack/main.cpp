@@ -14,12 +14,31 @@
 
 namespace {
 
+const char* const usageText =
+    "usage: tavimo-pack list PACK\n"
+    "       tavimo-pack extract PACK DIR [NAME...]\n"
+    "       tavimo-pack create PACK [--version 1|2] [--level 0..7] [--stored] FILE...\n"
+    "       tavimo-pack --help\n";
+
+// A usage error: the usage on standard error, status 1.
 int usage() {
-    fprintf(stderr,
-            "usage: tavimo-pack list PACK\n"
-            "       tavimo-pack extract PACK DIR [NAME...]\n"
-            "       tavimo-pack create PACK [--version 1|2] [--level 0..7] [--stored] FILE...\n");
+    fputs(usageText, stderr);
     return 1;
+}
+
+// Asked for: the usage and what each command does on standard output, status 0.
+int help() {
+    fputs(usageText, stdout);
+    fputs(
+        "\n"
+        "Lists, extracts and creates Tavimo data packs (Tavimo.data).\n"
+        "  list      prints one line per entry: name, size and stored size, separated by tabs\n"
+        "  extract   writes every entry, or the named ones, into DIR (created when missing)\n"
+        "  create    packs the FILEs under their base names: --version chooses the pack format (default 2),\n"
+        "            --level the compression level and block length (default 0), --stored keeps the\n"
+        "            entries uncompressed\n",
+        stdout);
+    return 0;
 }
 
 bool readFile(const std::string& path, std::vector<uint8_t>& bytes) {
@@ -234,6 +253,7 @@ int createPack(const std::string& path, const std::vector<std::string>& argument
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && strcmp(argv[1], "--help") == 0) return help();
     if (argc < 3) return usage();
     const std::string command = argv[1];
     const std::string pack = argv[2];
