@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "app/game.h"
-#include "app/version.h"
+#include "base/version.h"
 
 namespace {
 

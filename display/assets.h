@@ -1,14 +1,25 @@
 // Loading the game's pictures, font and sounds from the data pack "Tavimo.data".
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+// The label of the first asset the game cannot run without that failed to load (as the log's
+// "Load asset (label):" line names it); nothing when every such asset loaded. The pack is closed
+// again on every path.
+using AssetFailure = std::optional<std::string>;
+
 // The font faces (before the screen exists).
-void loadFontFile();
+AssetFailure loadFontFile();
 // The music and the two effects (before the screen exists). Long sounds go on being checked in
 // the background while the screen is set up.
-void loadSounds();
-// Waits for those checks; a sound that turned out damaged ends the game through the asset error.
-void finishSoundChecks();
-// Every picture, fitted to the current screen; also makes Shade.
-void loadImageAssets();
+AssetFailure loadSounds();
+// Waits for those checks: the label of a sound that turned out damaged.
+AssetFailure finishSoundChecks();
+// Every picture, fitted to the current screen; also makes Shade. The card pictures get new sprite
+// numbers, written into tileSprites (0 for a picture that does not decode).
+AssetFailure loadImageAssets(std::span<int64_t> tileSprites);
 // The fourteen font slots the panels draw with.
 void loadFonts();

@@ -18,6 +18,10 @@
 #include "screens/screens.h"
 #include "settings/settings.h"
 #include "support/harness.h"
+#include "support/printing.h"
+
+using enum ScreenState;
+using enum CardState;
 
 namespace {
 
@@ -257,7 +261,7 @@ void runMonkey(uint32_t seed, int64_t frames) {
         int64_t faceUp = 0, onBoard = 0, turned = 0;
         for (int64_t c = 0; c < boardColumns; ++c)
             for (int64_t r = 0; r < boardRows; ++r) {
-                const uint8_t state = board.board[c][r].state;
+                const CardState state = board.board[c][r].state;
                 if (state == FaceUp) ++faceUp;
                 if (state == FaceUp || state == Fading) ++turned;
                 if (state != Gone) ++onBoard;
@@ -283,7 +287,8 @@ void runMonkey(uint32_t seed, int64_t frames) {
         // A panel at rest stands exactly where its draw procedure placed it.
         const int64_t h = display.ScreenHeight;
         struct Resting {
-            int64_t state, slide, y, step;
+            ScreenState state;
+            int64_t slide, y, step;
         };
         const Resting panels[] = {
             {MainMenu, menus.mainMenuSlide, menus.mainMenuPanelY, menus.mainMenuSlideStep},

@@ -2,7 +2,7 @@
 // screen grabs and BMP files, sound channels, scripted input, the clock and files.
 #include <gtest/gtest.h>
 
-#include "display/pack.h"
+#include "pack/pack.h"
 #include "support/pictures.h"
 
 #include <png.h>
@@ -122,10 +122,9 @@ TEST_F(PlatformScreen, SpritesLoadCopyZoomAndFree) {
 TEST_F(PlatformScreen, TextIsBlendedInItsColourAndClipped) {
     // The game's own face, from the data pack the build made.
     std::vector<uint8_t> face;
-    Pack* pack = openPack(std::string(TAVIMO_BUILD_DIR) + "/Tavimo.data");
+    PackHandle pack = openPack(std::string(TAVIMO_BUILD_DIR) + "/Tavimo.data");
     ASSERT_NE(pack, nullptr);
     ASSERT_TRUE(extractEntryToMemory(pack, "Baloo-Regular.ttf", face));
-    closePack(pack);
     ASSERT_TRUE(initText());
     ASSERT_TRUE(registerFont("Baloo 2", false, face));
     EXPECT_FALSE(loadFont(1, "No such family", 20, false));

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "display/pack.h"
+#include "pack/pack.h"
 #include "tests/fuzz/scratch.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "display/pack.h"
+#include "pack/pack.h"
 #include "tools/tavimo-pack/pack_writer.h"
 
 namespace {
@@ -108,7 +108,7 @@ bool writeEntryBelow(int directory, const std::vector<std::string>& elements, co
 }
 
 int listPack(const std::string& path) {
-    Pack* pack = openPack(path);
+    PackHandle pack = openPack(path);
     if (!pack) {
         fprintf(stderr, "tavimo-pack: %s: not a readable pack\n", path.c_str());
         return 1;
@@ -117,7 +117,6 @@ int listPack(const std::string& path) {
     while (nextEntry(pack))
         printf("%s\t%lld\t%lld\n", entryName(pack).c_str(), (long long)entrySize(pack, 0),
                (long long)entrySize(pack, 1));
-    closePack(pack);
     if (fflush(stdout) != 0) {
         fprintf(stderr, "tavimo-pack: cannot write the listing\n");
         return 1;
@@ -126,20 +125,18 @@ int listPack(const std::string& path) {
 }
 
 int extractPack(const std::string& path, const std::string& directory, const std::vector<std::string>& names) {
-    Pack* pack = openPack(path);
+    PackHandle pack = openPack(path);
     if (!pack) {
         fprintf(stderr, "tavimo-pack: %s: not a readable pack\n", path.c_str());
         return 1;
     }
     if (mkdir(directory.c_str(), 0755) != 0 && errno != EEXIST) {
         fprintf(stderr, "tavimo-pack: %s: cannot create directory: %s\n", directory.c_str(), strerror(errno));
-        closePack(pack);
         return 1;
     }
     const int directoryFd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (directoryFd < 0) {
         fprintf(stderr, "tavimo-pack: %s: cannot open directory: %s\n", directory.c_str(), strerror(errno));
-        closePack(pack);
         return 1;
     }
     std::vector<std::string> wanted = names;
@@ -169,7 +166,6 @@ int extractPack(const std::string& path, const std::string& directory, const std
         }
     }
     close(directoryFd);
-    closePack(pack);
     return failed ? 1 : 0;
 }
 
