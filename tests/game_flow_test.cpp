@@ -234,7 +234,7 @@ void runMonkey(uint32_t seed, int64_t frames) {
                 if (loop.screenState == QuitConfirm && index == 1) continue;
                 // Apply re-opens the screen; big windows would make a million frames unaffordable.
                 if (loop.screenState == Settings && index == 6) {
-                    if (menus.pendingGameScreen != 1 || menus.pendingResolution > 2) continue;
+                    if (menus.pendingGameScreen != ScreenMode::Windowed || menus.pendingResolution > 2) continue;
                     ++applies;
                 }
                 const int64_t x = (b.left + b.right) / 2, y = (b.top + b.bottom) / 2;
@@ -278,7 +278,7 @@ void runMonkey(uint32_t seed, int64_t frames) {
         ASSERT_TRUE(settings.MusicVolume >= 0 && settings.MusicVolume <= 100) << "frame " << frame;
         ASSERT_TRUE(settings.Music == 0 || settings.Music == 1);
         ASSERT_TRUE(settings.Sounds == 0 || settings.Sounds == 1);
-        ASSERT_TRUE(settings.GameScreen >= 0 && settings.GameScreen <= 2);
+        ASSERT_TRUE(settings.GameScreen >= ScreenMode::Fullscreen && settings.GameScreen <= ScreenMode::Borderless);
         // Music that is switched off is never heard.
         if (settings.Music == 0) {
             ASSERT_NE(platform::soundStatus(MusicSound, audio.musicChannel), platform::SoundPlaying)

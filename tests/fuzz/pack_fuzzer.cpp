@@ -27,7 +27,7 @@ void fuzzBlock(const uint8_t* data, size_t size) {
 }
 
 void fuzzPack(const uint8_t* data, size_t size) {
-    Pack* pack = openPack(fuzzing::writeScratchFile("fuzz.data", data, size));
+    PackHandle pack = openPack(fuzzing::writeScratchFile("fuzz.data", data, size));
     if (!pack) return;
     static std::vector<uint8_t> buffer(1 << 20);
     examinePack(pack);
@@ -49,7 +49,6 @@ void fuzzPack(const uint8_t* data, size_t size) {
     }
     nextEntry(pack);
     extractEntry(pack, "", buffer.data(), int64_t(buffer.size()));
-    closePack(pack);
 }
 
 }  // namespace
