@@ -1,7 +1,7 @@
 # Shared helpers of the end-to-end scripts: a private Xvfb, a private home, and cleanup.
 set -euo pipefail
 
-TAVIMO="$1"; XCLOSE="$2"; DEAL="$3"; XWATCH="$4"
+TAVIMO="$1"; XCLOSE="$2"; DEAL="$3"; XWATCH="$5"
 WORK=$(mktemp -d /tmp/tavimo-e2e-XXXXXX)
 export HOME="$WORK/home"
 mkdir -p "$HOME/.Quellora/Tavimo"
