@@ -37,6 +37,7 @@ size_t readMemory(void* target, size_t size, size_t count, void* source) {
     if (size == 0) return 0;
     const size_t left = reader->bytes->size() - reader->position;
     const size_t items = std::min(count, left / size);
+    if (items == 0) return 0;  // also for empty bytes, whose data pointer may be null
     memcpy(target, reader->bytes->data() + reader->position, items * size);
     reader->position += items * size;
     return items;

@@ -2,6 +2,9 @@
 // in-game menu, completion, play again, leaving through the quit confirmations.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
 #include <random>
 
 #include "app/loop.h"
@@ -11,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/sound.h"
+#include "platform/window.h"
 #include "screens/screens.h"
 #include "settings/settings.h"
 #include "support/harness.h"
@@ -161,19 +165,29 @@ TEST(GameFlow, WholeGameWithPausesAndBothQuitConfirmations) {
     (void)dir;
 }
 
-// Random clicks, moves and keys in every state; after every frame the board and the panels must
-// still make sense.
-TEST(GameFlow, MonkeyKeepsEveryInvariant) {
+namespace {
+
+// Random input in every state, as a window system delivers it: moves, clicks (also several events
+// in one frame), keys tapped and held (Escape, M, N, the volume keys), focus lost and gained,
+// minimised and restored, and clicks aimed at the buttons of the panel on screen, so the settings
+// screen is changed, applied and re-opened. After every frame the board, the panels and the
+// settings must still make sense.
+void runMonkey(uint32_t seed, int64_t frames) {
     HarnessOptions options;
     options.width = 1024;
     options.height = 576;
     options.log = false;
     ASSERT_TRUE(startHarness(options));
-    std::mt19937 random(7);
+    std::mt19937 random(seed);
     const platform::Key keys[] = {platform::Key::Escape, platform::Key::M, platform::Key::N, platform::Key::KeypadPlus,
                                   platform::Key::KeypadMinus};
+    const platform::WindowEvent windowEvents[] = {platform::WindowEvent::FocusLost, platform::WindowEvent::FocusGained,
+                                                  platform::WindowEvent::Minimised, platform::WindowEvent::Restored};
     bool down = false;
-    for (int64_t frame = 0; frame < 30000; ++frame) {
+    platform::Key heldKey = platform::Key::KeypadPlus;
+    int64_t heldFrames = 0;  // frames left while a volume key is held
+    int64_t restarts = 0, applies = 0, windowChanges = 0;
+    for (int64_t frame = 0; frame < frames; ++frame) {
         const int action = static_cast<int>(random() % 100);
         if (action < 30) {
             platform::injectMouseMove(random() % 1024, random() % 576);
@@ -187,25 +201,88 @@ TEST(GameFlow, MonkeyKeepsEveryInvariant) {
             platform::injectKey(key, true);
             harnessFrame();
             platform::injectKey(key, false);
+        } else if (action < 59 && heldFrames == 0) {
+            // A volume key held down for up to two seconds of frames.
+            heldKey = random() % 2 ? platform::Key::KeypadPlus : platform::Key::KeypadMinus;
+            heldFrames = 1 + random() % 120;
+            platform::injectKey(heldKey, true);
+        } else if (action < 61) {
+            // One to three window events in one frame, in any order.
+            for (uint32_t n = 1 + random() % 3; n > 0; --n) platform::injectWindowEvent(windowEvents[random() % 4]);
+            ++windowChanges;
+        } else if (action < 64) {
+            // A press and release in the same instant on a button of the panel on screen.
+            const MenuButton* buttons = nullptr;
+            size_t count = 0;
+            switch (loop.screenState) {
+                case MainMenu: buttons = menus.mainMenuButtons, count = std::size(menus.mainMenuButtons); break;
+                case Settings: buttons = menus.settingsButtons, count = std::size(menus.settingsButtons); break;
+                case Help: buttons = menus.helpButtons, count = std::size(menus.helpButtons); break;
+                case Credits: buttons = menus.creditsButtons, count = std::size(menus.creditsButtons); break;
+                case QuitConfirm: buttons = menus.quitButtons, count = std::size(menus.quitButtons); break;
+                case InGameMenu: buttons = menus.inGameMenuButtons, count = std::size(menus.inGameMenuButtons); break;
+                case InGameQuitConfirm:
+                    buttons = menus.inGameQuitButtons, count = std::size(menus.inGameQuitButtons);
+                    break;
+                case Finished: buttons = menus.finishedButtons, count = std::size(menus.finishedButtons); break;
+                default: break;
+            }
+            if (buttons != nullptr) {
+                const size_t index = 1 + random() % (count - 1);
+                const MenuButton& b = buttons[index];
+                // Quitting from the main menu's confirmation ends the game; keep playing instead.
+                if (loop.screenState == QuitConfirm && index == 1) continue;
+                // Apply re-opens the screen; big windows would make a million frames unaffordable.
+                if (loop.screenState == Settings && index == 6) {
+                    if (menus.pendingGameScreen != ScreenMode::Windowed || menus.pendingResolution > 2) continue;
+                    ++applies;
+                }
+                const int64_t x = (b.left + b.right) / 2, y = (b.top + b.bottom) / 2;
+                platform::injectMouseMove(x, y);
+                platform::injectMouseButton(platform::MouseButton::Left, true);
+                platform::injectMouseButton(platform::MouseButton::Left, false);
+                down = false;
+            }
+        }
+        if (heldFrames > 0 && --heldFrames == 0) platform::injectKey(heldKey, false);
+        if (frame % 50000 == 0 && frame > 0) {
+            std::printf("monkey: %lld frames\n", static_cast<long long>(frame));
+            std::fflush(stdout);
         }
         if (!harnessFrame()) {
             // Escape in the main menu ends the game: start it again and go on.
             stopHarness();
             ASSERT_TRUE(startHarness(options));
+            ++restarts;
+            heldFrames = 0;
             continue;
         }
 
-        int64_t faceUp = 0, onBoard = 0;
+        int64_t faceUp = 0, onBoard = 0, turned = 0;
         for (int64_t c = 0; c < boardColumns; ++c)
             for (int64_t r = 0; r < boardRows; ++r) {
                 const CardState state = board.board[c][r].state;
                 if (state == FaceUp) ++faceUp;
+                if (state == FaceUp || state == Fading) ++turned;
                 if (state != Gone) ++onBoard;
             }
+        ASSERT_TRUE(loop.screenState >= StudioLogo && loop.screenState <= Finished) << "frame " << frame;
         if (loop.screenState >= Playing) {
             ASSERT_EQ(board.cardsLeft % 2, 0);
             ASSERT_EQ(board.cardsLeft, onBoard) << "frame " << frame;
             ASSERT_LE(faceUp, 2);
+            ASSERT_LE(turned, 2) << "frame " << frame;
+            ASSERT_TRUE(board.turnedCount >= 0 && board.turnedCount <= 2) << "frame " << frame;
+        }
+        // The settings stay within their ranges whatever is clicked and held.
+        ASSERT_TRUE(settings.MusicVolume >= 0 && settings.MusicVolume <= 100) << "frame " << frame;
+        ASSERT_TRUE(settings.Music == 0 || settings.Music == 1);
+        ASSERT_TRUE(settings.Sounds == 0 || settings.Sounds == 1);
+        ASSERT_TRUE(settings.GameScreen >= ScreenMode::Fullscreen && settings.GameScreen <= ScreenMode::Borderless);
+        // Music that is switched off is never heard.
+        if (settings.Music == 0) {
+            ASSERT_NE(platform::soundStatus(MusicSound, audio.musicChannel), platform::SoundPlaying)
+                << "frame " << frame;
         }
         // A panel at rest stands exactly where its draw procedure placed it.
         const int64_t h = display.ScreenHeight;
@@ -228,5 +305,21 @@ TEST(GameFlow, MonkeyKeepsEveryInvariant) {
             }
         }
     }
+    if (heldFrames > 0) platform::injectKey(heldKey, false);
     stopHarness();
+    std::printf("monkey: %lld frames, seed %u, %lld restarts, %lld applies, %lld window event bursts\n",
+                static_cast<long long>(frames), seed, static_cast<long long>(restarts), static_cast<long long>(applies),
+                static_cast<long long>(windowChanges));
+}
+
+}  // namespace
+
+TEST(GameFlow, MonkeyKeepsEveryInvariant) { runMonkey(7, 30000); }
+
+// The long run: TAVIMO_MONKEY_FRAMES (a million, say) selects it, TAVIMO_MONKEY_SEED varies it.
+TEST(GameFlow, LongMonkey) {
+    const char* frames = std::getenv("TAVIMO_MONKEY_FRAMES");
+    if (frames == nullptr) GTEST_SKIP() << "set TAVIMO_MONKEY_FRAMES to run";
+    const char* seed = std::getenv("TAVIMO_MONKEY_SEED");
+    runMonkey(seed ? static_cast<uint32_t>(std::strtoul(seed, nullptr, 10)) : 1, std::strtoll(frames, nullptr, 10));
 }

@@ -13,8 +13,8 @@
 
 namespace {
 
-// Bottom up. The pack tool, its benchmark and the fuzzer stay clear of SDL and the game: they
-// see the pack reader only.
+// Bottom up. The pack tool and its benchmark stay clear of SDL and the game: they see the pack
+// reader only. The fuzz targets see the readers they feed and the layers below them.
 const std::map<std::string, std::set<std::string>> allowedIncludes = {
     {"base", {}},
     {"pack", {}},
@@ -27,7 +27,7 @@ const std::map<std::string, std::set<std::string>> allowedIncludes = {
     {"app", {"base", "pack", "platform", "settings", "audio", "display", "game", "screens"}},
     {"tools/tavimo-pack", {"pack", "tools"}},
     {"tools/pack-bench", {"pack", "tools"}},
-    {"tests/fuzz", {"pack"}},
+    {"tests/fuzz", {"base", "pack", "platform", "settings"}},
 };
 
 // Includes that still point the wrong way, to be turned round; empty once they are.

@@ -1,25 +1,28 @@
 # Shared helpers of the end-to-end scripts: a private Xvfb, a private home, and cleanup.
 set -euo pipefail
 
-TAVIMO="$1"; XCLOSE="$2"; DEAL="$3"
+TAVIMO="$1"; XCLOSE="$2"; DEAL="$3"; XWATCH="$5"
 WORK=$(mktemp -d /tmp/tavimo-e2e-XXXXXX)
 export HOME="$WORK/home"
 mkdir -p "$HOME/.Quellora/Tavimo"
 SAVE="$HOME/.Quellora/Tavimo"
 unset LANG || true
 
-start_xvfb() {  # start_xvfb WIDTHxHEIGHT: a private X server on the first free display
-    for n in $(seq 90 190); do
-        [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-        Xvfb ":$n" -screen 0 "$1x24" -noreset -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
-        XVFB_PID=$!
-        export DISPLAY=":$n"
-        for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && return 0; sleep 0.1; done
-        kill "$XVFB_PID" 2>/dev/null || true
-    done
-    echo "Xvfb did not start" >&2
-    return 1
+start_xvfb() {  # start_xvfb WIDTHxHEIGHT: a private X server on a display number it picks itself
+    mkfifo "$WORK/displayfd"
+    Xvfb -displayfd 3 -screen 0 "$1x24" -noreset -nolisten tcp 3>"$WORK/displayfd" >"$WORK/xvfb.log" 2>&1 &
+    XVFB_PID=$!
+    local n=""
+    # Xvfb writes its display number once it accepts clients (or closes the pipe when it fails).
+    read -r -t 120 n <"$WORK/displayfd" || true
+    if [ -z "$n" ]; then
+        cat "$WORK/xvfb.log" >&2
+        fail "Xvfb did not start"
+    fi
+    export DISPLAY=":$n"
 }
+
+fail() { echo "FAILED: $*" >&2; exit 1; }
 
 cleanup() {
     [ -n "${GAME_PID:-}" ] && kill "$GAME_PID" 2>/dev/null || true
@@ -33,8 +36,8 @@ write_prefs() {  # write_prefs GAMESCREEN RESOLUTION
         "$1" "$2" >"$SAVE/Tavimo.prefs"
 }
 
-wait_for_window() {  # prints the window id once the game's window is mapped
-    for _ in $(seq 300); do
+wait_for_window() {  # prints the window id once the game's window is mapped (up to 120 s)
+    for _ in $(seq 1200); do
         local id
         id=$(xdotool search --onlyvisible --name '^Tavimo 1.1.0.0' 2>/dev/null | head -1 || true)
         if [ -n "$id" ]; then echo "$id"; return 0; fi
@@ -44,15 +47,61 @@ wait_for_window() {  # prints the window id once the game's window is mapped
     return 1
 }
 
-fail() { echo "FAILED: $*" >&2; exit 1; }
 
-# Waits until the display set-up has been logged N times (start-up, then each re-open).
+# Waits until the display set-up has been logged N times (start-up, then each re-open; up to 120 s).
 wait_for_setup() {
-    for _ in $(seq 600); do
+    for _ in $(seq 1200); do
         local count
         count=$(cat "$SAVE"/Log\ *.log 2>/dev/null | grep -c "^OffsetY: " || true)
         [ "${count:-0}" -ge "$1" ] && return 0
         sleep 0.1
     done
     fail "display set-up $1 was not logged"
+}
+
+# What the window shows, polled from the X server (xwatch). Coordinates are window coordinates;
+# window_origin sets OX OY (and W H) for the current game window.
+window_origin() {
+    local id geometry
+    id=$(wait_for_window)
+    geometry=$(xdotool getwindowgeometry "$id")
+    read -r OX OY <<<"$(sed -n 's/.*Position: \([0-9]*\),\([0-9]*\).*/\1 \2/p' <<<"$geometry")"
+    read -r W H <<<"$(sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p' <<<"$geometry")"
+}
+grab() {  # grab X Y WIDTH HEIGHT FILE
+    "$XWATCH" grab $((OX + $1)) $((OY + $2)) "$3" "$4" "$5"
+}
+watch_for() {  # watch_for X Y WIDTH HEIGHT CONDITIONS...: waits (up to 120 s) until they all hold
+    local x=$1 y=$2 w=$3 h=$4
+    shift 4
+    "$XWATCH" wait $((OX + x)) $((OY + y)) "$w" "$h" --timeout 120 "$@"
+}
+colour_of() {  # colour_of FILE: the mean colour of a grab as "R,G,B" (for messages)
+    convert "$1" -resize 1x1 -format '%[fx:int(255*r)],%[fx:int(255*g)],%[fx:int(255*b)]' info:
+}
+# A panel at rest: the panel sprites are drawn from the bottom edge up in 25 slide steps, so the
+# panel rests with its top at H + 1 - 25 * step (step = panel height / 25 + 1, panel height
+# H / 100 * 65). Most of a strip across its red header band is that red only once the panel has
+# risen, and the window stands still only once the slide is over.
+HEADER_RED="227,80,95,30"
+wait_for_panel() {
+    window_origin
+    local hd=$((H / 100 * 65)) step top
+    step=$((hd / 25 + 1)); top=$((H + 1 - 25 * step))
+    watch_for $((W / 2 - hd * 30 / 100)) $((top + hd * 4 / 100)) $((hd * 25 / 100)) $((hd * 7 / 100)) \
+        --share "$HEADER_RED,45" --save "$WORK/header.ppm" || fail "no panel header at rest"
+    watch_for 0 0 "$W" "$H" --still 700 || fail "the window did not come to rest"
+}
+wait_for_main_menu() { wait_for_panel; }
+wait_for_settings() { wait_for_panel; }
+
+# Waits until the game logged LINE (a fixed string) at least N times (default 1; up to 120 s).
+wait_for_log() {
+    for _ in $(seq 1200); do
+        local count
+        count=$(cat "$SAVE"/Log\ *.log 2>/dev/null | grep -cxF "$1" || true)
+        [ "${count:-0}" -ge "${2:-1}" ] && return 0
+        sleep 0.1
+    done
+    fail "not logged: $1"
 }

@@ -45,19 +45,21 @@ settings_spot() {  # settings_spot ROW(1-5) or apply
 SETUPS=1
 open_settings() {
     wait_for_setup "$SETUPS"
-    sleep 5   # splash or title intro, then the menu rises
-    geometry_for
+    wait_for_main_menu   # splash or title intro, then the menu rises
     read -r x y <<<"$(menu_item 2)"; click "$x" "$y"
-    sleep 1
+    wait_for_settings
     [ -n "${DEBUG_SHOTS:-}" ] && import -window root "$DEBUG_SHOTS/settings-$((++SHOT)).png" || true
 }
 apply_expecting() {  # apply_expecting WIDTH HEIGHT LABEL
     read -r x y <<<"$(settings_spot apply)"; click "$x" "$y"
     SETUPS=$((SETUPS + 1))
     wait_for_setup "$SETUPS"
-    sleep 0.5
-
-    geometry_for
+    # The re-opened window takes its new size as the window system maps it.
+    for _ in $(seq 1200); do
+        geometry_for
+        [ "$W" = "$1" ] && [ "$H" = "$2" ] && break
+        sleep 0.1
+    done
     echo "after apply: ${W}x${H} (expected $1x$2)"
     [ "$W" = "$1" ] && [ "$H" = "$2" ] || fail "window is ${W}x${H}, not $1x$2"
     LOG=$(cat "$SAVE"/Log\ *.log)
@@ -81,12 +83,22 @@ for _ in 1 2 3 4 5 6; do click "$x" "$y"; done                            # 1920
 apply_expecting 1024 576 "Screenheight:		576"
 
 # A game still starts on the new screen: the board replaces the title picture.
-sleep 4
-geometry_for
-xdotool key F2; sleep 0.5
+screenshot() {  # F2, then wait until the game has logged one more saved screenshot
+    local before
+    before=$(cat "$SAVE"/Log\ *.log | grep -cxF "Saving screenshot:		OK" || true)
+    xdotool key F2
+    wait_for_log "Saving screenshot:		OK" $((before + 1))
+}
+wait_for_main_menu
+screenshot
 read -r x y <<<"$(menu_item 1)"; click "$x" "$y"
-sleep 1.5
-xdotool key F2; sleep 0.5
+# The board: the first card's back (its top-left corner, where the log's last set-up put it).
+LOG=$(cat "$SAVE"/Log\ *.log)
+ox=$(sed -n 's/^OffsetX: \t\t//p' <<<"$LOG" | tail -1)
+oy=$(sed -n 's/^OffsetY: \t\t//p' <<<"$LOG" | tail -1)
+watch_for $((ox + 8)) $((oy + 8)) 20 20 --colour "224,101,115,30" || fail "no board"
+watch_for 0 0 "$W" "$H" --still 700 || fail "the board did not come to rest"
+screenshot
 mapfile -t shots < <(ls -t "$SAVE"/Tavimo\ *.bmp)
 [ "${#shots[@]}" -ge 2 ] || fail "screenshots missing"
 cmp -s "${shots[0]}" "${shots[1]}" && fail "the game did not start"

@@ -4,31 +4,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "pack/pack.h"
+#include "tests/fuzz/scratch.h"
 
 namespace {
-
-std::string packPath() {
-    static std::string path;
-    if (path.empty()) {
-        // Every input is written to a file: memory-backed /dev/shm keeps that cheap.
-        char shared[] = "/dev/shm/tavimo-pack-fuzz-XXXXXX";
-        char temporary[] = "/tmp/tavimo-pack-fuzz-XXXXXX";
-        const char* dir = mkdtemp(shared);
-        if (!dir) dir = mkdtemp(temporary);
-        if (!dir) abort();
-        path = std::string(dir) + "/fuzz.data";
-        static std::string directory = dir;
-        atexit([] {
-            unlink(path.c_str());
-            rmdir(directory.c_str());
-        });
-    }
-    return path;
-}
 
 void fuzzBlock(const uint8_t* data, size_t size) {
     if (size < 2) return;
@@ -44,25 +27,23 @@ void fuzzBlock(const uint8_t* data, size_t size) {
 }
 
 void fuzzPack(const uint8_t* data, size_t size) {
-    const std::string path = packPath();
-    FILE* file = fopen(path.c_str(), "wb");
-    if (!file) abort();
-    if (size > 0 && fwrite(data, 1, size, file) != size) abort();
-    fclose(file);
-    PackHandle pack = openPack(path);
+    PackHandle pack = openPack(fuzzing::writeScratchFile("fuzz.data", data, size));
     if (!pack) return;
     static std::vector<uint8_t> buffer(1 << 20);
     examinePack(pack);
+    // Entries may share a name; a lookup by name finds the first of them.
+    std::map<std::string, int64_t> firstSizes;
     int visited = 0;
     while (nextEntry(pack) && visited++ < 64) {
         const std::string name = entryName(pack);
         const int64_t decoded = entrySize(pack, 0);
+        const int64_t named = firstSizes.emplace(name, decoded).first->second;
         const int64_t n = extractEntry(pack, "", buffer.data(), int64_t(buffer.size()));
         if (n != -1 && n != decoded) abort();
         if (decoded <= (16 << 20)) {
             std::vector<uint8_t> block;
-            const bool ok = extractEntryToMemory(pack, name.empty() ? std::string() : name, block);
-            if (ok && int64_t(block.size()) != decoded) abort();
+            const bool ok = extractEntryToMemory(pack, name, block);
+            if (ok && int64_t(block.size()) != (name.empty() ? decoded : named)) abort();
         }
         extractEntry(pack, name, buffer.data(), decoded < 0 ? 0 : (decoded > 1 << 20 ? 1 << 20 : decoded) - 1);
     }
