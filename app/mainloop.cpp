@@ -5,6 +5,7 @@
 #include "app/loop.h"
 #include "app/panels.h"
 #include "audio/audio.h"
+#include "display/assets.h"
 #include "display/display.h"
 #include "display/screenshot.h"
 #include "display/sprite_slots.h"
@@ -114,6 +115,9 @@ void advanceTitle() {
     if (loop.screenState == StudioLogo) {
         loop.frameCounter += 1;
         if (loop.frameCounter > 100) {
+            // Every picture has been checked by the end of the splash.
+            platform::decodeAllPictures();
+            checkDecodedPictures();
             loop.screenState = TitleIntro;
             platform::freeSprite(StudioPicture);
             loop.frameCounter = 0;
@@ -176,8 +180,10 @@ bool runFrame() {
          event = platform::nextWindowEvent()) {
         if (settings.GameScreen > 0) handleWindowEvent(event);
     }
-    // 2. Present the previous frame.
+    // 2. Present the previous frame (pictures still waiting are decoded while it waits; one that
+    // turns out not to decode is reported now).
     platform::flip();
+    checkDecodedPictures();
 
     if (!platform::isScreenActive()) {
         inactiveFrame();

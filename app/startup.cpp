@@ -139,13 +139,41 @@ int64_t createDirectoryPath(const std::string& path) {
     return result;
 }
 
-void setUpDisplay() {
+namespace {
+
+// The picture the player sees first on a new screen (the splash at start-up, the title with its
+// logo after a re-open) goes up as soon as it is loaded, in the window shown at once; fonts and
+// panels are then prepared behind it. The main loop's first frame draws the same picture again.
+void showFirstPicture(int64_t picture) {
+    platform::setBilinearFiltering(true);
+    for (int pass = 0; pass < 2; ++pass) {
+        platform::displaySpriteOpaque(picture, 0, 0);
+        if (picture == TitlePicture) platform::displaySpriteAlpha(Logo, display.logoX, display.logoY);
+        if (pass == 1) break;
+        if (settings.GameScreen == 1 || settings.GameScreen == 2) {
+            platform::showWindow();
+            platform::activateWindow();
+        }
+        platform::flip();
+    }
+}
+
+}  // namespace
+
+void setUpDisplay(int64_t firstPicture) {
     if (!openGameScreen()) fatalStartupError("tErrorSCREEN", "");
     display.AspectRatio = classifyAspectRatio(display.ScreenWidth, display.ScreenHeight);
     logValue("AspectRatio:", display.AspectRatio);
     computeBoardLayout();
-    loadImageAssets();
-    placeLogo(platform::spriteWidth(Logo), platform::spriteHeight(Logo));
+    if (firstPicture == StudioPicture) {
+        loadImageAssets(firstPicture, [] { showFirstPicture(StudioPicture); });
+        placeLogo(platform::spriteWidth(Logo), platform::spriteHeight(Logo));
+    } else {
+        // The title is shown with its logo, the last of the pictures it needs.
+        loadImageAssets(firstPicture);
+        placeLogo(platform::spriteWidth(Logo), platform::spriteHeight(Logo));
+        showFirstPicture(firstPicture);
+    }
     loadFonts();
     drawMainMenu();
     drawInGameMenu();
@@ -228,7 +256,7 @@ void startUp(int argc, char** argv) {
     // 14 to 20.
     loadFontFile();
     loadSounds();
-    setUpDisplay();
+    setUpDisplay(StudioPicture);
 
     // 21 to 23.
     if (settings.GameScreen == 1 || settings.GameScreen == 2) {

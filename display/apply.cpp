@@ -10,6 +10,7 @@
 #include "audio/audio.h"
 #include "display/display.h"
 #include "display/screen_modes.h"
+#include "display/sprite_slots.h"
 #include "platform/input.h"
 #include "platform/screen.h"
 #include "screens/screens.h"
@@ -70,7 +71,7 @@ void applySettings() {
     settings.GameScreen = m.pendingGameScreen;
     settings.Resolution = m.pendingResolution;
     chooseScreenSize();
-    setUpDisplay();
+    setUpDisplay(TitlePicture);
     if (settings.GameScreen == 1 || settings.GameScreen == 2) {
         platform::showWindow();
         platform::activateWindow();

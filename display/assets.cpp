@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,23 @@ struct Buffer {
 
 void logLoaded(const std::string& label) { logValue("Load asset (" + label + "):", "OK"); }
 
+// A picture that is not fatal but does not decode: its slot stays empty and the game runs on.
+void logUnreadable(const std::string& label) { logValue("Load asset (" + label + "):", "UNREADABLE"); }
+
+// Pictures are decoded after loading, when first needed or while frames wait; what was loaded is
+// remembered so that a picture found not to decode later is still reported under its label.
+struct LoadedPicture {
+    int64_t sprite;
+    std::string label;
+    bool fullScreen;  // fatal when it does not decode
+    bool reported = false;
+};
+std::vector<LoadedPicture> loadedPictures;
+int64_t failedDecodesSeen = 0;
+// Once the first picture is on screen, the pictures loaded after it are decoded at once: their log
+// line then says whether they decode, and the time is spent behind a picture already shown.
+bool decodeAtLoad = false;
+
 int64_t roundToEven(double value) {
     // Sizes computed in real arithmetic are held in single precision and rounded to the nearest
     // integer, halves to even.
@@ -68,7 +86,7 @@ struct FullScreenPicture {
     const char* label;
 };
 
-void loadFullScreenPicture(Pack* pack, const FullScreenPicture& picture) {
+void loadFullScreenPicture(Pack* pack, const FullScreenPicture& picture, int64_t firstPicture) {
     Buffer buffer(fullScreenCapacity);
     if (buffer.bytes == nullptr) {
         closePack(pack);
@@ -80,20 +98,30 @@ void loadFullScreenPicture(Pack* pack, const FullScreenPicture& picture) {
 
     // Fitted once to the screen width, so every frame draws it unscaled (decoded and fitted when
     // first shown, or earlier while frames wait).
-    if (platform::loadSpriteFitted(picture.slot, buffer.bytes, static_cast<size_t>(length), display.ScreenWidth) == 0) {
+    // The picture shown first is needed at once anyway: decoding it here reports a failure in its
+    // place.
+    if (platform::loadSpriteFitted(picture.slot, buffer.bytes, static_cast<size_t>(length), display.ScreenWidth) == 0 ||
+        (picture.slot == firstPicture && !platform::decodeSpriteNow(picture.slot))) {
         closePack(pack);
         fatalAssetError(std::string("image - ") + picture.label);
     }
+    loadedPictures.push_back({picture.slot, picture.label, true});
     logLoaded(picture.label);
 }
 
 // A sprite picture: a failed allocation skips it silently, a missing entry is fatal, a picture
-// that does not decode leaves the slot empty.
+// that does not decode leaves the slot empty and is logged as such.
 int64_t loadPicture(Pack* pack, const std::string& entry, int64_t target, int64_t capacity, const std::string& label) {
     Buffer buffer(capacity);
     if (buffer.bytes == nullptr) return 0;
     const int64_t length = extractOrFail(pack, entry, buffer, capacity, label);
     const int64_t sprite = platform::loadSprite(target, buffer.bytes, static_cast<size_t>(length));
+    if (sprite == 0 || (decodeAtLoad && !platform::decodeSpriteNow(sprite))) {
+        if (sprite != 0) platform::freeSprite(target == platform::NewSprite ? sprite : target);
+        logUnreadable(label);
+        return 0;
+    }
+    loadedPictures.push_back({sprite, label, false});
     logLoaded(label);
     return sprite;
 }
@@ -134,13 +162,22 @@ void loadSounds() {
     closePack(pack);
 }
 
-void loadImageAssets() {
+void loadImageAssets(int64_t firstPicture, const std::function<void()>& firstPictureLoaded) {
+    loadedPictures.clear();
+    decodeAtLoad = false;
+    failedDecodesSeen = platform::failedDecodeCount();
     Pack* pack = openPack(packPath());
     if (pack == nullptr) fatalAssetError("");
 
     static const FullScreenPicture fullScreen[] = {
         {TitlePicture, "title_", "title"}, {StudioPicture, "quellora_", "quellora"}, {Background, "03_", "background"}};
-    for (const FullScreenPicture& picture : fullScreen) loadFullScreenPicture(pack, picture);
+    for (const FullScreenPicture& picture : fullScreen) {
+        loadFullScreenPicture(pack, picture, firstPicture);
+        if (picture.slot == firstPicture && firstPictureLoaded) {
+            firstPictureLoaded();
+            decodeAtLoad = true;
+        }
+    }
 
     loadPicture(pack, "shadow.png", ShadowPicture, pictureCapacity, "shadow.png");
     loadPicture(pack, "pointer.png", Pointer, pictureCapacity, "pointer.png");
@@ -188,6 +225,20 @@ void loadImageAssets() {
 
     platform::copySprite(ShadowPicture, Shade);
     platform::zoomSprite(Shade, display.ScreenWidth, display.ScreenHeight);
+    // The splash is shown only at start-up; a re-opened screen does not keep it.
+    if (firstPicture != StudioPicture) platform::freeSprite(StudioPicture);
+    decodeAtLoad = false;
+}
+
+void checkDecodedPictures() {
+    if (platform::failedDecodeCount() == failedDecodesSeen) return;
+    failedDecodesSeen = platform::failedDecodeCount();
+    for (LoadedPicture& picture : loadedPictures) {
+        if (picture.reported || !platform::spriteUnreadable(picture.sprite)) continue;
+        picture.reported = true;
+        if (picture.fullScreen) fatalAssetError("image - " + picture.label);
+        logUnreadable(picture.label);
+    }
 }
 
 void loadFonts() {

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <thread>
 
+#include "support/pictures.h"
 #include "support/process.h"
 
 namespace fs = std::filesystem;
@@ -97,6 +98,14 @@ std::string changedPack(const std::function<void(const std::string&, std::vector
     for (const std::string& name : names) argv.push_back(dir + "entries/" + name);
     EXPECT_EQ(runProcess(argv).exitStatus, 0);
     return dir + "Tavimo.data";
+}
+
+// Flips 64 bytes inside a picture's image data, with its chunk checksum left wrong or made right.
+void damageEntry(const std::string& path, bool fixChecksum) {
+    const std::string text = readTextFile(path);
+    std::vector<uint8_t> bytes(text.begin(), text.end());
+    ASSERT_TRUE(damageImageData(bytes, 4000, 64, fixChecksum));
+    writeTextFile(path, std::string(bytes.begin(), bytes.end()));
 }
 
 const std::string keptPrefs =
@@ -201,6 +210,17 @@ TEST(Startup, AssetFailuresEndWithTheirLabelAndStatusOne) {
              writeTextFile(dir + "title_16x9.png", std::string(5000, 'x'));
          },
          "Load asset (image - title):\t\tFAILED"},
+        // Damaged image data: with the chunk checksum wrong it is found at load, with it made
+        // right only by decoding (the splash at once, the title while the splash is shown).
+        {"splash image data flipped, checksum wrong",
+         [](const std::string& dir, std::vector<std::string>&) { damageEntry(dir + "quellora_16x9.png", false); },
+         "Load asset (image - quellora):\t\tFAILED"},
+        {"splash image data flipped, checksum right",
+         [](const std::string& dir, std::vector<std::string>&) { damageEntry(dir + "quellora_16x9.png", true); },
+         "Load asset (image - quellora):\t\tFAILED"},
+        {"title image data flipped, checksum right",
+         [](const std::string& dir, std::vector<std::string>&) { damageEntry(dir + "title_16x9.png", true); },
+         "Load asset (image - title):\t\tFAILED"},
         {"corrupt sound",
          [](const std::string& dir, std::vector<std::string>&) {
              writeTextFile(dir + "collect_item_14.ogg", "OggS but not really a sound");
@@ -221,6 +241,36 @@ TEST(Startup, AssetFailuresEndWithTheirLabelAndStatusOne) {
         EXPECT_EQ(lastLine(findLog(i.saveTo())), c.lastLogLine);
         EXPECT_NE(result.output.find("Tavimo::"), std::string::npos);
         EXPECT_EQ(readTextFile(i.saveTo() + "Tavimo.prefs"), keptPrefs);
+    }
+}
+
+// A card picture that does not decode is logged as such (never "OK"), its card stays empty and the
+// game runs on; the preferences are saved as usual at the end.
+TEST(Startup, UndecodableCardIsLoggedAndTheGameRunsOn) {
+    for (const bool fixChecksum : {false, true}) {
+        SCOPED_TRACE(fixChecksum ? "checksum right" : "checksum wrong");
+        Installation i = install(changedPack([fixChecksum](const std::string& dir, std::vector<std::string>&) {
+            damageEntry(dir + "tile05.png", fixChecksum);
+        }));
+        writeUserPrefs(i, keptPrefs);
+        Process process = startProcess({i.dir + "tavimo", "/LOG"}, environmentFor(i));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (std::chrono::steady_clock::now() < deadline &&
+               findLog(i.saveTo()).find("OffsetY: ") == std::string::npos && kill(process.pid, 0) == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        signalProcess(process, SIGTERM);
+        ProcessResult result = waitProcess(process, 60);
+        EXPECT_EQ(result.exitStatus, 0) << result.output;
+        const std::string log = findLog(i.saveTo());
+        const std::string okLine = "Load asset (temps):\t\tOK\n";
+        size_t ok = 0, unreadable = 0;
+        for (size_t p = log.find("Load asset (temps):"); p != std::string::npos;
+             p = log.find("Load asset (temps):", p + 1))
+            (log.compare(p, okLine.size(), okLine) == 0 ? ok : unreadable) += 1;
+        EXPECT_EQ(ok, 29u) << log;
+        EXPECT_EQ(unreadable, 1u) << log;
+        EXPECT_NE(log.find("Load asset (temps):\t\tUNREADABLE\n"), std::string::npos) << log;
+        EXPECT_NE(readTextFile(i.saveTo() + "Tavimo.prefs").find("\nMusicVolume = 37\n"), std::string::npos);
     }
 }
 
