@@ -20,6 +20,9 @@ void showError(const std::string& message) {
     const std::string title = std::string("Tavimo::") + lookupText("tErrorERROR");
     std::fprintf(stderr, "%s: %s\n", title.c_str(), message.c_str());
     std::fflush(stderr);
+    // The box waits for the player; a termination signal must still end the game.
+    platform::terminationEndsAtOnce(true);
+    if (platform::terminationRequested()) return;
     platform::showMessageBox(title, message);
 }
 

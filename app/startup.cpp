@@ -231,6 +231,7 @@ void startUp(int argc, char** argv) {
         logValue("Language:", record.name);
         if (record.code == settings.Language) known = true;
     });
+    for (const auto& [label, value] : languageSkipLines()) logValue(label, value);
     logLine("");
     logLine("[STARTING GAME]");
     if (!known) settings.Language = "en_GB";
@@ -257,6 +258,9 @@ void startUp(int argc, char** argv) {
     loadFontFile();
     loadSounds();
     setUpDisplay(StudioPicture);
+
+    // Every sound is known to decode before the main loop starts.
+    finishSoundChecks();
 
     // 21 to 23.
     if (settings.GameScreen == 1 || settings.GameScreen == 2) {

@@ -32,6 +32,9 @@ constexpr int64_t logoCapacity = 409600;
 constexpr int64_t pictureCapacity = 204800;  // every other picture
 
 const char* const fontFamily = "Baloo";
+const char* const boldFace = "Baloo-Bold.ttf";
+const char* const soundEntries[] = {"music.ogg", "points_ticker_bonus_score_reward_jingle_01.ogg",
+                                    "collect_item_14.ogg"};
 
 std::string packPath() { return paths.GameDir + "Tavimo.data"; }
 
@@ -134,23 +137,28 @@ void loadFontFile() {
     Buffer buffer(fontCapacity);
     const int64_t length = extractOrFail(pack, "Baloo-Regular.ttf", buffer, fontCapacity, "font");
     // The face is handed to the font system from memory: nothing is written to a shared
-    // temporary directory.
-    platform::registerFont(fontFamily, false, std::vector<uint8_t>(buffer.bytes, buffer.bytes + length));
-    // A real bold face makes the bold labels crisper than a synthetic one; it is optional.
-    std::vector<uint8_t> bold;
-    if (extractEntryToMemory(pack, "Baloo-Bold.ttf", bold) && !bold.empty())
-        platform::registerFont(fontFamily, true, std::move(bold));
+    // temporary directory. It is opened and every glyph loaded once here, so a damaged face
+    // stops the game now rather than leaving its labels empty.
+    if (!platform::registerFont(fontFamily, false, std::vector<uint8_t>(buffer.bytes, buffer.bytes + length))) {
+        closePack(pack);
+        fatalAssetError("font");
+    }
     logLoaded("Baloo-Regular.ttf");
+    // A real bold face makes the bold labels crisper than a synthetic one; it is optional, and
+    // without a usable one the regular face is emboldened.
+    std::vector<uint8_t> bold;
+    if (!extractEntryToMemory(pack, boldFace, bold) || bold.empty())
+        logValue("Load asset (" + std::string(boldFace) + "):", "missing, bold drawn from Baloo-Regular.ttf");
+    else if (!platform::registerFont(fontFamily, true, std::move(bold)))
+        logValue("Load asset (" + std::string(boldFace) + "):", "damaged, bold drawn from Baloo-Regular.ttf");
     closePack(pack);
 }
 
 void loadSounds() {
     Pack* pack = openPack(packPath());
     if (pack == nullptr) fatalAssetError("music and sfx");
-    static const char* const entries[] = {"music.ogg", "points_ticker_bonus_score_reward_jingle_01.ogg",
-                                          "collect_item_14.ogg"};
     for (int64_t number = MusicSound; number <= MatchSound; ++number) {
-        const std::string entry = entries[number];
+        const std::string entry = soundEntries[number];
         Buffer buffer(fontCapacity);
         const int64_t length = extractOrFail(pack, entry, buffer, fontCapacity, entry);
         if (!platform::loadSound(number, std::vector<uint8_t>(buffer.bytes, buffer.bytes + length))) {
@@ -160,6 +168,12 @@ void loadSounds() {
         logLoaded(entry);
     }
     closePack(pack);
+}
+
+void finishSoundChecks() {
+    int64_t failed = -1;
+    if (!platform::soundsDecode(failed))
+        fatalAssetError(failed >= MusicSound && failed <= MatchSound ? soundEntries[failed] : "music and sfx");
 }
 
 void loadImageAssets(int64_t firstPicture, const std::function<void()>& firstPictureLoaded) {

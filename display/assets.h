@@ -6,8 +6,11 @@
 
 // The font faces (before the screen exists).
 void loadFontFile();
-// The music and the two effects (before the screen exists).
+// The music and the two effects (before the screen exists). Long sounds go on being checked in
+// the background while the screen is set up.
 void loadSounds();
+// Waits for those checks; a sound that turned out damaged ends the game through the asset error.
+void finishSoundChecks();
 // Every picture, fitted to the current screen; also makes Shade. The first picture to be shown
 // (StudioPicture at start-up, TitlePicture after a re-open) is decoded at once, and
 // `firstPictureLoaded` (when given) is called as soon as it is: the pictures loaded after that are

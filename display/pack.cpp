@@ -1,6 +1,10 @@
 // Reader for the game's data pack "Tavimo.data": entry directory, lookup, walk and the block decoder.
 #include "display/pack.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <memory>
 
@@ -230,8 +234,28 @@ int64_t decodeStream(const uint8_t* in, int64_t inLength, uint8_t* out, int64_t 
     return runStream(in, inLength, out, capacity);
 }
 
+namespace {
+
+// Only a regular file is a pack: a named pipe or a device in its place is refused without
+// waiting (the open does not block, and its type is checked before anything is read).
+FILE* openRegularForReading(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return nullptr;
+    struct stat info {};
+    const int flags = fcntl(fd, F_GETFL);
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        close(fd);
+        return nullptr;
+    }
+    FILE* file = fdopen(fd, "rb");
+    if (!file) close(fd);
+    return file;
+}
+
+}  // namespace
+
 Pack* openPack(const std::string& path) {
-    FILE* file = fopen(path.c_str(), "rb");
+    FILE* file = openRegularForReading(path);
     if (!file) return nullptr;
     uint8_t magic[4];
     int64_t length = -1;

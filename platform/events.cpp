@@ -170,7 +170,17 @@ bool driverNamed(const char* name) {
     return asked != nullptr && SDL_strcasecmp(asked, name) == 0;
 }
 
-void onTerminationSignal(int) { terminationFlag.store(true); }
+// While an error box waits nothing looks at the flag, so the signal then ends the process at
+// once, by its default action.
+std::atomic<bool> endAtOnce{false};
+
+void onTerminationSignal(int number) {
+    terminationFlag.store(true);
+    if (endAtOnce.load()) {
+        signal(number, SIG_DFL);
+        raise(number);
+    }
+}
 
 }  // namespace
 
@@ -349,12 +359,15 @@ bool showMessageBox(const std::string& title, const std::string& message) {
 
 bool terminationRequested() { return terminationFlag.load(); }
 
+void terminationEndsAtOnce(bool atOnce) { endAtOnce.store(atOnce); }
+
 void installTerminationHandlers() {
     keepSdlOutOfSignals();
     struct sigaction action {};
     action.sa_handler = onTerminationSignal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
+    // No SA_RESTART: a call the signal interrupts returns instead of waiting on.
+    action.sa_flags = 0;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
 }

@@ -43,12 +43,31 @@ int64_t fileSize(const std::string& path) {
     return static_cast<int64_t>(info.st_size);
 }
 
-bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
-    bytes.clear();
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+int openRegularFile(const std::string& path) {
+    // O_NONBLOCK keeps the open of a named pipe or a device from waiting for a writer; only a
+    // regular file is kept, and it is read in the usual blocking way.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return -1;
     struct stat info {};
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return -1;
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
+void closeFile(int fd) {
+    if (fd >= 0) close(fd);
+}
+
+bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes, size_t limit) {
+    bytes.clear();
+    const int fd = openRegularFile(path);
+    if (fd < 0) return false;
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || static_cast<uint64_t>(info.st_size) > limit) {
         close(fd);
         return false;
     }
@@ -56,8 +75,9 @@ bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
     uint8_t chunk[65536];
     for (;;) {
         const ssize_t got = read(fd, chunk, sizeof chunk);
-        if (got < 0) {
-            if (errno == EINTR) continue;
+        if (got < 0 && errno == EINTR) continue;
+        // A file that grows while it is read is held to the same limit.
+        if (got < 0 || static_cast<size_t>(got) > limit - bytes.size()) {
             close(fd);
             bytes.clear();
             return false;
@@ -74,6 +94,10 @@ bool writeFileAtomically(const std::string& path, const std::string& bytes) {
     const std::string directory = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     if (name.empty()) return false;
+    // A named pipe, a device or a directory in the file's place is the player's, not ours to
+    // replace.
+    struct stat existing {};
+    if (stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) return false;
     std::string temporary = directory + "." + name + ".XXXXXX";
     const int fd = mkstemp(temporary.data());
     if (fd < 0) return false;

@@ -3,6 +3,8 @@
 #include "platform/sound.h"
 
 #include <algorithm>
+#include <atomic>
+#include <climits>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -20,6 +22,8 @@ constexpr int mixRate = 44100;
 constexpr size_t channelCount = 32;
 // Sounds longer than this are streamed instead of decoded at load.
 constexpr double longestDecodedSeconds = 10.0;
+// A streamed sound's first seconds are decoded at load; the rest is checked in the background.
+constexpr double checkedAtLoadSeconds = 3.0;
 
 //---- Ogg Vorbis from memory -------------------------------------------------------------------
 
@@ -55,6 +59,42 @@ long tellMemory(void* source) { return static_cast<long>(static_cast<MemoryReade
 
 const ov_callbacks memoryCallbacks{readMemory, seekMemory, nullptr, tellMemory};
 
+// How much each channel of a Vorbis stream adds to the left and the right output, in the
+// stream's own channel order. Front channels go to their side, the centre to both at -3 dB,
+// surround and rear channels to their side at -3 dB, a rear centre to both at half, and the
+// low-frequency channel is left out; each side is then scaled so that full scale stays full scale.
+// Beyond eight channels the order is not defined, and every channel goes to both sides alike.
+void downMixWeights(int channels, std::vector<float>& left, std::vector<float>& right) {
+    constexpr float h = 0.70710678f;
+    // Per layout: for each channel its weight on the left and on the right.
+    static const std::vector<std::pair<float, float>> layouts[9] = {
+        {},
+        {{1, 1}},
+        {{1, 0}, {0, 1}},
+        {{1, 0}, {h, h}, {0, 1}},
+        {{1, 0}, {0, 1}, {h, 0}, {0, h}},
+        {{1, 0}, {h, h}, {0, 1}, {h, 0}, {0, h}},
+        {{1, 0}, {h, h}, {0, 1}, {h, 0}, {0, h}, {0, 0}},
+        {{1, 0}, {h, h}, {0, 1}, {h, 0}, {0, h}, {0.5f, 0.5f}, {0, 0}},
+        {{1, 0}, {h, h}, {0, 1}, {h, 0}, {0, h}, {h, 0}, {0, h}, {0, 0}},
+    };
+    left.assign(static_cast<size_t>(channels), 1.0f);
+    right.assign(static_cast<size_t>(channels), 1.0f);
+    if (channels <= 8) {
+        for (int c = 0; c < channels; ++c) {
+            left[static_cast<size_t>(c)] = layouts[channels][static_cast<size_t>(c)].first;
+            right[static_cast<size_t>(c)] = layouts[channels][static_cast<size_t>(c)].second;
+        }
+    }
+    float leftSum = 0.0f, rightSum = 0.0f;
+    for (int c = 0; c < channels; ++c) {
+        leftSum += left[static_cast<size_t>(c)];
+        rightSum += right[static_cast<size_t>(c)];
+    }
+    for (float& w : left) w /= leftSum;
+    for (float& w : right) w /= rightSum;
+}
+
 // An open decoder over a sound's bytes, producing stereo float frames at the file's own rate.
 struct Decoder {
     OggVorbis_File file{};
@@ -62,6 +102,8 @@ struct Decoder {
     bool open = false;
     int channels = 0;
     long rate = 0;
+    int64_t holes = 0;  // gaps in the data (pages lost to a wrong checksum, say)
+    std::vector<float> leftWeights, rightWeights;
 
     Decoder() = default;
     Decoder(const Decoder&) = delete;
@@ -79,22 +121,37 @@ struct Decoder {
         if (info == nullptr || info->channels < 1 || info->rate < 1000 || info->rate > 384000) return false;
         channels = info->channels;
         rate = info->rate;
+        downMixWeights(channels, leftWeights, rightWeights);
         return true;
     }
 
-    // Appends up to `frames` stereo frames; 0 at the end, -1 on a broken stream.
+    // Appends up to `frames` stereo frames; 0 at the end, -1 on a broken stream. A gap in the
+    // data is counted and decoding goes on after it.
     long decode(std::vector<float>& out, int frames) {
         for (;;) {
             float** pcm = nullptr;
             int section = 0;
             const long got = ov_read_float(&file, &pcm, frames, &section);
-            if (got == OV_HOLE) continue;  // a gap in the data: decoding goes on after it
+            if (got == OV_HOLE) {
+                ++holes;
+                continue;
+            }
             if (got <= 0) return got == 0 ? 0 : -1;
-            const float* left = pcm[0];
-            const float* right = channels > 1 ? pcm[1] : pcm[0];
+            // A chained stream may change its layout from one link to the next.
+            const vorbis_info* info = ov_info(&file, -1);
+            if (info == nullptr || info->channels < 1) return -1;
+            if (info->channels != channels) {
+                channels = info->channels;
+                downMixWeights(channels, leftWeights, rightWeights);
+            }
             for (long i = 0; i < got; ++i) {
-                out.push_back(left[i]);
-                out.push_back(right[i]);
+                float left = 0.0f, right = 0.0f;
+                for (int c = 0; c < channels; ++c) {
+                    left += pcm[c][i] * leftWeights[static_cast<size_t>(c)];
+                    right += pcm[c][i] * rightWeights[static_cast<size_t>(c)];
+                }
+                out.push_back(left);
+                out.push_back(right);
             }
             return got;
         }
@@ -124,6 +181,15 @@ struct Channel {
     double cursor = 0.0;  // position in pending, in source frames
     double step = 1.0;    // source frames per mixed frame
     bool sourceEnded = false;
+    int64_t framesSinceStart = 0;  // frames read since the stream last started from its beginning
+};
+
+// A streamed sound decoded from start to end on a thread of its own.
+struct SoundCheck {
+    int64_t number = 0;
+    std::shared_ptr<const SoundData> data;
+    SDL_Thread* thread = nullptr;
+    std::atomic<bool> decodes{false};
 };
 
 struct SoundState {
@@ -132,6 +198,8 @@ struct SoundState {
     Channel channels[channelCount];
     int64_t nextHandle = 1;
     std::vector<float> mix;
+    std::vector<std::unique_ptr<SoundCheck>> checks;
+    std::atomic<bool> stopChecks{false};
 };
 
 // Never destroyed: the audio thread may still run while the process ends.
@@ -146,13 +214,20 @@ void unlock() {
 }
 
 // Makes sure pending holds the source frames up to index `needed`; false once the sound has no
-// more of them.
+// more of them. Every read moves through the stream, and a loop that comes round without a single
+// frame, or a stream that fails, ends the channel: the mixer never spins while it holds the lock.
 bool fillPending(Channel& channel, size_t needed) {
     while (channel.pending.size() / 2 <= needed) {
         if (channel.sourceEnded) return false;
         const long got = channel.decoder->decode(channel.pending, 2048);
-        if (got > 0) continue;
-        if (got == 0 && channel.loop && ov_pcm_seek(&channel.decoder->file, 0) == 0) continue;  // seamless loop
+        if (got > 0) {
+            channel.framesSinceStart += got;
+            continue;
+        }
+        if (got == 0 && channel.loop && channel.framesSinceStart > 0 && ov_pcm_seek(&channel.decoder->file, 0) == 0) {
+            channel.framesSinceStart = 0;  // seamless loop
+            continue;
+        }
         channel.sourceEnded = true;
     }
     return true;
@@ -256,6 +331,54 @@ std::vector<float> resample(const std::vector<float>& frames, long rate) {
     return out;
 }
 
+// Decodes a sound from its start, all of it or its first `seconds`. False when the stream fails,
+// has a gap, gives no frame at all, or ends before the length its pages promise. The decoded
+// frames go to `frames` when given. Freeing the sounds stops a check early (its result is then moot).
+bool checkDecodes(const std::vector<uint8_t>& ogg, double seconds, std::vector<float>* frames, long* rate) {
+    Decoder decoder;
+    if (!decoder.start(ogg)) return false;
+    if (rate != nullptr) *rate = decoder.rate;
+    const ogg_int64_t promised = ov_pcm_total(&decoder.file, -1);
+    const int64_t wanted =
+        seconds > 0.0 ? static_cast<int64_t>(seconds * static_cast<double>(decoder.rate)) : INT64_MAX;
+    std::vector<float> scratch;
+    std::vector<float>& out = frames != nullptr ? *frames : scratch;
+    int64_t total = 0;
+    while (total < wanted) {
+        if (state.stopChecks.load()) return false;
+        if (frames == nullptr) scratch.clear();
+        const long got = decoder.decode(out, 4096);
+        if (got < 0 || decoder.holes > 0) return false;
+        if (got == 0) break;
+        total += got;
+    }
+    if (total == 0) return false;
+    return total >= wanted || promised < 0 || total >= promised;
+}
+
+int runCheck(void* data) {
+    auto* check = static_cast<SoundCheck*>(data);
+    check->decodes.store(checkDecodes(check->data->ogg, 0.0, nullptr, nullptr));
+    return 0;
+}
+
+// Waits for every background check; the number of the first sound that failed, or -1.
+int64_t finishChecks() {
+    int64_t failed = -1;
+    for (auto& check : state.checks) {
+        if (check->thread != nullptr) SDL_WaitThread(check->thread, nullptr);
+        if (!check->decodes.load() && failed < 0) failed = check->number;
+    }
+    state.checks.clear();
+    return failed;
+}
+
+void stopChecks() {
+    state.stopChecks.store(true);
+    finishChecks();
+    state.stopChecks.store(false);
+}
+
 }  // namespace
 
 bool initSound() {
@@ -276,6 +399,7 @@ bool initSound() {
 }
 
 void closeSound() {
+    stopChecks();
     if (state.device == 0) return;
     SDL_CloseAudioDevice(state.device);
     state.device = 0;
@@ -292,17 +416,21 @@ bool loadSound(int64_t number, std::vector<uint8_t> oggBytes) {
         const ogg_int64_t total = ov_pcm_total(&decoder.file, -1);
         data->streamed =
             total < 0 || static_cast<double>(total) / static_cast<double>(decoder.rate) > longestDecodedSeconds;
-        if (!data->streamed) {
-            std::vector<float> frames;
-            for (;;) {
-                const long got = decoder.decode(frames, 4096);
-                if (got < 0) return false;
-                if (got == 0) break;
-            }
-            data->frames = resample(frames, decoder.rate);
-        }
     }
-    if (!data->streamed) {
+    if (data->streamed) {
+        // Only the first seconds now: minutes of music are not decoded on the way to the first frame.
+        if (!checkDecodes(data->ogg, checkedAtLoadSeconds, nullptr, nullptr)) return false;
+        auto check = std::make_unique<SoundCheck>();
+        check->number = number;
+        check->data = data;
+        check->thread = SDL_CreateThread(runCheck, "sound check", check.get());
+        if (check->thread == nullptr) runCheck(check.get());  // no thread to spare: check it here
+        state.checks.push_back(std::move(check));
+    } else {
+        std::vector<float> frames;
+        long rate = 0;
+        if (!checkDecodes(data->ogg, 0.0, &frames, &rate)) return false;
+        data->frames = resample(frames, rate);
         data->ogg.clear();
         data->ogg.shrink_to_fit();
     }
@@ -314,6 +442,11 @@ bool loadSound(int64_t number, std::vector<uint8_t> oggBytes) {
     state.sounds[number] = std::move(data);
     unlock();
     return true;
+}
+
+bool soundsDecode(int64_t& failedNumber) {
+    failedNumber = finishChecks();
+    return failedNumber < 0;
 }
 
 int64_t playSound(int64_t number, int flags, int64_t volume) {
@@ -402,6 +535,7 @@ void stopAllSounds() {
 }
 
 void freeAllSounds() {
+    stopChecks();
     stopAllSounds();
     lock();
     state.sounds.clear();

@@ -12,10 +12,14 @@ constexpr int SoundNewChannel = 2;  // play flag: new channel, other instances k
 enum SoundStatus { SoundStopped = 0, SoundPlaying = 1, SoundPaused = 2 };
 
 bool initSound();
-// Loads Ogg Vorbis bytes as sound `number`. Short sounds are decoded at once; long ones are
-// checked and then streamed while they play, so loading never stalls start-up. False when the
-// bytes are not Ogg Vorbis.
+// Loads Ogg Vorbis bytes (any number of channels, mixed down to stereo) as sound `number`. Short
+// sounds are decoded at once; of a long one only the first seconds are decoded here, the rest is
+// checked on a thread of its own and streamed while it plays, so loading never stalls start-up.
+// False when the bytes are not Ogg Vorbis or what was decoded is damaged.
 bool loadSound(int64_t number, std::vector<uint8_t> oggBytes);
+// Waits until every long sound loaded so far has been checked from start to end. False, with the
+// number of the first damaged one, when one is not whole.
+bool soundsDecode(int64_t& failedNumber);
 // Returns a channel handle; a handle is never reused, so a stale one reports "stopped".
 int64_t playSound(int64_t number, int flags, int64_t volume);
 int64_t soundStatus(int64_t number, int64_t channel);

@@ -3,6 +3,7 @@
 #include "platform/text.h"
 
 #include <algorithm>
+#include <climits>
 #include <map>
 #include <memory>
 
@@ -20,6 +21,7 @@ using FontBytes = std::shared_ptr<const std::vector<uint8_t>>;
 struct FontFamily {
     FontBytes regular;
     FontBytes bold;
+    std::vector<Uint32> regularOffers, boldOffers;  // characters each face provides, ascending
 };
 
 struct LoadedFont {
@@ -66,12 +68,61 @@ bool initText() {
     return true;
 }
 
+namespace {
+
+// The characters the game's languages are written in: Latin-1 and Latin Extended-A.
+bool inCheckedRange(Uint32 c) { return (c >= 0x21 && c <= 0x7E) || (c >= 0xA1 && c <= 0x17F); }
+
+// Opens a face once and loads every glyph it offers in the checked range, then renders a line:
+// a damaged file that still opens shows up here, not later as missing labels. `offered` gets the
+// characters the face provides. False when the face is not usable.
+bool checkFace(const std::vector<uint8_t>& bytes, std::vector<Uint32>& offered) {
+    offered.clear();
+    if (!initText() || bytes.empty() || bytes.size() > static_cast<size_t>(INT_MAX)) return false;
+    SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    if (stream == nullptr) return false;
+    TTF_Font* font = TTF_OpenFontDPIRW(stream, 1, 40, 96, 96);
+    if (font == nullptr) return false;
+    bool usable = true;
+    for (Uint32 c = 0x21; c <= 0x17F && usable; ++c) {
+        if (!inCheckedRange(c) || TTF_GlyphIsProvided32(font, c) == 0) continue;
+        int minX = 0, maxX = 0, minY = 0, maxY = 0, advance = 0;
+        usable = TTF_GlyphMetrics32(font, c, &minX, &maxX, &minY, &maxY, &advance) == 0;
+        offered.push_back(c);
+    }
+    for (Uint32 c : {Uint32('A'), Uint32('a'), Uint32('0')})
+        usable = usable && std::find(offered.begin(), offered.end(), c) != offered.end();
+    if (usable) {
+        SDL_Surface* line = TTF_RenderUTF8_Blended(font, "Tavimo 0123 \xC3\x81\xC5\x91", SDL_Color{255, 255, 255, 255});
+        usable = line != nullptr && line->w > 0;
+        if (line != nullptr) SDL_FreeSurface(line);
+    }
+    TTF_CloseFont(font);
+    return usable;
+}
+
+}  // namespace
+
 bool registerFont(const std::string& family, bool bold, std::vector<uint8_t> bytes) {
-    if (family.empty() || bytes.empty()) return false;
-    auto shared = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
+    if (family.empty()) return false;
+    std::vector<Uint32> offered;
+    if (!checkFace(bytes, offered)) return false;
     FontFamily& entry = text.families[family];
+    // A bold face must offer every character its regular face does.
+    const std::vector<Uint32>& other = bold ? entry.regularOffers : entry.boldOffers;
+    if (bold && entry.regular && !std::includes(offered.begin(), offered.end(), other.begin(), other.end()))
+        return false;
+    auto shared = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
     (bold ? entry.bold : entry.regular) = std::move(shared);
+    (bold ? entry.boldOffers : entry.regularOffers) = std::move(offered);
     return true;
+}
+
+// Opens a face at a size; nullptr when it does not open.
+TTF_Font* openFace(const FontBytes& face, int64_t points) {
+    SDL_RWops* stream = SDL_RWFromConstMem(face->data(), static_cast<int>(face->size()));
+    if (stream == nullptr) return nullptr;
+    return TTF_OpenFontDPIRW(stream, 1, static_cast<int>(points), 96, 96);
 }
 
 bool loadFont(int64_t slot, const std::string& family, int64_t points, bool bold) {
@@ -79,15 +130,14 @@ bool loadFont(int64_t slot, const std::string& family, int64_t points, bool bold
     auto known = text.families.find(family);
     if (known == text.families.end()) return false;
     FontBytes face = bold ? known->second.bold : known->second.regular;
+    TTF_Font* font = face ? openFace(face, points) : nullptr;
     bool synthetic = false;
-    if (!face) {
+    if (font == nullptr) {
+        // Without a usable face of its own, bold is the regular face emboldened.
         face = bold ? known->second.regular : known->second.bold;
         synthetic = bold;
+        font = face ? openFace(face, points) : nullptr;
     }
-    if (!face) return false;
-    SDL_RWops* stream = SDL_RWFromConstMem(face->data(), static_cast<int>(face->size()));
-    if (stream == nullptr) return false;
-    TTF_Font* font = TTF_OpenFontDPIRW(stream, 1, static_cast<int>(points), 96, 96);
     if (font == nullptr) return false;
     if (synthetic) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
     LoadedFont& loaded = text.slots[slot];

@@ -15,6 +15,9 @@ bool showMessageBox(const std::string& title, const std::string& message);
 
 // True once SIGINT or SIGTERM arrived; the game then ends like a close request.
 bool terminationRequested();
+// With `atOnce` (in front of an error box, where nothing polls the flag) the signal ends the
+// process at once; otherwise it only sets the flag, which the next frame sees.
+void terminationEndsAtOnce(bool atOnce);
 void installTerminationHandlers();
 
 // Scripted window events for tests (queued like real ones).

@@ -6,6 +6,10 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <algorithm>
+#include <map>
+#include <set>
+
 #include "platform/files.h"
 
 TextMap<LanguageRecord> languageCatalogue;
@@ -35,19 +39,38 @@ std::string extensionOf(const std::string& name) {
     return dot == std::string::npos ? std::string() : last.substr(dot + 1);
 }
 
-// Reads the header of an open language file into the catalogue's record for its display name.
-void fillLanguageRecord(PreferenceFile& file, const std::string& code) {
+// The header fields a language file gives its catalogue record.
+struct LanguageHeader {
+    std::string code, name, version, date, author, languageId, software;
+};
+
+LanguageHeader readLanguageHeader(const uint8_t* data, size_t size, const std::string& code) {
+    PreferenceFile file;
+    openPreferenceMemory(file, data, size);
     selectGroup(file, "LANGUAGE FILE");
-    const std::string name = readString(file, "tLangFileNAME", "");
-    LanguageRecord& record = textMapEntry(languageCatalogue, name);
-    record.code = code;
-    record.name = name;
-    record.version = readString(file, "tLangFileVERSION", "");
-    record.date = readString(file, "tLangFileDATE", "");
-    record.author = readString(file, "tLangFileAUTHOR", "");
-    record.languageId = readString(file, "tLangFileLANGID", "");
-    record.software = readString(file, "tLangFileSOFTWARE", "");
+    LanguageHeader header;
+    header.code = code;
+    header.name = readString(file, "tLangFileNAME", "");
+    header.version = readString(file, "tLangFileVERSION", "");
+    header.date = readString(file, "tLangFileDATE", "");
+    header.author = readString(file, "tLangFileAUTHOR", "");
+    header.languageId = readString(file, "tLangFileLANGID", "");
+    header.software = readString(file, "tLangFileSOFTWARE", "");
     closePreferenceFile(file);
+    return header;
+}
+
+// The catalogue's record for the file's display name takes the file's fields; a later file of the
+// same name replaces them.
+void addToCatalogue(const LanguageHeader& header) {
+    LanguageRecord& record = textMapEntry(languageCatalogue, header.name);
+    record.code = header.code;
+    record.name = header.name;
+    record.version = header.version;
+    record.date = header.date;
+    record.author = header.author;
+    record.languageId = header.languageId;
+    record.software = header.software;
 }
 
 void rebuildLanguageList() {
@@ -58,13 +81,52 @@ void rebuildLanguageList() {
     });
 }
 
-void decodeFlag(LanguageRecord& record, const std::vector<uint8_t>& bytes) {
-    platform::Image image;
-    if (!bytes.empty() && platform::decodeImage(bytes.data(), bytes.size(), image)) {
-        record.flag = std::move(image);
-    } else {
-        record.flag.reset();
+// Headers gathered while a directory or an archive is read, each file parsed as it arrives and
+// let go of at once; they enter the catalogue, in reading order, only when the walk has ended.
+struct CatalogueWalk {
+    std::vector<LanguageHeader> headers;
+    std::set<std::string, std::less<>> names;  // display names listed so far
+    size_t bytesRead = 0;
+
+    CatalogueWalk() {
+        forEachInTextMap(languageCatalogue, [this](const std::string& name, LanguageRecord&) { names.insert(name); });
     }
+    void add(LanguageHeader header) {
+        if (names.size() >= maxListedLanguages && names.count(header.name) == 0) {
+            ++languageSkips.overListLimit;
+            return;
+        }
+        names.insert(header.name);
+        headers.push_back(std::move(header));
+    }
+    void commit() {
+        for (const LanguageHeader& header : headers) addToCatalogue(header);
+        rebuildLanguageList();
+    }
+};
+
+// Width and height from a PNG's header, without decoding it; false when it is no PNG.
+bool pngSize(const std::vector<uint8_t>& bytes, int64_t& width, int64_t& height) {
+    static const uint8_t signature[16] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    if (bytes.size() < 24 || !std::equal(signature, signature + 16, bytes.begin())) return false;
+    auto be32 = [&bytes](size_t at) {
+        return static_cast<int64_t>(bytes[at]) << 24 | static_cast<int64_t>(bytes[at + 1]) << 16 |
+               static_cast<int64_t>(bytes[at + 2]) << 8 | static_cast<int64_t>(bytes[at + 3]);
+    };
+    width = be32(16);
+    height = be32(20);
+    return true;
+}
+
+void decodeFlag(LanguageRecord& record, const std::vector<uint8_t>& bytes) {
+    record.flag.reset();
+    int64_t width = 0, height = 0;
+    if (pngSize(bytes, width, height) && (width > maxFlagSide || height > maxFlagSide)) {
+        ++languageSkips.flagsLeftOut;
+        return;
+    }
+    platform::Image image;
+    if (!bytes.empty() && platform::decodeImage(bytes.data(), bytes.size(), image)) record.flag = std::move(image);
 }
 
 // Stores every key line of every group in the string table; the last occurrence wins.
@@ -81,24 +143,38 @@ void storeLanguageTexts(PreferenceFile& file) {
 
 struct ArchiveReader {
     archive* handle = nullptr;
+    int fd = -1;
 };
 
+void closeArchive(ArchiveReader& reader) {
+    if (reader.handle) archive_read_free(reader.handle);
+    reader.handle = nullptr;
+    platform::closeFile(reader.fd);
+    reader.fd = -1;
+}
+
+// Only a regular, non-empty file is opened (never a pipe or a device, which could block).
 bool openArchive(ArchiveReader& reader, const std::string& path) {
     if (platform::fileSize(path) <= 0) return false;
+    reader.fd = platform::openRegularFile(path);
+    if (reader.fd < 0) return false;
     reader.handle = archive_read_new();
-    if (!reader.handle) return false;
+    if (!reader.handle) {
+        closeArchive(reader);
+        return false;
+    }
     archive_read_support_format_zip(reader.handle);
-    if (archive_read_open_filename(reader.handle, path.c_str(), 64 * 1024) != ARCHIVE_OK) {
-        archive_read_free(reader.handle);
-        reader.handle = nullptr;
+    if (archive_read_open_fd(reader.handle, reader.fd, 64 * 1024) != ARCHIVE_OK) {
+        closeArchive(reader);
         return false;
     }
     return true;
 }
 
-void closeArchive(ArchiveReader& reader) {
-    if (reader.handle) archive_read_free(reader.handle);
-    reader.handle = nullptr;
+// Bytes taken from the archive file so far.
+size_t archiveBytesRead(ArchiveReader& reader) {
+    const la_int64_t bytes = archive_filter_bytes(reader.handle, -1);
+    return bytes > 0 ? static_cast<size_t>(bytes) : 0;
 }
 
 enum class HeaderResult { Entry, End, Broken };
@@ -116,108 +192,128 @@ bool isDirectoryEntry(archive_entry* entry, const std::string& name) {
     return archive_entry_filetype(entry) == AE_IFDIR || (!name.empty() && name.back() == '/');
 }
 
-// Reads the current entry's data. With `cut` an entry longer than `limit` delivers its first `limit`
-// bytes; without it such an entry fails. False on a read error.
-bool readEntryData(ArchiveReader& reader, size_t limit, bool cut, std::vector<uint8_t>& bytes) {
+enum class EntryData { Read, TooLarge, Failed };
+
+// Reads the current entry's data, up to `limit` bytes. With `cut` a longer entry delivers its
+// first `limit` bytes; without it such an entry is TooLarge (and the rest is not decompressed).
+EntryData readEntryData(ArchiveReader& reader, size_t limit, bool cut, std::vector<uint8_t>& bytes) {
     bytes.clear();
     uint8_t chunk[16 * 1024];
     for (;;) {
         la_ssize_t count = archive_read_data(reader.handle, chunk, sizeof chunk);
-        if (count < 0) return false;
-        if (count == 0) return true;
+        if (count < 0) return EntryData::Failed;
+        if (count == 0) return EntryData::Read;
         size_t room = limit - bytes.size();
         size_t take = static_cast<size_t>(count) < room ? static_cast<size_t>(count) : room;
         bytes.insert(bytes.end(), chunk, chunk + take);
-        if (static_cast<size_t>(count) > take) return cut;  // the rest is skipped by the next header
-        if (bytes.size() == limit && cut) return true;
+        if (static_cast<size_t>(count) > take) return cut ? EntryData::Read : EntryData::TooLarge;
+        if (bytes.size() == limit && cut) return EntryData::Read;
     }
+}
+
+// A regular language file of at most maxLanguageFileBytes; false (counted when too large) otherwise.
+bool readLanguageFile(const std::string& path, std::vector<uint8_t>& bytes) {
+    if (platform::fileSize(path) > static_cast<int64_t>(maxLanguageFileBytes)) {
+        ++languageSkips.tooLarge;
+        return false;
+    }
+    return platform::readWholeFile(path, bytes, maxLanguageFileBytes);
 }
 
 bool buildFromDirectory(const std::string& path) {
     std::vector<std::string> names;
     if (!platform::listDirectory(path, std::string("*") + languageExtension, names)) return false;
+    CatalogueWalk walk;
     for (const std::string& name : names) {
-        PreferenceFile file;
-        if (!openPreferenceFile(file, path + "/" + name)) continue;
-        fillLanguageRecord(file, withoutExtension(name));
+        if (walk.bytesRead >= maxLanguageBytesRead) {
+            languageSkips.byteLimitReached = true;
+            ++languageSkips.notRead;
+            continue;
+        }
+        std::vector<uint8_t> bytes;
+        if (!readLanguageFile(path + "/" + name, bytes)) continue;
+        walk.bytesRead += bytes.size();
+        walk.add(readLanguageHeader(bytes.data(), bytes.size(), withoutExtension(name)));
     }
-    rebuildLanguageList();
+    walk.commit();
     forEachInTextMap(languageCatalogue, [&path](const std::string&, LanguageRecord& record) {
         const std::string flagPath = path + "/" + record.code + flagExtension;
         if (platform::fileSize(flagPath) <= 0) return;
         std::vector<uint8_t> bytes;
-        if (!platform::readWholeFile(flagPath, bytes)) bytes.clear();
+        if (!platform::readWholeFile(flagPath, bytes, maxLanguageFileBytes)) bytes.clear();
         decodeFlag(record, bytes);
     });
     return true;
 }
 
+// One pass over the archive: language entries are parsed as they stream by, and the first entry
+// of every top-level "*.flag" name is kept (cut to maxFlagBytes) for the records that want it.
 bool buildFromArchive(const std::string& path) {
     ArchiveReader reader;
     if (!openArchive(reader, path)) return false;
-    // The walk must reach the archive's end before anything enters the catalogue, so that a broken
-    // archive adds nothing.
-    struct Found {
-        std::string code;
-        std::vector<uint8_t> bytes;
-    };
-    std::vector<Found> found;
+    CatalogueWalk walk;
+    std::map<std::string, std::vector<uint8_t>, std::less<>> flags;
     archive_entry* entry = nullptr;
     std::string name;
     for (;;) {
+        if (archiveBytesRead(reader) > maxLanguageBytesRead) {
+            languageSkips.byteLimitReached = true;
+            break;
+        }
         HeaderResult header = nextArchiveEntry(reader, entry, name);
         if (header == HeaderResult::End) break;
+        // A broken archive adds nothing to the catalogue.
         if (header == HeaderResult::Broken) {
             closeArchive(reader);
             return false;
         }
-        if (isDirectoryEntry(entry, name) || extensionOf(name) != "language") continue;
-        Found language;
-        if (!readEntryData(reader, maxLanguageFileBytes, false, language.bytes) || language.bytes.empty()) continue;
-        language.code = withoutExtension(lastElement(name));
-        found.push_back(std::move(language));
+        if (isDirectoryEntry(entry, name)) continue;
+        std::vector<uint8_t> bytes;
+        if (extensionOf(name) == "language") {
+            const EntryData read = readEntryData(reader, maxLanguageFileBytes, false, bytes);
+            if (read == EntryData::TooLarge) ++languageSkips.tooLarge;
+            if (read != EntryData::Read || bytes.empty()) continue;
+            walk.add(readLanguageHeader(bytes.data(), bytes.size(), withoutExtension(lastElement(name))));
+        } else if (name.find('/') == std::string::npos && name.size() > sizeof flagExtension - 1 &&
+                   name.compare(name.size() - (sizeof flagExtension - 1), std::string::npos, flagExtension) == 0 &&
+                   flags.count(name) == 0) {
+            if (flags.size() >= maxListedLanguages) {
+                ++languageSkips.flagsLeftOut;
+                continue;
+            }
+            if (readEntryData(reader, maxFlagBytes, true, bytes) != EntryData::Read) bytes.clear();
+            flags.emplace(name, std::move(bytes));
+        }
     }
     closeArchive(reader);
-
-    for (Found& language : found) {
-        PreferenceFile file;
-        openPreferenceMemory(file, language.bytes.data(), language.bytes.size());
-        fillLanguageRecord(file, language.code);
-    }
-    rebuildLanguageList();
-
-    // Flags: one more walk collects the first entry named code + ".flag" for every record.
-    std::vector<std::pair<std::string, std::vector<uint8_t>>> flags;
+    walk.commit();
     forEachInTextMap(languageCatalogue, [&flags](const std::string&, LanguageRecord& record) {
-        flags.emplace_back(record.code + flagExtension, std::vector<uint8_t>());
-    });
-    if (!flags.empty() && openArchive(reader, path)) {
-        std::vector<bool> done(flags.size(), false);
-        while (nextArchiveEntry(reader, entry, name) == HeaderResult::Entry) {
-            if (isDirectoryEntry(entry, name)) continue;
-            std::vector<uint8_t> bytes;
-            bool read = false;
-            for (size_t i = 0; i < flags.size(); ++i) {
-                if (done[i] || flags[i].first != name) continue;
-                if (!read) {
-                    if (!readEntryData(reader, maxFlagBytes, true, bytes)) bytes.clear();
-                    read = true;
-                }
-                flags[i].second = bytes;
-                done[i] = true;
-            }
-        }
-        closeArchive(reader);
-    }
-    size_t index = 0;
-    forEachInTextMap(languageCatalogue, [&flags, &index](const std::string&, LanguageRecord& record) {
-        const std::vector<uint8_t>& bytes = flags[index++].second;
-        if (!bytes.empty()) decodeFlag(record, bytes);
+        auto found = flags.find(record.code + flagExtension);
+        if (found != flags.end() && !found->second.empty()) decodeFlag(record, found->second);
     });
     return true;
 }
 
 }  // namespace
+
+LanguageSkips languageSkips;
+
+std::vector<std::pair<std::string, std::string>> languageSkipLines() {
+    std::vector<std::pair<std::string, std::string>> lines;
+    const LanguageSkips& s = languageSkips;
+    if (s.overListLimit > 0)
+        lines.emplace_back("Languages left out:", std::to_string(s.overListLimit) + " files beyond the first " +
+                                                      std::to_string(maxListedLanguages) + " languages");
+    if (s.tooLarge > 0)
+        lines.emplace_back("Language files left out:", std::to_string(s.tooLarge) + " larger than " +
+                                                           std::to_string(maxLanguageFileBytes) + " bytes");
+    if (s.byteLimitReached)
+        lines.emplace_back("Language files not read:",
+                           (s.notRead > 0 ? std::to_string(s.notRead) + " " : std::string()) + "after the first " +
+                               std::to_string(maxLanguageBytesRead) + " bytes");
+    if (s.flagsLeftOut > 0) lines.emplace_back("Language flags left out:", std::to_string(s.flagsLeftOut));
+    return lines;
+}
 
 bool readArchiveEntry(const std::string& archivePath, const std::string& name, size_t limit,
                       std::vector<uint8_t>& bytes) {
@@ -227,9 +323,10 @@ bool readArchiveEntry(const std::string& archivePath, const std::string& name, s
     archive_entry* entry = nullptr;
     std::string entryName;
     bool ok = false;
-    while (nextArchiveEntry(reader, entry, entryName) == HeaderResult::Entry) {
+    while (archiveBytesRead(reader) <= maxLanguageBytesRead &&
+           nextArchiveEntry(reader, entry, entryName) == HeaderResult::Entry) {
         if (entryName != name || isDirectoryEntry(entry, entryName)) continue;
-        ok = readEntryData(reader, limit, true, bytes);
+        ok = readEntryData(reader, limit, true, bytes) == EntryData::Read;
         break;
     }
     closeArchive(reader);
@@ -244,31 +341,35 @@ std::string systemLanguage() {
 }
 
 bool buildLanguageCatalogue(const std::string& path) {
+    languageSkips = LanguageSkips{};
     if (platform::isDirectory(path)) return buildFromDirectory(path);
     return buildFromArchive(path);
 }
 
 bool loadLanguage(const std::string& path, const std::string& code) {
     const std::string fileName = code + languageExtension;
-    PreferenceFile file;
+    std::vector<uint8_t> bytes;
     if (platform::isDirectory(path)) {
-        if (!openPreferenceFile(file, path + "/" + fileName)) return false;
+        if (platform::fileSize(path + "/" + fileName) > static_cast<int64_t>(maxLanguageFileBytes) ||
+            !platform::readWholeFile(path + "/" + fileName, bytes, maxLanguageFileBytes))
+            return false;
     } else {
         ArchiveReader reader;
         if (!openArchive(reader, path)) return false;
         archive_entry* entry = nullptr;
         std::string name;
-        std::vector<uint8_t> bytes;
         bool read = false;
-        while (nextArchiveEntry(reader, entry, name) == HeaderResult::Entry) {
+        while (archiveBytesRead(reader) <= maxLanguageBytesRead &&
+               nextArchiveEntry(reader, entry, name) == HeaderResult::Entry) {
             if (name != fileName || isDirectoryEntry(entry, name)) continue;
-            read = readEntryData(reader, maxLanguageFileBytes, false, bytes) && !bytes.empty();
+            read = readEntryData(reader, maxLanguageFileBytes, false, bytes) == EntryData::Read && !bytes.empty();
             break;
         }
         closeArchive(reader);
         if (!read) return false;
-        openPreferenceMemory(file, bytes.data(), bytes.size());
     }
+    PreferenceFile file;
+    openPreferenceMemory(file, bytes.data(), bytes.size());
     storeLanguageTexts(file);
     return true;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/image.h"
@@ -37,10 +38,31 @@ struct LanguageList {
 extern TextMap<LanguageRecord> languageCatalogue;
 extern LanguageList languageList;
 
-// Largest language file taken from an archive; a bigger entry is left out like a broken one.
+// Limits that keep a huge or hostile "Tavimo.languages" from stalling start-up or filling memory.
+// Largest language file, in a directory as in an archive; a bigger one is left out.
 constexpr size_t maxLanguageFileBytes = 1024 * 1024;
+// Most languages listed. The settings screen draws two row pictures for every listed language
+// ahead of time, and a player pages through the list one click at a time: further display names
+// are left out (a file for a name already listed still updates it).
+constexpr size_t maxListedLanguages = 32;
+// Most bytes read from the archive file (or from the files of a directory) for the catalogue.
+constexpr size_t maxLanguageBytesRead = 64 * 1024 * 1024;
 // Flags inside an archive are read up to this many bytes; a longer entry is cut.
 constexpr size_t maxFlagBytes = 16000;
+// A flag larger than this on either side is not decoded (a small file can claim a huge picture).
+constexpr int64_t maxFlagSide = 512;
+
+// What the last buildLanguageCatalogue left out, for the log.
+struct LanguageSkips {
+    int64_t tooLarge = 0;       // language files over maxLanguageFileBytes
+    int64_t overListLimit = 0;  // files of display names beyond maxListedLanguages
+    int64_t notRead = 0;        // language files not reached within maxLanguageBytesRead
+    bool byteLimitReached = false;
+    int64_t flagsLeftOut = 0;  // flags too large to decode, or beyond the list limit
+};
+extern LanguageSkips languageSkips;
+// Log lines (label, value) for what was left out; none when nothing was.
+std::vector<std::pair<std::string, std::string>> languageSkipLines();
 
 // LANG up to its first "."; empty when LANG is unset or empty.
 std::string systemLanguage();

@@ -3,6 +3,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,18 +16,20 @@ uint32_t textHash(const std::string& utf8);
 constexpr size_t textMapBuckets = 512;
 
 // A map keyed by exact text in 512 buckets. Its iteration order is part of the game (the language
-// list follows it): buckets 0 to 511, and within a bucket the entry added last first.
+// list follows it): buckets 0 to 511, and within a bucket the entry added last first. Lookups go
+// through an ordered index beside the buckets, so they stay fast however many keys a file puts
+// into one bucket.
 template <typename Value>
 struct TextMap {
     std::array<std::vector<std::pair<std::string, Value>>, textMapBuckets> buckets;
+    std::map<std::string, size_t, std::less<>> index;  // key -> position in its bucket
 };
 
 template <typename Value>
 Value* findInTextMap(TextMap<Value>& map, const std::string& key) {
-    for (auto& node : map.buckets[textHash(key) % textMapBuckets]) {
-        if (node.first == key) return &node.second;
-    }
-    return nullptr;
+    auto found = map.index.find(key);
+    if (found == map.index.end()) return nullptr;
+    return &map.buckets[textHash(key) % textMapBuckets][found->second].second;
 }
 
 // The entry for key, added with a default value when missing. The reference lasts until the next
@@ -33,11 +37,9 @@ Value* findInTextMap(TextMap<Value>& map, const std::string& key) {
 template <typename Value>
 Value& textMapEntry(TextMap<Value>& map, const std::string& key) {
     auto& bucket = map.buckets[textHash(key) % textMapBuckets];
-    for (auto& node : bucket) {
-        if (node.first == key) return node.second;
-    }
-    bucket.emplace_back(key, Value{});
-    return bucket.back().second;
+    auto [position, added] = map.index.try_emplace(key, bucket.size());
+    if (added) bucket.emplace_back(key, Value{});
+    return bucket[position->second].second;
 }
 
 // Visits every entry in the map's iteration order.
@@ -50,14 +52,13 @@ void forEachInTextMap(TextMap<Value>& map, Visit visit) {
 
 template <typename Value>
 size_t textMapSize(const TextMap<Value>& map) {
-    size_t count = 0;
-    for (const auto& bucket : map.buckets) count += bucket.size();
-    return count;
+    return map.index.size();
 }
 
 template <typename Value>
 void clearTextMap(TextMap<Value>& map) {
     for (auto& bucket : map.buckets) bucket.clear();
+    map.index.clear();
 }
 
 // Texts of the languages loaded so far: a later language replaces the keys it defines.

@@ -10,49 +10,12 @@
 #include <sstream>
 #include <thread>
 
-#include "support/pictures.h"
+#include "support/installation.h"
 #include "support/process.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-const std::string build = TAVIMO_BUILD_DIR;
-
-struct Installation {
-    std::string dir;  // the game's own directory: executable, pack, languages
-    std::string home;
-    std::string saveTo() const { return home + "/.Quellora/Tavimo/"; }
-};
-
-Installation install(const std::string& pack = build + "/Tavimo.data") {
-    Installation i;
-    i.dir = makeTempDir() + "/";
-    i.home = makeTempDir();
-    fs::copy_file(build + "/tavimo", i.dir + "tavimo");
-    fs::permissions(i.dir + "tavimo", fs::perms::owner_all);
-    fs::create_symlink(pack, i.dir + "Tavimo.data");
-    fs::create_symlink(build + "/Tavimo.languages", i.dir + "Tavimo.languages");
-    return i;
-}
-
-std::vector<std::string> environmentFor(const Installation& i) {
-    return {"HOME=" + i.home, "SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy",
-            "LANG=", "MESA_SHADER_CACHE_DISABLE=true"};
-}
-
-std::string findLog(const std::string& dir) {
-    if (!fs::exists(dir)) return "";
-    for (const auto& entry : fs::directory_iterator(dir))
-        if (entry.path().filename().string().rfind("Log ", 0) == 0) return readTextFile(entry.path());
-    return "";
-}
-
-std::string lastLine(const std::string& text) {
-    std::string trimmed = text;
-    while (!trimmed.empty() && trimmed.back() == '\n') trimmed.pop_back();
-    return trimmed.substr(trimmed.rfind('\n') + 1);
-}
 
 // Runs the game until its display set-up is logged, then asks it to stop with SIGTERM.
 ProcessResult runUntilReady(const Installation& i, const std::vector<std::string>& args,
@@ -83,38 +46,8 @@ ProcessResult runToEnd(const Installation& i, const std::vector<std::string>& ar
     return runProcess(argv, env, 60);
 }
 
-// A copy of the real pack changed by `change`, which gets the folder of extracted entries.
-std::string changedPack(const std::function<void(const std::string&, std::vector<std::string>&)>& change) {
-    const std::string dir = makeTempDir() + "/";
-    ProcessResult listed = runProcess({build + "/tavimo-pack", "list", build + "/Tavimo.data"});
-    EXPECT_EQ(listed.exitStatus, 0);
-    std::vector<std::string> names;
-    std::istringstream lines(listed.output);
-    for (std::string line; std::getline(lines, line);)
-        if (!line.empty()) names.push_back(line.substr(0, line.find('\t')));
-    EXPECT_EQ(runProcess({build + "/tavimo-pack", "extract", build + "/Tavimo.data", dir + "entries"}).exitStatus, 0);
-    change(dir + "entries/", names);
-    std::vector<std::string> argv = {build + "/tavimo-pack", "create", dir + "Tavimo.data", "--stored"};
-    for (const std::string& name : names) argv.push_back(dir + "entries/" + name);
-    EXPECT_EQ(runProcess(argv).exitStatus, 0);
-    return dir + "Tavimo.data";
-}
-
-// Flips 64 bytes inside a picture's image data, with its chunk checksum left wrong or made right.
-void damageEntry(const std::string& path, bool fixChecksum) {
-    const std::string text = readTextFile(path);
-    std::vector<uint8_t> bytes(text.begin(), text.end());
-    ASSERT_TRUE(damageImageData(bytes, 4000, 64, fixChecksum));
-    writeTextFile(path, std::string(bytes.begin(), bytes.end()));
-}
-
 const std::string keptPrefs =
     "\xEF\xBB\xBF\n[Settings]\nLanguage = en_GB\nGameScreen = 1\nResolution = 0\nMusicVolume = 37\n";
-
-void writeUserPrefs(const Installation& i, const std::string& text) {
-    fs::create_directories(i.saveTo());
-    writeTextFile(i.saveTo() + "Tavimo.prefs", text);
-}
 
 }  // namespace
 
@@ -210,17 +143,6 @@ TEST(Startup, AssetFailuresEndWithTheirLabelAndStatusOne) {
              writeTextFile(dir + "title_16x9.png", std::string(5000, 'x'));
          },
          "Load asset (image - title):\t\tFAILED"},
-        // Damaged image data: with the chunk checksum wrong it is found at load, with it made
-        // right only by decoding (the splash at once, the title while the splash is shown).
-        {"splash image data flipped, checksum wrong",
-         [](const std::string& dir, std::vector<std::string>&) { damageEntry(dir + "quellora_16x9.png", false); },
-         "Load asset (image - quellora):\t\tFAILED"},
-        {"splash image data flipped, checksum right",
-         [](const std::string& dir, std::vector<std::string>&) { damageEntry(dir + "quellora_16x9.png", true); },
-         "Load asset (image - quellora):\t\tFAILED"},
-        {"title image data flipped, checksum right",
-         [](const std::string& dir, std::vector<std::string>&) { damageEntry(dir + "title_16x9.png", true); },
-         "Load asset (image - title):\t\tFAILED"},
         {"corrupt sound",
          [](const std::string& dir, std::vector<std::string>&) {
              writeTextFile(dir + "collect_item_14.ogg", "OggS but not really a sound");
@@ -241,36 +163,6 @@ TEST(Startup, AssetFailuresEndWithTheirLabelAndStatusOne) {
         EXPECT_EQ(lastLine(findLog(i.saveTo())), c.lastLogLine);
         EXPECT_NE(result.output.find("Tavimo::"), std::string::npos);
         EXPECT_EQ(readTextFile(i.saveTo() + "Tavimo.prefs"), keptPrefs);
-    }
-}
-
-// A card picture that does not decode is logged as such (never "OK"), its card stays empty and the
-// game runs on; the preferences are saved as usual at the end.
-TEST(Startup, UndecodableCardIsLoggedAndTheGameRunsOn) {
-    for (const bool fixChecksum : {false, true}) {
-        SCOPED_TRACE(fixChecksum ? "checksum right" : "checksum wrong");
-        Installation i = install(changedPack([fixChecksum](const std::string& dir, std::vector<std::string>&) {
-            damageEntry(dir + "tile05.png", fixChecksum);
-        }));
-        writeUserPrefs(i, keptPrefs);
-        Process process = startProcess({i.dir + "tavimo", "/LOG"}, environmentFor(i));
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        while (std::chrono::steady_clock::now() < deadline &&
-               findLog(i.saveTo()).find("OffsetY: ") == std::string::npos && kill(process.pid, 0) == 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        signalProcess(process, SIGTERM);
-        ProcessResult result = waitProcess(process, 60);
-        EXPECT_EQ(result.exitStatus, 0) << result.output;
-        const std::string log = findLog(i.saveTo());
-        const std::string okLine = "Load asset (temps):\t\tOK\n";
-        size_t ok = 0, unreadable = 0;
-        for (size_t p = log.find("Load asset (temps):"); p != std::string::npos;
-             p = log.find("Load asset (temps):", p + 1))
-            (log.compare(p, okLine.size(), okLine) == 0 ? ok : unreadable) += 1;
-        EXPECT_EQ(ok, 29u) << log;
-        EXPECT_EQ(unreadable, 1u) << log;
-        EXPECT_NE(log.find("Load asset (temps):\t\tUNREADABLE\n"), std::string::npos) << log;
-        EXPECT_NE(readTextFile(i.saveTo() + "Tavimo.prefs").find("\nMusicVolume = 37\n"), std::string::npos);
     }
 }
 

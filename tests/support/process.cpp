@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,8 +16,17 @@
 
 extern char** environ;
 
+namespace {
+
+double steadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
 Process startProcess(const std::vector<std::string>& argv, const std::vector<std::string>& environment) {
     Process process;
+    process.startedAt = steadySeconds();
     process.outputPath = makeTempDir() + "/output.txt";
     const pid_t pid = fork();
     if (pid == 0) {
@@ -46,17 +56,21 @@ ProcessResult waitProcess(Process& process, double seconds) {
     ProcessResult result;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     int status = 0;
+    struct rusage usage {};
     for (;;) {
-        const pid_t done = waitpid(process.pid, &status, WNOHANG);
+        const pid_t done = wait4(process.pid, &status, WNOHANG, &usage);
         if (done == process.pid) break;
         if (std::chrono::steady_clock::now() > deadline) {
             kill(process.pid, SIGKILL);
-            waitpid(process.pid, &status, 0);
+            wait4(process.pid, &status, 0, &usage);
             status = -1;
+            result.timedOut = true;
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    result.seconds = steadySeconds() - process.startedAt;
+    result.peakKiB = usage.ru_maxrss;
     if (status != -1 && WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
     result.output = readTextFile(process.outputPath);
     process.pid = -1;
@@ -71,6 +85,13 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const std::vector
 
 void signalProcess(const Process& process, int signal) {
     if (process.pid > 0) kill(process.pid, signal);
+}
+
+bool processEnded(const Process& process) {
+    // A program that has ended but was not waited for yet stands as a zombie ("Z").
+    const std::string stat = readTextFile("/proc/" + std::to_string(process.pid) + "/stat");
+    const size_t close = stat.rfind(')');
+    return close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] == 'Z';
 }
 
 std::string readTextFile(const std::string& path) {
