@@ -3,7 +3,9 @@
 
 #include <cstdint>
 
-enum ScreenState : int64_t {
+// The order is the game's: the states from MainMenu on show the game's own pointer, those after
+// Playing lie over the board.
+enum class ScreenState : int64_t {
     StudioLogo = 0,
     TitleIntro = 1,
     MainMenu = 2,
@@ -18,12 +20,12 @@ enum ScreenState : int64_t {
 };
 
 struct Loop {
-    int64_t screenState = StudioLogo;
+    ScreenState screenState = ScreenState::StudioLogo;
     int64_t frameCounter = 0;
-    int64_t quitRequested = 0;
-    uint8_t pointerReleased = 0;
-    uint8_t leftArmed = 1;
-    uint8_t rightArmed = 1;
+    bool quitRequested = false;
+    bool pointerReleased = false;
+    bool leftArmed = true;
+    bool rightArmed = true;
 };
 
 extern Loop loop;

@@ -1,4 +1,40 @@
 // Tavimo: a card-matching memory game.
-#include "app/game.h"
+#include <cstdio>
+#include <cstring>
 
-int main(int argc, char** argv) { return runGame(argc, argv); }
+#include "app/game.h"
+#include "base/version.h"
+
+namespace {
+
+// What `tavimo --help` prints: the one argument the game reads, and where its files are.
+void printHelp() {
+    std::printf(
+        "Usage: tavimo [/LOG]\n"
+        "%s %s, a card-matching memory game: find the thirty pairs among sixty cards.\n"
+        "\n"
+        "  /LOG       write a diagnostic log (\"Log <date and time>.log\") beside the preferences\n"
+        "  --help     show this help and quit\n"
+        "  --version  show the version and quit\n"
+        "\n"
+        "Settings, logs and screenshots (F2) go to ~/.Quellora/Tavimo/, or beside the program when a\n"
+        "Tavimo.prefs is found there. The data pack Tavimo.data and the languages Tavimo.languages\n"
+        "lie beside the program.\n",
+        gameTitle, gameVersion);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // --help and --version answer on the terminal without opening a window, but only when they stand
+    // alone: every other command line starts the game, which looks at its first argument only.
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        printHelp();
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("%s %s\n", gameTitle, gameVersion);
+        return 0;
+    }
+    return runGame(argc, argv);
+}

@@ -4,6 +4,7 @@
 #include "app/game.h"
 #include "app/loop.h"
 #include "app/panels.h"
+#include "app/shutdown.h"
 #include "audio/audio.h"
 #include "display/assets.h"
 #include "display/display.h"
@@ -31,29 +32,29 @@ void handleWindowEvent(platform::WindowEvent event) {
             platform::requestRepaint();
             break;
         case WindowEvent::Minimised:
-            if (settings.GameScreen == 1) {
-                startGamePause(PauseForWindow);
+            if (settings.GameScreen == ScreenMode::Windowed) {
+                startGamePause(PauseReason::Window);
                 pauseMusicIfPlaying();
             }
             break;
         case WindowEvent::Restored:
         case WindowEvent::FocusGained:
-            endGamePause(PauseForWindow);
+            endGamePause(PauseReason::Window);
             resumeMusicIfPaused();
             break;
         case WindowEvent::FocusLost:
-            startGamePause(PauseForWindow);
-            if (settings.GameScreen == 2) {
+            startGamePause(PauseReason::Window);
+            if (settings.GameScreen == ScreenMode::Borderless) {
                 pauseMusicIfPlaying();
                 // Re-opening the screen takes the focus away once; that must not minimise the
                 // new window.
-                if (display.screenReopened == 0)
+                if (!display.screenReopened)
                     platform::minimiseWindow();
                 else
-                    display.screenReopened = 0;
+                    display.screenReopened = false;
             }
             break;
-        case WindowEvent::CloseRequested: loop.quitRequested = 1; break;
+        case WindowEvent::CloseRequested: loop.quitRequested = true; break;
         default: break;
     }
 }
@@ -77,30 +78,30 @@ void drawBoardScreen(bool shaded) {
 void drawScreenState() {
     Menus& m = menus;
     switch (loop.screenState) {
-        case StudioLogo: platform::displaySpriteOpaque(StudioPicture, 0, 0); break;
-        case TitleIntro:
-        case MainMenu:
+        case ScreenState::StudioLogo: platform::displaySpriteOpaque(StudioPicture, 0, 0); break;
+        case ScreenState::TitleIntro:
+        case ScreenState::MainMenu:
             drawTitleScreen(MainMenuPanel, m.mainMenuPanelX, m.mainMenuPanelY);
             drawButtons(m.mainMenuButtons, 1, 5);
             break;
-        case Help: drawTitleScreen(HelpPanel, m.helpPanelX, m.helpPanelY); break;
-        case Credits: drawTitleScreen(CreditsPanel, m.creditsPanelX, m.creditsPanelY); break;
-        case Settings:
+        case ScreenState::Help: drawTitleScreen(HelpPanel, m.helpPanelX, m.helpPanelY); break;
+        case ScreenState::Credits: drawTitleScreen(CreditsPanel, m.creditsPanelX, m.creditsPanelY); break;
+        case ScreenState::Settings:
             drawTitleScreen(SettingsPanel, m.settingsPanelX, m.settingsPanelY);
             drawButtons(m.settingsButtons, 1, 5);
             break;
-        case QuitConfirm: drawTitleScreen(QuitPanel, m.quitPanelX, m.quitPanelY); break;
-        case Playing: drawBoardScreen(false); break;
-        case InGameMenu:
+        case ScreenState::QuitConfirm: drawTitleScreen(QuitPanel, m.quitPanelX, m.quitPanelY); break;
+        case ScreenState::Playing: drawBoardScreen(false); break;
+        case ScreenState::InGameMenu:
             drawBoardScreen(true);
             platform::displaySpriteAlpha(InGameMenuPanel, m.inGameMenuPanelX, m.inGameMenuPanelY);
             drawButtons(m.inGameMenuButtons, 1, 3);
             break;
-        case InGameQuitConfirm:
+        case ScreenState::InGameQuitConfirm:
             drawBoardScreen(true);
             platform::displaySpriteAlpha(QuitPanel, m.inGameQuitPanelX, m.inGameQuitPanelY);
             break;
-        case Finished:
+        case ScreenState::Finished:
             drawBoardScreen(true);
             platform::displaySpriteAlpha(FinishedPanel, m.finishedPanelX, m.finishedPanelY);
             drawButtons(m.finishedButtons, 1, 2);
@@ -112,18 +113,18 @@ void drawScreenState() {
 // The splash, then the still title for 100 frames, then 25 frames in which the logo shrinks to a
 // quarter of the screen width and rises while the main menu slides up.
 void advanceTitle() {
-    if (loop.screenState == StudioLogo) {
+    if (loop.screenState == ScreenState::StudioLogo) {
         loop.frameCounter += 1;
         if (loop.frameCounter > 100) {
             // Every picture has been checked by the end of the splash.
             platform::decodeAllPictures();
-            checkDecodedPictures();
-            loop.screenState = TitleIntro;
+            if (AssetFailure failed = checkDecodedPictures()) fatalAssetError(*failed);
+            loop.screenState = ScreenState::TitleIntro;
             platform::freeSprite(StudioPicture);
             loop.frameCounter = 0;
         }
     }
-    if (loop.screenState != TitleIntro) return;
+    if (loop.screenState != ScreenState::TitleIntro) return;
     loop.frameCounter += 1;
     if (loop.frameCounter <= 100) return;
     if (display.logoPercent != 25) {
@@ -148,12 +149,12 @@ void advanceTitle() {
         }
         loop.frameCounter = 0;
         menus.mainMenuSlide = 0;
-        loop.screenState = MainMenu;
+        loop.screenState = ScreenState::MainMenu;
     }
 }
 
 void inactiveFrame() {
-    if (loop.screenState > Playing) pauseMusicIfPlaying();
+    if (loop.screenState > ScreenState::Playing) pauseMusicIfPlaying();
     platform::releasePointer();
     platform::delayMs(100);
     platform::flip();
@@ -163,7 +164,7 @@ void handleKeys() {
     using platform::Key;
     platform::examineKeyboard();
     if (platform::keyReleased(Key::F2)) takeScreenshot();
-    if (loop.screenState != Settings) {
+    if (loop.screenState != ScreenState::Settings) {
         if (platform::keyReleased(Key::M)) toggleMusic();
         if (platform::keyReleased(Key::N)) toggleSounds();
     }
@@ -178,12 +179,12 @@ bool runFrame() {
     // 1. Window events (the windowed modes only; full screen has no window to speak of).
     for (platform::WindowEvent event = platform::nextWindowEvent(); event != platform::WindowEvent::None;
          event = platform::nextWindowEvent()) {
-        if (settings.GameScreen > 0) handleWindowEvent(event);
+        if (hasWindow(settings.GameScreen)) handleWindowEvent(event);
     }
     // 2. Present the previous frame (pictures still waiting are decoded while it waits; one that
     // turns out not to decode is reported now).
     platform::flip();
-    checkDecodedPictures();
+    if (AssetFailure failed = checkDecodedPictures()) fatalAssetError(*failed);
 
     if (!platform::isScreenActive()) {
         inactiveFrame();
@@ -191,7 +192,8 @@ bool runFrame() {
         // 4 and 5: the picture of this frame, with the game's own pointer in the menus.
         drawScreenState();
         platform::examineMouse();
-        if (loop.screenState >= MainMenu) platform::displaySpriteAlpha(Pointer, platform::mouseX(), platform::mouseY());
+        if (loop.screenState >= ScreenState::MainMenu)
+            platform::displaySpriteAlpha(Pointer, platform::mouseX(), platform::mouseY());
         // 6 and 7: timers, slides and the turn rules.
         advanceTitle();
         advancePanels();
@@ -202,27 +204,27 @@ bool runFrame() {
         const int64_t y = platform::mouseY();
         updateHover(x, y);
         if (!platform::mouseButtonDown(platform::MouseButton::Left)) {
-            loop.leftArmed = 1;
-        } else if (loop.leftArmed == 1) {
-            loop.leftArmed = 0;
+            loop.leftArmed = true;
+        } else if (loop.leftArmed) {
+            loop.leftArmed = false;
             dispatchClick(x, y);
         }
         if (!platform::mouseButtonDown(platform::MouseButton::Right)) {
-            loop.rightArmed = 1;
-        } else if (settings.GameScreen > 0 && loop.rightArmed == 1) {
-            loop.rightArmed = 0;
-            if (loop.pointerReleased == 0) {
+            loop.rightArmed = true;
+        } else if (hasWindow(settings.GameScreen) && loop.rightArmed) {
+            loop.rightArmed = false;
+            if (!loop.pointerReleased) {
                 platform::releasePointer();
-                loop.pointerReleased = 1;
+                loop.pointerReleased = true;
             } else {
                 platform::capturePointer();
-                loop.pointerReleased = 0;
+                loop.pointerReleased = false;
             }
         }
         // 11. Keys.
         handleKeys();
     }
     // 12. Termination signals end the game like the close button.
-    if (platform::terminationRequested()) loop.quitRequested = 1;
-    return loop.quitRequested != 1;
+    if (platform::terminationRequested()) loop.quitRequested = true;
+    return !loop.quitRequested;
 }

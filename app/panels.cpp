@@ -3,9 +3,9 @@
 // exactly where its draw procedure placed it.
 #include "app/panels.h"
 
+#include "app/apply.h"
 #include "app/loop.h"
 #include "audio/audio.h"
-#include "display/apply.h"
 #include "display/display.h"
 #include "game/board.h"
 #include "game/game.h"
@@ -40,7 +40,7 @@ void backToMainMenu() {
     menus.mainMenuSlide = slideFrames;
     menus.mainMenuChoice = 0;
     highlightMainMenu(0);
-    loop.screenState = MainMenu;
+    loop.screenState = ScreenState::MainMenu;
 }
 
 // The first button, in index order, whose hit box holds the point; 0 for none.
@@ -64,50 +64,54 @@ void hoverHighlighted(int64_t& choice, const MenuButton* buttons, int64_t count,
     }
 }
 
+// Rows light up under the pointer, the resolution row only while the pending mode is windowed
+// (it is inert otherwise); the two icons are chosen without lighting up.
 void hoverSettings(int64_t px, int64_t py) {
+    using enum SettingsRow;
     int64_t& choice = menus.settingsChoice;
-    const int64_t j = hitButton(menus.settingsButtons, 7, px, py);
-    const bool resolutionLive = menus.pendingGameScreen == 1;
-    if ((j >= 1 && j <= 4) || (j == 5 && resolutionLive)) {
-        if (choice != j) {
-            choice = j;
-            highlightSettings(j);
+    const auto hit = static_cast<SettingsRow>(hitButton(menus.settingsButtons, 7, px, py));
+    const auto chosen = static_cast<SettingsRow>(choice);
+    const bool resolutionLive = menus.pendingGameScreen == ScreenMode::Windowed;
+    if ((hit >= Language && hit <= GameScreen) || (hit == Resolution && resolutionLive)) {
+        if (chosen != hit) {
+            choice = static_cast<int64_t>(hit);
+            highlightSettings(hit);
         }
-    } else if (j == 5) {
-        // The resolution row is inert unless the pending mode is windowed.
-        if (choice >= 1 && choice <= 4) highlightSettings(0);
+    } else if (hit == Resolution) {
+        if (chosen >= Language && chosen <= GameScreen) highlightSettings(None);
         choice = 0;
-    } else if (j == 6 || j == 7) {
-        choice = j;
+    } else if (hit == Apply || hit == Back) {
+        choice = static_cast<int64_t>(hit);
     } else {
-        if (choice >= 1 && choice <= 5) highlightSettings(0);
+        if (chosen >= Language && chosen <= Resolution) highlightSettings(None);
         choice = 0;
     }
 }
 
 void clickSettings() {
     Menus& m = menus;
-    switch (m.settingsChoice) {
-        case 1:
+    const auto row = static_cast<SettingsRow>(m.settingsChoice);
+    switch (row) {
+        case SettingsRow::Language:
             // With no language installed the row has nothing to switch to.
             if (languageCount() == 0) return;
             if (!nextLanguage()) firstLanguage();
             m.pendingLanguage = currentLanguageCode();
             break;
-        case 2: m.pendingMusic = m.pendingMusic == 1 ? 0 : 1; break;
-        case 3: m.pendingSounds = m.pendingSounds == 1 ? 0 : 1; break;
-        case 4: m.pendingGameScreen = m.pendingGameScreen >= 2 ? 0 : m.pendingGameScreen + 1; break;
-        case 5:
+        case SettingsRow::Music: m.pendingMusic = isOn(m.pendingMusic) ? 0 : 1; break;
+        case SettingsRow::Sounds: m.pendingSounds = isOn(m.pendingSounds) ? 0 : 1; break;
+        case SettingsRow::GameScreen: m.pendingGameScreen = nextScreenMode(m.pendingGameScreen); break;
+        case SettingsRow::Resolution:
             m.pendingResolution = m.pendingResolution >= display.lastResolution ? 0 : m.pendingResolution + 1;
             break;
-        case 6: applySettings(); return;
-        case 7:
+        case SettingsRow::Apply: applySettings(); return;
+        case SettingsRow::Back:
             m.settingsChoice = 0;
             m.settingsSlide = -slideFrames;
             return;
         default: return;
     }
-    highlightSettings(m.settingsChoice);
+    highlightSettings(row);
 }
 
 //---- Exit actions: what happens when a panel has slid out ---------------------------------------
@@ -119,16 +123,16 @@ void exitMainMenu() {
         case 2: enterSettings(); break;
         case 3:
             m.helpSlide = slideFrames;
-            loop.screenState = Help;
+            loop.screenState = ScreenState::Help;
             break;
         case 4:
             m.creditsSlide = slideFrames;
-            loop.screenState = Credits;
+            loop.screenState = ScreenState::Credits;
             break;
         case 5:
             m.quitChoice = 0;
             m.quitSlide = slideFrames;
-            loop.screenState = QuitConfirm;
+            loop.screenState = ScreenState::QuitConfirm;
             break;
         default: break;
     }
@@ -140,8 +144,8 @@ void exitInGameMenu() {
     switch (m.inGameMenuChoice) {
         case 1:
             m.inGameMenuChoice = 0;
-            endGamePause(PauseForMenu);
-            loop.screenState = Playing;
+            endGamePause(PauseReason::Menu);
+            loop.screenState = ScreenState::Playing;
             break;
         case 2:
             m.inGameMenuChoice = 0;
@@ -149,7 +153,7 @@ void exitInGameMenu() {
             break;
         case 3:
             m.inGameQuitSlide = slideFrames;
-            loop.screenState = InGameQuitConfirm;
+            loop.screenState = ScreenState::InGameQuitConfirm;
             break;
         default: break;
     }
@@ -157,11 +161,11 @@ void exitInGameMenu() {
 
 void exitInGameQuitConfirm() {
     Menus& m = menus;
-    if (m.leaveGame == 0) {
+    if (!m.leaveGame) {
         m.inGameMenuSlide = slideFrames;
         m.inGameMenuChoice = 0;
         highlightInGameMenu(0);
-        loop.screenState = InGameMenu;
+        loop.screenState = ScreenState::InGameMenu;
     } else {
         backToMainMenu();
     }
@@ -171,10 +175,10 @@ void exitFinished() {
     switch (menus.finishedChoice) {
         case 1:
             dealBoard();
-            if (settings.Music == 1) startMusic();
+            if (isOn(settings.Music)) startMusic();
             break;
         case 2:
-            if (settings.Music == 1) startMusic();
+            if (isOn(settings.Music)) startMusic();
             backToMainMenu();
             break;
         default: break;
@@ -192,40 +196,42 @@ void enterSettings() {
     m.pendingSounds = settings.Sounds;
     m.pendingGameScreen = settings.GameScreen;
     m.pendingResolution = settings.Resolution;
-    highlightSettings(0);
+    highlightSettings(SettingsRow::None);
     m.settingsSlide = slideFrames;
-    loop.screenState = Settings;
+    loop.screenState = ScreenState::Settings;
 }
 
 void advancePanels() {
     Menus& m = menus;
-    if (loop.screenState == MainMenu &&
+    if (loop.screenState == ScreenState::MainMenu &&
         slideStep(m.mainMenuSlide, m.mainMenuPanelY, m.mainMenuSlideStep, m.mainMenuButtons, 5)) {
         exitMainMenu();
     }
-    if (loop.screenState == Settings &&
+    if (loop.screenState == ScreenState::Settings &&
         slideStep(m.settingsSlide, m.settingsPanelY, m.settingsSlideStep, m.settingsButtons, 5)) {
         backToMainMenu();
     }
-    if (loop.screenState == Help && slideStep(m.helpSlide, m.helpPanelY, m.helpSlideStep, m.helpButtons, 0)) {
+    if (loop.screenState == ScreenState::Help &&
+        slideStep(m.helpSlide, m.helpPanelY, m.helpSlideStep, m.helpButtons, 0)) {
         backToMainMenu();
     }
-    if (loop.screenState == Credits &&
+    if (loop.screenState == ScreenState::Credits &&
         slideStep(m.creditsSlide, m.creditsPanelY, m.creditsSlideStep, m.creditsButtons, 0)) {
         backToMainMenu();
     }
-    if (loop.screenState == QuitConfirm && slideStep(m.quitSlide, m.quitPanelY, m.quitSlideStep, m.quitButtons, 0)) {
+    if (loop.screenState == ScreenState::QuitConfirm &&
+        slideStep(m.quitSlide, m.quitPanelY, m.quitSlideStep, m.quitButtons, 0)) {
         backToMainMenu();
     }
-    if (loop.screenState == InGameQuitConfirm &&
+    if (loop.screenState == ScreenState::InGameQuitConfirm &&
         slideStep(m.inGameQuitSlide, m.inGameQuitPanelY, m.inGameQuitSlideStep, m.inGameQuitButtons, 0)) {
         exitInGameQuitConfirm();
     }
-    if (loop.screenState == InGameMenu &&
+    if (loop.screenState == ScreenState::InGameMenu &&
         slideStep(m.inGameMenuSlide, m.inGameMenuPanelY, m.inGameMenuSlideStep, m.inGameMenuButtons, 3)) {
         exitInGameMenu();
     }
-    if (loop.screenState == Finished &&
+    if (loop.screenState == ScreenState::Finished &&
         slideStep(m.finishedSlide, m.finishedPanelY, m.finishedSlideStep, m.finishedButtons, 2)) {
         exitFinished();
     }
@@ -234,25 +240,25 @@ void advancePanels() {
 void updateHover(int64_t px, int64_t py) {
     Menus& m = menus;
     switch (loop.screenState) {
-        case MainMenu:
+        case ScreenState::MainMenu:
             if (m.mainMenuSlide == 0)
                 hoverHighlighted(m.mainMenuChoice, m.mainMenuButtons, 5, px, py, highlightMainMenu);
             break;
-        case InGameMenu:
+        case ScreenState::InGameMenu:
             if (m.inGameMenuSlide == 0)
                 hoverHighlighted(m.inGameMenuChoice, m.inGameMenuButtons, 3, px, py, highlightInGameMenu);
             break;
-        case Finished:
+        case ScreenState::Finished:
             if (m.finishedSlide == 0)
                 hoverHighlighted(m.finishedChoice, m.finishedButtons, 2, px, py, highlightFinished);
             break;
-        case QuitConfirm:
+        case ScreenState::QuitConfirm:
             if (m.quitSlide == 0) m.quitChoice = hitButton(m.quitButtons, 2, px, py);
             break;
-        case InGameQuitConfirm:
+        case ScreenState::InGameQuitConfirm:
             if (m.inGameQuitSlide == 0) m.inGameQuitChoice = hitButton(m.inGameQuitButtons, 2, px, py);
             break;
-        case Settings:
+        case ScreenState::Settings:
             if (m.settingsSlide == 0) hoverSettings(px, py);
             break;
         default: break;
@@ -262,42 +268,42 @@ void updateHover(int64_t px, int64_t py) {
 void dispatchClick(int64_t px, int64_t py) {
     Menus& m = menus;
     switch (loop.screenState) {
-        case MainMenu:
+        case ScreenState::MainMenu:
             if (m.mainMenuSlide == 0 && m.mainMenuChoice > 0) m.mainMenuSlide = -slideFrames;
             break;
-        case Settings:
+        case ScreenState::Settings:
             // The choice keeps its value while the panel slides; a click then does nothing.
             if (m.settingsSlide == 0) clickSettings();
             break;
-        case Help:
+        case ScreenState::Help:
             if (m.helpSlide == 0 && hitsButton(m.helpButtons[1], px, py)) m.helpSlide = -slideFrames;
             break;
-        case Credits:
+        case ScreenState::Credits:
             if (m.creditsSlide == 0 && hitsButton(m.creditsButtons[1], px, py)) m.creditsSlide = -slideFrames;
             break;
-        case QuitConfirm:
+        case ScreenState::QuitConfirm:
             if (m.quitSlide != 0) break;
-            if (m.quitChoice == 1) loop.quitRequested = 1;
+            if (m.quitChoice == 1) loop.quitRequested = true;
             if (m.quitChoice == 2) m.quitSlide = -slideFrames;
             break;
-        case InGameMenu:
+        case ScreenState::InGameMenu:
             if (m.inGameMenuSlide == 0 && m.inGameMenuChoice > 0) m.inGameMenuSlide = -slideFrames;
             break;
-        case InGameQuitConfirm:
+        case ScreenState::InGameQuitConfirm:
             if (m.inGameQuitSlide != 0) break;
             if (m.inGameQuitChoice == 1) {
-                board.gameActive = 0;
-                m.leaveGame = 1;
+                board.gameActive = false;
+                m.leaveGame = true;
                 m.inGameQuitSlide = -slideFrames;
             } else if (m.inGameQuitChoice == 2) {
-                m.leaveGame = 0;
+                m.leaveGame = false;
                 m.inGameQuitSlide = -slideFrames;
             }
             break;
-        case Finished:
+        case ScreenState::Finished:
             if (m.finishedSlide == 0 && m.finishedChoice > 0) m.finishedSlide = -slideFrames;
             break;
-        case Playing: clickBoard(px, py); break;
+        case ScreenState::Playing: clickBoard(px, py); break;
         default: break;
     }
 }
@@ -305,44 +311,44 @@ void dispatchClick(int64_t px, int64_t py) {
 void dispatchEscape() {
     Menus& m = menus;
     switch (loop.screenState) {
-        case Playing:
-            startGamePause(PauseForMenu);
+        case ScreenState::Playing:
+            startGamePause(PauseReason::Menu);
             m.inGameMenuSlide = slideFrames;
             m.inGameMenuChoice = 0;
             highlightInGameMenu(0);
-            loop.screenState = InGameMenu;
+            loop.screenState = ScreenState::InGameMenu;
             break;
-        case MainMenu: loop.quitRequested = 1; break;
-        case Finished:
+        case ScreenState::MainMenu: loop.quitRequested = true; break;
+        case ScreenState::Finished:
             // Straight back to the main menu, without sliding the finished panel out.
-            if (settings.Music == 1) startMusic();
+            if (isOn(settings.Music)) startMusic();
             backToMainMenu();
             break;
-        case InGameMenu:
+        case ScreenState::InGameMenu:
             if (m.inGameMenuSlide == 0) {
                 m.inGameMenuChoice = 1;
                 m.inGameMenuSlide = -slideFrames;
             }
             break;
-        case Settings:
+        case ScreenState::Settings:
             if (m.settingsSlide == 0) {
                 m.settingsChoice = 0;
                 m.settingsSlide = -slideFrames;
             }
             break;
-        case InGameQuitConfirm:
+        case ScreenState::InGameQuitConfirm:
             if (m.inGameQuitSlide == 0) {
-                m.leaveGame = 0;
+                m.leaveGame = false;
                 m.inGameQuitSlide = -slideFrames;
             }
             break;
-        case QuitConfirm:
+        case ScreenState::QuitConfirm:
             if (m.quitSlide == 0) m.quitSlide = -slideFrames;
             break;
-        case Help:
+        case ScreenState::Help:
             if (m.helpSlide == 0) m.helpSlide = -slideFrames;
             break;
-        case Credits:
+        case ScreenState::Credits:
             if (m.creditsSlide == 0) m.creditsSlide = -slideFrames;
             break;
         default: break;

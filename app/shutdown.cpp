@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "platform/screen.h"
 #include "platform/sound.h"
 #include "platform/text.h"
@@ -51,7 +51,7 @@ void fatalStartupError(const std::string& messageKey, const std::string& detail)
 void fatalAssetError(const std::string& label) {
     logLine("Load asset (" + label + "):" + logPad + "FAILED");
     platform::closeScreen();
-    if (settings.GameScreen != 0 && platform::windowExists()) platform::closeWindow();
+    if (settings.GameScreen != ScreenMode::Fullscreen && platform::windowExists()) platform::closeWindow();
     showError(lookupText("tErrorASSET"));
     endProgram(1);
 }

@@ -5,12 +5,12 @@
 #include <string>
 
 #include "app/game.h"
-#include "app/log.h"
 #include "app/loop.h"
-#include "app/paths.h"
 #include "app/shutdown.h"
-#include "app/version.h"
 #include "audio/audio.h"
+#include "base/log.h"
+#include "base/paths.h"
+#include "base/version.h"
 #include "display/assets.h"
 #include "display/display.h"
 #include "display/layout.h"
@@ -32,14 +32,14 @@
 #include "settings/strings.h"
 
 Loop loop;
-Paths paths;
+
 int64_t languageIndex = 0;
 
 namespace {
 
 std::string gameDirectoryOverride;
 
-std::string languagesPath() { return paths.GameDir + "Tavimo.languages"; }
+std::string languagesPath() { return paths.GameDir + languagesFileName; }
 
 void initialiseFacility(bool ok, const char* label, const char* detail) {
     if (ok) {
@@ -150,7 +150,7 @@ void showFirstPicture(int64_t picture) {
         platform::displaySpriteOpaque(picture, 0, 0);
         if (picture == TitlePicture) platform::displaySpriteAlpha(Logo, display.logoX, display.logoY);
         if (pass == 1) break;
-        if (settings.GameScreen == 1 || settings.GameScreen == 2) {
+        if (hasWindow(settings.GameScreen)) {
             platform::showWindow();
             platform::activateWindow();
         }
@@ -163,25 +163,27 @@ void showFirstPicture(int64_t picture) {
 void setUpDisplay(int64_t firstPicture) {
     if (!openGameScreen()) fatalStartupError("tErrorSCREEN", "");
     display.AspectRatio = classifyAspectRatio(display.ScreenWidth, display.ScreenHeight);
-    logValue("AspectRatio:", display.AspectRatio);
+    logValue("AspectRatio:", static_cast<int64_t>(display.AspectRatio));
     computeBoardLayout();
     if (firstPicture == StudioPicture) {
-        loadImageAssets(firstPicture, [] { showFirstPicture(StudioPicture); });
+        if (AssetFailure failed =
+                loadImageAssets(board.tileSprites, firstPicture, [] { showFirstPicture(StudioPicture); }))
+            fatalAssetError(*failed);
         placeLogo(platform::spriteWidth(Logo), platform::spriteHeight(Logo));
     } else {
         // The title is shown with its logo, the last of the pictures it needs.
-        loadImageAssets(firstPicture);
+        if (AssetFailure failed = loadImageAssets(board.tileSprites, firstPicture)) fatalAssetError(*failed);
         placeLogo(platform::spriteWidth(Logo), platform::spriteHeight(Logo));
         showFirstPicture(firstPicture);
     }
     loadFonts();
     drawMainMenu();
     drawInGameMenu();
-    drawSettings(1);
+    drawSettings(true);
     drawCredits();
     drawHelp();
     drawQuitConfirm();
-    drawFinished(1);
+    drawFinished(true);
     logValue("TileSize: ", display.TileSize);
     logValue("OffsetX: ", display.OffsetX);
     logValue("OffsetY: ", display.OffsetY);
@@ -218,8 +220,9 @@ void startUp(int argc, char** argv) {
             writeLogOpening();
     }
     static const char* const modeNames[] = {"Fullscreen", "Windowed", "Borderless"};
-    if (settings.GameScreen >= 0 && settings.GameScreen <= 2) logValue("GameScreen:", modeNames[settings.GameScreen]);
-    logValue("Music:", settings.Music == 0 ? "Off" : "On");
+    const int64_t mode = static_cast<int64_t>(settings.GameScreen);
+    if (mode >= 0 && mode <= 2) logValue("GameScreen:", modeNames[mode]);
+    logValue("Music:", isOn(settings.Music) ? "On" : "Off");
     logValue("ScreenMode:", settings.Resolution);
 
     // 7 to 10: languages.
@@ -255,20 +258,20 @@ void startUp(int argc, char** argv) {
     chooseScreenSize();
 
     // 14 to 20.
-    loadFontFile();
-    loadSounds();
+    if (AssetFailure failed = loadFontFile()) fatalAssetError(*failed);
+    if (AssetFailure failed = loadSounds()) fatalAssetError(*failed);
     setUpDisplay(StudioPicture);
 
     // Every sound is known to decode before the main loop starts.
-    finishSoundChecks();
+    if (AssetFailure failed = finishSoundChecks()) fatalAssetError(*failed);
 
     // 21 to 23.
-    if (settings.GameScreen == 1 || settings.GameScreen == 2) {
+    if (hasWindow(settings.GameScreen)) {
         platform::showWindow();
         platform::activateWindow();
     }
-    if (settings.Music != 0) startMusic();
-    loop.screenState = StudioLogo;
+    if (isOn(settings.Music)) startMusic();
+    loop.screenState = ScreenState::StudioLogo;
 }
 
 void finishRun() { savePreferences(paths.SaveTo); }

@@ -26,12 +26,12 @@ void resumeMusicIfPaused() {
 }
 
 void playEffect(int64_t number, int64_t volume) {
-    if (settings.Sounds == 0) return;
+    if (!isOn(settings.Sounds)) return;
     audio.effectChannel = platform::playSound(number, platform::SoundNewChannel, volume);
 }
 
 void toggleMusic() {
-    if (settings.Music == 1) {
+    if (isOn(settings.Music)) {
         stopMusic();
         settings.Music = 0;
     } else {
@@ -40,7 +40,7 @@ void toggleMusic() {
     }
 }
 
-void toggleSounds() { settings.Sounds = 1 - settings.Sounds; }
+void toggleSounds() { settings.Sounds = isOn(settings.Sounds) ? 0 : 1; }
 
 void stepMusicVolume(int64_t delta) {
     if (delta > 0 && settings.MusicVolume < 100)

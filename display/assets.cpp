@@ -1,6 +1,6 @@
 // Asset loading: each step opens the pack, extracts its entries into bounded buffers, makes
-// sprites, sounds and fonts of them, logs each one and closes the pack. Anything the game cannot
-// run without ends it through the asset error box.
+// sprites, sounds and fonts of them and logs each one. The first asset the game cannot run
+// without that fails ends the step; its label goes back to start-up, which decides what to do.
 #include "display/assets.h"
 
 #include <cmath>
@@ -11,15 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "app/log.h"
-#include "app/paths.h"
-#include "app/shutdown.h"
 #include "audio/audio.h"
+#include "base/log.h"
+#include "base/paths.h"
 #include "display/display.h"
 #include "display/layout.h"
-#include "display/pack.h"
 #include "display/sprite_slots.h"
-#include "game/board.h"
+#include "pack/pack.h"
 #include "platform/screen.h"
 #include "platform/sound.h"
 #include "platform/text.h"
@@ -36,7 +34,7 @@ const char* const boldFace = "Baloo-Bold.ttf";
 const char* const soundEntries[] = {"music.ogg", "points_ticker_bonus_score_reward_jingle_01.ogg",
                                     "collect_item_14.ogg"};
 
-std::string packPath() { return paths.GameDir + "Tavimo.data"; }
+std::string packPath() { return paths.GameDir + packFileName; }
 
 // A zero-filled block of fixed capacity that lives for one load.
 struct Buffer {
@@ -57,7 +55,7 @@ void logUnreadable(const std::string& label) { logValue("Load asset (" + label +
 struct LoadedPicture {
     int64_t sprite;
     std::string label;
-    bool fullScreen;  // fatal when it does not decode
+    bool fullScreen;  // the game cannot run without it
     bool reported = false;
 };
 std::vector<LoadedPicture> loadedPictures;
@@ -72,14 +70,12 @@ int64_t roundToEven(double value) {
     return static_cast<int64_t>(std::nearbyint(static_cast<float>(value)));
 }
 
-// Extracts an entry whose absence is fatal; returns its length.
-int64_t extractOrFail(Pack* pack, const std::string& name, Buffer& buffer, int64_t capacity, const std::string& label) {
-    if (buffer.bytes == nullptr) fatalAssetError(label);
+// Extracts an entry the game cannot run without: its length, or nothing when the block is
+// missing or the entry cannot be read.
+std::optional<int64_t> extractRequired(Pack* pack, const std::string& name, const Buffer& buffer, int64_t capacity) {
+    if (buffer.bytes == nullptr) return std::nullopt;
     const int64_t length = extractEntry(pack, name, buffer.bytes, capacity);
-    if (length < 0) {
-        closePack(pack);
-        fatalAssetError(label);
-    }
+    if (length < 0) return std::nullopt;
     return length;
 }
 
@@ -89,60 +85,69 @@ struct FullScreenPicture {
     const char* label;
 };
 
-void loadFullScreenPicture(Pack* pack, const FullScreenPicture& picture, int64_t firstPicture) {
+AssetFailure loadFullScreenPicture(Pack* pack, const FullScreenPicture& picture, int64_t firstPicture) {
     Buffer buffer(fullScreenCapacity);
-    if (buffer.bytes == nullptr) {
-        closePack(pack);
-        fatalAssetError(std::string("memory - ") + picture.label);
-    }
+    if (buffer.bytes == nullptr) return std::string("memory - ") + picture.label;
     logLine(aspectLogLine(display.AspectRatio));
     const std::string entry = std::string(picture.prefix) + aspectVariant(display.AspectRatio) + ".png";
-    const int64_t length = extractOrFail(pack, entry, buffer, fullScreenCapacity, entry);
+    const std::optional<int64_t> length = extractRequired(pack, entry, buffer, fullScreenCapacity);
+    if (!length) return entry;
 
     // Fitted once to the screen width, so every frame draws it unscaled (decoded and fitted when
-    // first shown, or earlier while frames wait).
-    // The picture shown first is needed at once anyway: decoding it here reports a failure in its
-    // place.
-    if (platform::loadSpriteFitted(picture.slot, buffer.bytes, static_cast<size_t>(length), display.ScreenWidth) == 0 ||
-        (picture.slot == firstPicture && !platform::decodeSpriteNow(picture.slot))) {
-        closePack(pack);
-        fatalAssetError(std::string("image - ") + picture.label);
-    }
+    // first shown, or earlier while frames wait). The picture shown first is needed at once anyway:
+    // decoding it here reports a failure in its place.
+    if (platform::loadSpriteFitted(picture.slot, buffer.bytes, static_cast<size_t>(*length), display.ScreenWidth) ==
+            0 ||
+        (picture.slot == firstPicture && !platform::decodeSpriteNow(picture.slot)))
+        return std::string("image - ") + picture.label;
     loadedPictures.push_back({picture.slot, picture.label, true});
     logLoaded(picture.label);
+    return std::nullopt;
 }
 
-// A sprite picture: a failed allocation skips it silently, a missing entry is fatal, a picture
-// that does not decode leaves the slot empty and is logged as such.
-int64_t loadPicture(Pack* pack, const std::string& entry, int64_t target, int64_t capacity, const std::string& label) {
+// A sprite picture: a failed allocation skips it silently (sprite 0), a missing entry is a
+// failure, a picture that does not decode leaves the slot empty (sprite 0) and is logged as such.
+AssetFailure loadPicture(Pack* pack, const std::string& entry, int64_t target, int64_t capacity,
+                         const std::string& label, int64_t& sprite) {
+    sprite = 0;
     Buffer buffer(capacity);
-    if (buffer.bytes == nullptr) return 0;
-    const int64_t length = extractOrFail(pack, entry, buffer, capacity, label);
-    const int64_t sprite = platform::loadSprite(target, buffer.bytes, static_cast<size_t>(length));
+    if (buffer.bytes == nullptr) return std::nullopt;
+    const std::optional<int64_t> length = extractRequired(pack, entry, buffer, capacity);
+    if (!length) return label;
+    sprite = platform::loadSprite(target, buffer.bytes, static_cast<size_t>(*length));
     if (sprite == 0 || (decodeAtLoad && !platform::decodeSpriteNow(sprite))) {
         if (sprite != 0) platform::freeSprite(target == platform::NewSprite ? sprite : target);
+        sprite = 0;
         logUnreadable(label);
-        return 0;
+        return std::nullopt;
     }
     loadedPictures.push_back({sprite, label, false});
     logLoaded(label);
-    return sprite;
+    return std::nullopt;
 }
+
+AssetFailure loadPicture(Pack* pack, const std::string& entry, int64_t target, int64_t capacity,
+                         const std::string& label) {
+    int64_t sprite = 0;
+    return loadPicture(pack, entry, target, capacity, label, sprite);
+}
+
+AssetFailure loadPictures(std::span<int64_t> tileSprites, int64_t firstPicture,
+                          const std::function<void()>& firstPictureLoaded);
 
 }  // namespace
 
-void loadFontFile() {
-    Pack* pack = openPack(packPath());
-    if (pack == nullptr) fatalAssetError("font");
+AssetFailure loadFontFile() {
+    const PackHandle pack = openPack(packPath());
+    if (pack == nullptr) return "font";
     Buffer buffer(fontCapacity);
-    const int64_t length = extractOrFail(pack, "Baloo-Regular.ttf", buffer, fontCapacity, "font");
+    const std::optional<int64_t> length = extractRequired(pack, "Baloo-Regular.ttf", buffer, fontCapacity);
+    if (!length) return "font";
     // The face is handed to the font system from memory: nothing is written to a shared
     // temporary directory. It is opened and every glyph loaded once here, so a damaged face
     // stops the game now rather than leaving its labels empty.
-    if (!platform::registerFont(fontFamily, false, std::vector<uint8_t>(buffer.bytes, buffer.bytes + length))) {
-        closePack(pack);
-        fatalAssetError("font");
-    }
+    if (!platform::registerFont(fontFamily, false, std::vector<uint8_t>(buffer.bytes, buffer.bytes + *length)))
+        return "font";
     logLoaded("Baloo-Regular.ttf");
     // A real bold face makes the bold labels crisper than a synthetic one; it is optional, and
     // without a usable one the regular face is emboldened.
@@ -151,52 +156,82 @@ void loadFontFile() {
         logValue("Load asset (" + std::string(boldFace) + "):", "missing, bold drawn from Baloo-Regular.ttf");
     else if (!platform::registerFont(fontFamily, true, std::move(bold)))
         logValue("Load asset (" + std::string(boldFace) + "):", "damaged, bold drawn from Baloo-Regular.ttf");
-    closePack(pack);
+    return std::nullopt;
 }
 
-void loadSounds() {
-    Pack* pack = openPack(packPath());
-    if (pack == nullptr) fatalAssetError("music and sfx");
+AssetFailure loadSounds() {
+    const PackHandle pack = openPack(packPath());
+    if (pack == nullptr) return "music and sfx";
     for (int64_t number = MusicSound; number <= MatchSound; ++number) {
         const std::string entry = soundEntries[number];
         Buffer buffer(fontCapacity);
-        const int64_t length = extractOrFail(pack, entry, buffer, fontCapacity, entry);
-        if (!platform::loadSound(number, std::vector<uint8_t>(buffer.bytes, buffer.bytes + length))) {
-            closePack(pack);
-            fatalAssetError(entry);
-        }
+        const std::optional<int64_t> length = extractRequired(pack, entry, buffer, fontCapacity);
+        if (!length) return entry;
+        if (!platform::loadSound(number, std::vector<uint8_t>(buffer.bytes, buffer.bytes + *length))) return entry;
         logLoaded(entry);
     }
-    closePack(pack);
+    return std::nullopt;
 }
 
-void finishSoundChecks() {
+AssetFailure finishSoundChecks() {
     int64_t failed = -1;
-    if (!platform::soundsDecode(failed))
-        fatalAssetError(failed >= MusicSound && failed <= MatchSound ? soundEntries[failed] : "music and sfx");
+    if (platform::soundsDecode(failed)) return std::nullopt;
+    return failed >= MusicSound && failed <= MatchSound ? soundEntries[failed] : "music and sfx";
 }
 
-void loadImageAssets(int64_t firstPicture, const std::function<void()>& firstPictureLoaded) {
+AssetFailure loadImageAssets(std::span<int64_t> tileSprites, int64_t firstPicture,
+                             const std::function<void()>& firstPictureLoaded) {
     loadedPictures.clear();
-    decodeAtLoad = false;
     failedDecodesSeen = platform::failedDecodeCount();
-    Pack* pack = openPack(packPath());
-    if (pack == nullptr) fatalAssetError("");
+    decodeAtLoad = false;
+    AssetFailure failure = loadPictures(tileSprites, firstPicture, firstPictureLoaded);
+    decodeAtLoad = false;
+    // The splash is shown only at start-up; a re-opened screen does not keep it.
+    if (firstPicture != StudioPicture) platform::freeSprite(StudioPicture);
+    return failure;
+}
+
+AssetFailure checkDecodedPictures() {
+    if (platform::failedDecodeCount() == failedDecodesSeen) return std::nullopt;
+    failedDecodesSeen = platform::failedDecodeCount();
+    for (LoadedPicture& picture : loadedPictures) {
+        if (picture.reported || !platform::spriteUnreadable(picture.sprite)) continue;
+        picture.reported = true;
+        if (picture.fullScreen) return "image - " + picture.label;
+        logUnreadable(picture.label);
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+AssetFailure loadPictures(std::span<int64_t> tileSprites, int64_t firstPicture,
+                          const std::function<void()>& firstPictureLoaded) {
+    const PackHandle pack = openPack(packPath());
+    if (pack == nullptr) return "";
 
     static const FullScreenPicture fullScreen[] = {
         {TitlePicture, "title_", "title"}, {StudioPicture, "quellora_", "quellora"}, {Background, "03_", "background"}};
     for (const FullScreenPicture& picture : fullScreen) {
-        loadFullScreenPicture(pack, picture, firstPicture);
+        if (AssetFailure failed = loadFullScreenPicture(pack, picture, firstPicture)) return failed;
         if (picture.slot == firstPicture && firstPictureLoaded) {
             firstPictureLoaded();
             decodeAtLoad = true;
         }
     }
 
-    loadPicture(pack, "shadow.png", ShadowPicture, pictureCapacity, "shadow.png");
-    loadPicture(pack, "pointer.png", Pointer, pictureCapacity, "pointer.png");
-
-    loadPicture(pack, "logo.png", Logo, logoCapacity, "logo.png");
+    struct SimplePicture {
+        const char* entry;
+        int64_t slot;
+        int64_t capacity;
+    };
+    static const SimplePicture firstPictures[] = {
+        {"shadow.png", ShadowPicture, pictureCapacity},
+        {"pointer.png", Pointer, pictureCapacity},
+        {"logo.png", Logo, logoCapacity},
+    };
+    for (const SimplePicture& p : firstPictures)
+        if (AssetFailure failed = loadPicture(pack, p.entry, p.slot, p.capacity, p.entry)) return failed;
     if (platform::spriteExists(Logo)) {
         const double w = static_cast<double>(platform::spritePixelWidth(Logo));
         const double h = static_cast<double>(platform::spritePixelHeight(Logo));
@@ -218,51 +253,52 @@ void loadImageAssets(int64_t firstPicture, const std::function<void()>& firstPic
                                           {"ingamemenu.png", InGameMenuPicture, InGameMenuPanel},
                                           {"settings.png", SettingsPicture, SettingsPanel}};
     for (const PanelPicture& p : panels) {
-        loadPicture(pack, p.entry, p.picture, pictureCapacity, p.entry);
+        if (AssetFailure failed = loadPicture(pack, p.entry, p.picture, pictureCapacity, p.entry)) return failed;
         platform::copySprite(p.picture, p.panel);
     }
 
-    for (int64_t i = 1; i <= pictureCount; ++i) {
+    for (size_t i = 0; i < tileSprites.size(); ++i) {
         char entry[16];
-        std::snprintf(entry, sizeof entry, "tile%02d.png", static_cast<int>(i));
-        board.tileSprites[i - 1] = loadPicture(pack, entry, platform::NewSprite, pictureCapacity, "temps");
-        if (board.tileSprites[i - 1] != 0)
-            platform::zoomSprite(board.tileSprites[i - 1], display.TileSize, display.TileSize);
+        std::snprintf(entry, sizeof entry, "tile%02d.png", static_cast<int>(i + 1));
+        if (AssetFailure failed =
+                loadPicture(pack, entry, platform::NewSprite, pictureCapacity, "temps", tileSprites[i]))
+            return failed;
+        if (tileSprites[i] != 0) platform::zoomSprite(tileSprites[i], display.TileSize, display.TileSize);
     }
-    loadPicture(pack, "back.png", CardBack, pictureCapacity, "back.png");
-    platform::zoomSprite(CardBack, display.TileSize, display.TileSize);
-    loadPicture(pack, "cardshadow.png", CardShadow, pictureCapacity, "cardshadow.png");
-    platform::zoomSprite(CardShadow, display.TileSize, display.TileSize);
-    loadPicture(pack, "menu_template.png", ButtonPicture, pictureCapacity, "menu_template.png");
-    loadPicture(pack, "settings_template.png", RowPicture, pictureCapacity, "settings_template.png");
-    closePack(pack);
+    static const SimplePicture lastPictures[] = {
+        {"back.png", CardBack, pictureCapacity},
+        {"cardshadow.png", CardShadow, pictureCapacity},
+        {"menu_template.png", ButtonPicture, pictureCapacity},
+        {"settings_template.png", RowPicture, pictureCapacity},
+    };
+    for (const SimplePicture& p : lastPictures) {
+        if (AssetFailure failed = loadPicture(pack, p.entry, p.slot, p.capacity, p.entry)) return failed;
+        // The card's back and shadow are drawn at the card's size.
+        if (p.slot == CardBack || p.slot == CardShadow)
+            platform::zoomSprite(p.slot, display.TileSize, display.TileSize);
+    }
 
     platform::copySprite(ShadowPicture, Shade);
     platform::zoomSprite(Shade, display.ScreenWidth, display.ScreenHeight);
-    // The splash is shown only at start-up; a re-opened screen does not keep it.
-    if (firstPicture != StudioPicture) platform::freeSprite(StudioPicture);
-    decodeAtLoad = false;
+    return std::nullopt;
 }
 
-void checkDecodedPictures() {
-    if (platform::failedDecodeCount() == failedDecodesSeen) return;
-    failedDecodesSeen = platform::failedDecodeCount();
-    for (LoadedPicture& picture : loadedPictures) {
-        if (picture.reported || !platform::spriteUnreadable(picture.sprite)) continue;
-        picture.reported = true;
-        if (picture.fullScreen) fatalAssetError("image - " + picture.label);
-        logUnreadable(picture.label);
-    }
-}
+}  // namespace
 
 void loadFonts() {
-    struct FontSlot {
-        int64_t slot;
+    struct FontFace {
+        FontSlot slot;
         int64_t points;
         bool bold;
     };
-    static const FontSlot fonts[] = {{0, 60, true},   {1, 130, false}, {12, 60, true}, {13, 80, false}, {10, 60, true},
-                                     {11, 80, false}, {4, 46, true},   {5, 80, false}, {2, 35, true},   {3, 80, false},
-                                     {8, 30, true},   {9, 80, false},  {6, 60, true},  {7, 80, false}};
-    for (const FontSlot& f : fonts) platform::loadFont(f.slot, fontFamily, f.points, f.bold);
+    static const FontFace fonts[] = {
+        {FontSlot::Label, 60, true},          {FontSlot::MainMenuTitle, 130, false},
+        {FontSlot::FinishedText, 60, true},   {FontSlot::FinishedTitle, 80, false},
+        {FontSlot::InGameMenuText, 60, true}, {FontSlot::InGameMenuTitle, 80, false},
+        {FontSlot::SettingsRow, 46, true},    {FontSlot::SettingsTitle, 80, false},
+        {FontSlot::CreditsText, 35, true},    {FontSlot::CreditsTitle, 80, false},
+        {FontSlot::HelpText, 30, true},       {FontSlot::HelpTitle, 80, false},
+        {FontSlot::QuitText, 60, true},       {FontSlot::QuitTitle, 80, false},
+    };
+    for (const FontFace& f : fonts) platform::loadFont(static_cast<int64_t>(f.slot), fontFamily, f.points, f.bold);
 }

@@ -3,21 +3,31 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <span>
+#include <string>
+
+// The label of the first asset the game cannot run without that failed to load (as the log's
+// "Load asset (label):" line names it); nothing when every such asset loaded. The pack is closed
+// again on every path.
+using AssetFailure = std::optional<std::string>;
 
 // The font faces (before the screen exists).
-void loadFontFile();
+AssetFailure loadFontFile();
 // The music and the two effects (before the screen exists). Long sounds go on being checked in
 // the background while the screen is set up.
-void loadSounds();
-// Waits for those checks; a sound that turned out damaged ends the game through the asset error.
-void finishSoundChecks();
-// Every picture, fitted to the current screen; also makes Shade. The first picture to be shown
-// (StudioPicture at start-up, TitlePicture after a re-open) is decoded at once, and
+AssetFailure loadSounds();
+// Waits for those checks: the label of a sound that turned out damaged.
+AssetFailure finishSoundChecks();
+// Every picture, fitted to the current screen; also makes Shade. The card pictures get new sprite
+// numbers, written into tileSprites (0 for a picture that does not decode). The first picture to be
+// shown (StudioPicture at start-up, TitlePicture after a re-open) is decoded at once, and
 // `firstPictureLoaded` (when given) is called as soon as it is: the pictures loaded after that are
 // decoded at once too, the others later (see checkDecodedPictures). Only start-up keeps the splash.
-void loadImageAssets(int64_t firstPicture, const std::function<void()>& firstPictureLoaded = {});
-// Reports pictures found not to decode since the last call: a full-screen one ends the game
-// through the asset error, any other is logged and its slot stays empty.
-void checkDecodedPictures();
+AssetFailure loadImageAssets(std::span<int64_t> tileSprites, int64_t firstPicture,
+                             const std::function<void()>& firstPictureLoaded = {});
+// Reports pictures found not to decode since the last call: a picture that is not full screen is
+// logged and its slot stays empty; a full-screen one is returned as a failure ("image - title").
+AssetFailure checkDecodedPictures();
 // The fourteen font slots the panels draw with.
 void loadFonts();

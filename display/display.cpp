@@ -6,10 +6,9 @@
 Display display;
 
 void fillResolutionTable() {
-    static const char* const texts[resolutionCount] = {"1024x576",  "1280x720",  "1366x768",  "1920x1080", "2048x1152",
-                                                       "2560x1440", "2880x1620", "3200x1800", "3840x2160"};
     display.lastResolution = resolutionCount - 1;
-    for (int64_t i = 0; i < resolutionCount; ++i) display.resolutionTable[i] = ResolutionEntry{texts[i], 0, 0, 0};
+    for (int64_t i = 0; i < resolutionCount; ++i)
+        display.resolutionTable[i] = ResolutionEntry{resolutionTexts[i], 0, 0, 0};
 }
 
 void parseResolution(const std::string& text, int64_t& width, int64_t& height) {

@@ -11,7 +11,7 @@ struct ResolutionEntry {
     int64_t disabledSprite = 0;
 };
 
-enum AspectClass : int64_t {
+enum class AspectClass : int64_t {
     Aspect3x2 = 0,
     Aspect4x3 = 1,
     Aspect5x4 = 2,
@@ -22,12 +22,15 @@ enum AspectClass : int64_t {
     AspectOther = 7,
 };
 
+// The window sizes the settings screen offers, smallest first; Resolution is an index into them.
 constexpr int64_t resolutionCount = 9;
+constexpr const char* resolutionTexts[resolutionCount] = {
+    "1024x576", "1280x720", "1366x768", "1920x1080", "2048x1152", "2560x1440", "2880x1620", "3200x1800", "3840x2160"};
 
 struct Display {
     int64_t ScreenWidth = 0;
     int64_t ScreenHeight = 0;
-    int64_t AspectRatio = 0;
+    AspectClass AspectRatio = AspectClass::Aspect3x2;
     int64_t TileSize = 0;
     int64_t OffsetX = 0;
     int64_t OffsetY = 0;
@@ -37,7 +40,7 @@ struct Display {
     int64_t logoY = 0;
     int64_t logoPercent = 50;
     int64_t logoStepY = 0;
-    int64_t screenReopened = 0;
+    bool screenReopened = false;
 };
 
 extern Display display;

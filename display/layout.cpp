@@ -7,34 +7,36 @@
 
 #include "display/display.h"
 
-int64_t classifyAspectRatio(int64_t width, int64_t height) {
+AspectClass classifyAspectRatio(int64_t width, int64_t height) {
     // The class is decided on the ratio written with two decimals, not with a tolerance:
     // a screen whose ratio prints as 1.79 is not 16:9.
     char text[64];
     std::snprintf(text, sizeof text, "%.2f", static_cast<double>(width) / static_cast<double>(height));
     struct Known {
         const char* text;
-        int64_t aspectClass;
+        AspectClass aspectClass;
     };
-    static const Known known[] = {{"1.50", Aspect3x2},       {"1.33", Aspect4x3},      {"1.25", Aspect5x4},
-                                  {"1.77", Aspect16x9},      {"1.78", Aspect16x9},     {"1.60", Aspect16x10},
-                                  {"1.89", AspectWide19},    {"1.90", AspectWide19},   {"2.37", AspectUltraWide},
-                                  {"2.38", AspectUltraWide}, {"2.39", AspectUltraWide}};
+    static const Known known[] = {{"1.50", AspectClass::Aspect3x2},       {"1.33", AspectClass::Aspect4x3},
+                                  {"1.25", AspectClass::Aspect5x4},       {"1.77", AspectClass::Aspect16x9},
+                                  {"1.78", AspectClass::Aspect16x9},      {"1.60", AspectClass::Aspect16x10},
+                                  {"1.89", AspectClass::AspectWide19},    {"1.90", AspectClass::AspectWide19},
+                                  {"2.37", AspectClass::AspectUltraWide}, {"2.38", AspectClass::AspectUltraWide},
+                                  {"2.39", AspectClass::AspectUltraWide}};
     for (const Known& k : known)
         if (std::string(text) == k.text) return k.aspectClass;
-    return AspectOther;
+    return AspectClass::AspectOther;
 }
 
 void computeBoardLayout() {
     const int64_t widthLimited = (display.ScreenWidth - 100) / 10;
     const int64_t heightLimited = (display.ScreenHeight - 60) / 6;
     switch (display.AspectRatio) {
-        case Aspect3x2:
-        case Aspect4x3:
-        case Aspect5x4:
-        case Aspect16x10: display.TileSize = widthLimited; break;
-        case Aspect16x9:
-        case AspectWide19: display.TileSize = heightLimited; break;
+        case AspectClass::Aspect3x2:
+        case AspectClass::Aspect4x3:
+        case AspectClass::Aspect5x4:
+        case AspectClass::Aspect16x10: display.TileSize = widthLimited; break;
+        case AspectClass::Aspect16x9:
+        case AspectClass::AspectWide19: display.TileSize = heightLimited; break;
         default:
             // Ultra-wide and unusual shapes: whichever limit gives the smaller card, so the
             // whole board always fits.
@@ -55,23 +57,23 @@ void placeLogo(int64_t logoWidth, int64_t logoHeight) {
     display.logoStepY = static_cast<int64_t>(std::nearbyint(step));
 }
 
-std::string aspectLogLine(int64_t aspectClass) {
+std::string aspectLogLine(AspectClass aspectClass) {
     switch (aspectClass) {
-        case Aspect3x2: return "AspectRatio:  3:2";
-        case Aspect4x3: return "AspectRatio:  4:3";
-        case Aspect5x4: return "AspectRatio:  5:4";
-        case Aspect16x9: return "AspectRatio:  16:9";
-        case Aspect16x10: return "AspectRatio:  16:10";
+        case AspectClass::Aspect3x2: return "AspectRatio:  3:2";
+        case AspectClass::Aspect4x3: return "AspectRatio:  4:3";
+        case AspectClass::Aspect5x4: return "AspectRatio:  5:4";
+        case AspectClass::Aspect16x9: return "AspectRatio:  16:9";
+        case AspectClass::Aspect16x10: return "AspectRatio:  16:10";
         default: return "AspectRatio:  custom";
     }
 }
 
-std::string aspectVariant(int64_t aspectClass) {
+std::string aspectVariant(AspectClass aspectClass) {
     switch (aspectClass) {
-        case Aspect3x2: return "3x2";
-        case Aspect4x3: return "4x3";
-        case Aspect5x4: return "5x4";
-        case Aspect16x10: return "16x10";
+        case AspectClass::Aspect3x2: return "3x2";
+        case AspectClass::Aspect4x3: return "4x3";
+        case AspectClass::Aspect5x4: return "5x4";
+        case AspectClass::Aspect16x10: return "16x10";
         default: return "16x9";  // 16:9 and every wider or unusual shape
     }
 }

@@ -2,8 +2,8 @@
 // borderless window covering the desktop.
 #include "display/screen_modes.h"
 
-#include "app/log.h"
-#include "app/version.h"
+#include "base/log.h"
+#include "base/version.h"
 #include "display/display.h"
 #include "platform/desktop.h"
 #include "platform/screen.h"
@@ -12,7 +12,7 @@
 void chooseScreenSize() {
     display.ScreenWidth = platform::desktopWidth();
     display.ScreenHeight = platform::desktopHeight();
-    if (settings.GameScreen == 1)
+    if (settings.GameScreen == ScreenMode::Windowed)
         parseResolution(display.resolutionTable[settings.Resolution].text, display.ScreenWidth, display.ScreenHeight);
 }
 
@@ -28,7 +28,7 @@ void logOpened(const char* label) {
 
 bool openGameScreen() {
     switch (settings.GameScreen) {
-        case 0:
+        case ScreenMode::Fullscreen:
             if (platform::openFullscreen(display.ScreenWidth, display.ScreenHeight, windowTitle) &&
                 platform::openDrawingSurface()) {
                 logOpened("Opening screen (Fullscreen):");
@@ -36,9 +36,9 @@ bool openGameScreen() {
                 logValue("Opening screen (Fullscreen):", "FAILED");
             }
             break;
-        case 1:
-        case 2: {
-            const bool borderless = settings.GameScreen == 2;
+        case ScreenMode::Windowed:
+        case ScreenMode::Borderless: {
+            const bool borderless = settings.GameScreen == ScreenMode::Borderless;
             const char* label = borderless ? "Opening screen (Borderless):" : "Opening screen (Windowed):";
             if (!platform::openWindow(display.ScreenWidth, display.ScreenHeight, borderless, windowTitle)) {
                 logValue(label, "FAILED");

@@ -2,8 +2,8 @@
 // logged, the player is never interrupted.
 #include "display/screenshot.h"
 
-#include "app/log.h"
-#include "app/paths.h"
+#include "base/log.h"
+#include "base/paths.h"
 #include "display/display.h"
 #include "display/sprite_slots.h"
 #include "platform/screen.h"

@@ -1,4 +1,4 @@
-// The fixed sprite numbers of the game's pictures, panels and labels.
+// The fixed numbers of the game's sprites (pictures, panels and labels) and of its font slots.
 #pragma once
 
 #include <cstdint>
@@ -47,4 +47,22 @@ enum SpriteSlot : int64_t {
     BorderlessRow = 56,
     ButtonPicture = 58,
     RowPicture = 59,
+};
+
+// The font slots the panels draw with: each panel's title, and the face of its texts and labels.
+enum class FontSlot : int64_t {
+    Label = 0,  // the label sprites of every menu
+    MainMenuTitle = 1,
+    CreditsText = 2,
+    CreditsTitle = 3,
+    SettingsRow = 4,
+    SettingsTitle = 5,
+    QuitText = 6,
+    QuitTitle = 7,
+    HelpText = 8,
+    HelpTitle = 9,
+    InGameMenuText = 10,
+    InGameMenuTitle = 11,
+    FinishedText = 12,
+    FinishedTitle = 13,
 };

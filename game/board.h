@@ -7,7 +7,7 @@ constexpr int64_t boardColumns = 10;
 constexpr int64_t boardRows = 6;
 constexpr int64_t pictureCount = 30;
 
-enum CardState : uint8_t { Gone = 0, FaceDown = 1, FaceUp = 2, Fading = 3 };
+enum class CardState : uint8_t { Gone = 0, FaceDown = 1, FaceUp = 2, Fading = 3 };
 
 struct Card {
     int64_t face = 0;  // sprite of the picture; two cards pair up when their faces are equal
@@ -15,7 +15,7 @@ struct Card {
     int64_t top = 0;
     int64_t right = 0;
     int64_t bottom = 0;
-    uint8_t state = Gone;
+    CardState state = CardState::Gone;
 };
 
 struct CardPosition {
@@ -27,13 +27,13 @@ struct Board {
     Card board[boardColumns][boardRows];
     int64_t deck[boardColumns * boardRows] = {};
     int64_t tileSprites[pictureCount] = {};
-    int64_t gameActive = 0;
+    bool gameActive = false;
     int64_t turnedCount = 0;
     CardPosition firstCard;
     CardPosition secondCard;
     int64_t cardsLeft = 60;
     int64_t fadeAlpha = 255;
-    int64_t matchSoundPlayed = 0;
+    bool matchSoundPlayed = false;
     int64_t gameStartMs = 0;
     int64_t pauseStartMs = 0;
     int64_t gameTimeMs = 0;

@@ -27,13 +27,13 @@ Card& cardAt(const CardPosition& position) { return board.board[position.column]
 void completeGame() {
     board.gameTimeMs = platform::elapsedMs() - board.gameStartMs;
     menus.finishedChoice = 0;
-    drawFinished(0);
+    drawFinished(false);
     highlightFinished(0);
-    board.gameActive = 0;
+    board.gameActive = false;
     menus.finishedSlide = 25;
-    if (settings.Music == 1) stopMusic();
-    if (settings.Sounds == 1) playEffect(FinishedSound, settings.MusicVolume);
-    loop.screenState = Finished;
+    if (isOn(settings.Music)) stopMusic();
+    if (isOn(settings.Sounds)) playEffect(FinishedSound, settings.MusicVolume);
+    loop.screenState = ScreenState::Finished;
 }
 
 }  // namespace
@@ -49,7 +49,7 @@ void dealBoard() {
         for (int64_t r = 0; r < boardRows; ++r) {
             Card& card = board.board[c][r];
             card.face = 0;
-            card.state = FaceDown;
+            card.state = CardState::FaceDown;
             card.left = display.OffsetX + pitch * c;
             card.right = card.left + display.TileSize;
             card.top = display.OffsetY + pitch * r;
@@ -64,23 +64,23 @@ void dealBoard() {
     board.cardsLeft = cardCount;
     board.turnedCount = 0;
     board.fadeAlpha = 255;
-    board.matchSoundPlayed = 0;
+    board.matchSoundPlayed = false;
     board.gameTimeMs = 0;
     board.pauseStartMs = 0;
     clearGamePauses();
     board.gameStartMs = platform::elapsedMs();
-    board.gameActive = 1;
-    loop.screenState = Playing;
+    board.gameActive = true;
+    loop.screenState = ScreenState::Playing;
 }
 
 void clickBoard(int64_t px, int64_t py) {
-    if (board.gameActive != 1 || board.turnedCount >= 2) return;
+    if (!board.gameActive || board.turnedCount >= 2) return;
     for (int64_t c = 0; c < boardColumns; ++c) {
         for (int64_t r = 0; r < boardRows; ++r) {
             Card& card = board.board[c][r];
             const bool inside = card.left < px && px < card.right && card.top < py && py < card.bottom;
-            if (!inside || card.state != FaceDown) continue;
-            card.state = FaceUp;
+            if (!inside || card.state != CardState::FaceDown) continue;
+            card.state = CardState::FaceUp;
             if (board.turnedCount == 0) board.firstCard = {c, r};
             if (board.turnedCount == 1) board.secondCard = {c, r};
             board.turnedCount += 1;
@@ -89,25 +89,25 @@ void clickBoard(int64_t px, int64_t py) {
 }
 
 void pairCheck() {
-    if (loop.screenState != Playing || board.gameActive != 1 || board.turnedCount != 2) return;
+    if (loop.screenState != ScreenState::Playing || !board.gameActive || board.turnedCount != 2) return;
     Card& first = cardAt(board.firstCard);
     Card& second = cardAt(board.secondCard);
 
     if (first.face == second.face) {
-        if (board.matchSoundPlayed == 0) {
-            if (settings.Sounds == 1) playEffect(MatchSound, matchVolume);
-            board.matchSoundPlayed = 1;
+        if (!board.matchSoundPlayed) {
+            if (isOn(settings.Sounds)) playEffect(MatchSound, matchVolume);
+            board.matchSoundPlayed = true;
         }
         if (board.fadeAlpha == 255) {
-            first.state = Fading;
-            second.state = Fading;
+            first.state = CardState::Fading;
+            second.state = CardState::Fading;
         } else if (board.fadeAlpha <= 0) {
-            first.state = Gone;
-            second.state = Gone;
+            first.state = CardState::Gone;
+            second.state = CardState::Gone;
             board.turnedCount = 0;
             board.cardsLeft -= 2;
             board.fadeAlpha = 255;
-            board.matchSoundPlayed = 0;
+            board.matchSoundPlayed = false;
             if (board.cardsLeft == 0) completeGame();
         }
         return;
@@ -117,8 +117,8 @@ void pairCheck() {
     if (loop.frameCounter <= mismatchFrames) {
         loop.frameCounter += 1;
     } else {
-        first.state = FaceDown;
-        second.state = FaceDown;
+        first.state = CardState::FaceDown;
+        second.state = CardState::FaceDown;
         loop.frameCounter = 0;
         board.turnedCount = 0;
     }
@@ -131,17 +131,17 @@ void drawBoard() {
         for (int64_t r = 0; r < boardRows; ++r) {
             const Card& card = board.board[c][r];
             switch (card.state) {
-                case FaceDown:
+                case CardState::FaceDown:
                     platform::displaySpriteAlphaExtra(CardShadow, card.left + shadowOffset, card.top + shadowOffset,
                                                       shadowAlpha);
                     platform::displaySpriteAlpha(CardBack, card.left, card.top);
                     break;
-                case FaceUp:
+                case CardState::FaceUp:
                     platform::displaySpriteAlphaExtra(CardShadow, card.left + shadowOffset, card.top + shadowOffset,
                                                       shadowAlpha);
                     platform::displaySpriteAlpha(card.face, card.left, card.top);
                     break;
-                case Fading: {
+                case CardState::Fading: {
                     // Both cards of the pair lower the alpha, so it falls by 8 a frame; a fade that
                     // runs on behind a menu goes below zero and then shows nothing.
                     const int64_t alpha = board.fadeAlpha;

@@ -6,17 +6,22 @@
 #include "platform/clock.h"
 
 namespace {
+
+// One bit per open reason.
 int64_t openPauses = 0;
-}
 
-void startGamePause(int64_t reason) {
+int64_t bitOf(PauseReason reason) { return static_cast<int64_t>(reason); }
+
+}  // namespace
+
+void startGamePause(PauseReason reason) {
     if (openPauses == 0) board.pauseStartMs = platform::elapsedMs();
-    openPauses |= reason;
+    openPauses |= bitOf(reason);
 }
 
-void endGamePause(int64_t reason) {
-    if ((openPauses & reason) == 0) return;
-    openPauses &= ~reason;
+void endGamePause(PauseReason reason) {
+    if ((openPauses & bitOf(reason)) == 0) return;
+    openPauses &= ~bitOf(reason);
     if (openPauses == 0) board.gameStartMs = board.gameStartMs + platform::elapsedMs() - board.pauseStartMs;
 }
 

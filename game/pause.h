@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-enum PauseReason : int64_t { PauseForMenu = 1, PauseForWindow = 2 };
+enum class PauseReason : int64_t { Menu = 1, Window = 2 };
 
-void startGamePause(int64_t reason);
-void endGamePause(int64_t reason);
+void startGamePause(PauseReason reason);
+void endGamePause(PauseReason reason);
 // A new deal starts with no pause open.
 void clearGamePauses();

@@ -1,10 +1,14 @@
 // Desktop size from SDL, and processor, memory and kernel figures for the log.
 #include "platform/desktop.h"
 
+#if defined(__i386__) || defined(__x86_64__)
 #include <cpuid.h>
+#endif
 #include <sys/utsname.h>
 #include <unistd.h>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 #include <SDL.h>
 
@@ -49,7 +53,18 @@ int64_t desktopHeight() {
     return desktopBounds(bounds) ? bounds.h : 0;
 }
 
-std::string cpuBrand() {
+namespace {
+
+std::string trimmed(const std::string& text) {
+    const size_t start = text.find_first_not_of(" \t");
+    if (start == std::string::npos) return "";
+    const size_t end = text.find_last_not_of(" \t");
+    return text.substr(start, end - start + 1);
+}
+
+#if defined(__i386__) || defined(__x86_64__)
+// The brand string the processor reports itself (48 bytes in three cpuid leaves); empty when it has none.
+std::string cpuidBrand() {
     unsigned int regs[4] = {0, 0, 0, 0};
     if (__get_cpuid(0x80000000u, &regs[0], &regs[1], &regs[2], &regs[3]) == 0 || regs[0] < 0x80000004u) return "";
     char brand[49];
@@ -58,12 +73,37 @@ std::string cpuBrand() {
         __get_cpuid(0x80000002u + leaf, &regs[0], &regs[1], &regs[2], &regs[3]);
         memcpy(brand + leaf * 16, regs, 16);
     }
-    std::string text(brand);
-    const size_t start = text.find_first_not_of(" \t");
-    if (start == std::string::npos) return "";
-    text.erase(0, start);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
-    return text;
+    return trimmed(brand);
+}
+#endif
+
+}  // namespace
+
+std::string processorNameFromCpuinfo(const std::string& cpuinfo) {
+    // Each kind of processor names itself under another key; the first key of this list that has a
+    // value wins (the lower-case "processor" key is only an index and is never taken).
+    static const char* const keys[] = {"model name", "Processor", "cpu model", "cpu", "uarch", "Model", "Hardware"};
+    for (const char* key : keys) {
+        std::istringstream lines(cpuinfo);
+        for (std::string line; std::getline(lines, line);) {
+            const size_t colon = line.find(':');
+            if (colon == std::string::npos || trimmed(line.substr(0, colon)) != key) continue;
+            const std::string value = trimmed(line.substr(colon + 1));
+            if (!value.empty()) return value;
+        }
+    }
+    return "";
+}
+
+std::string cpuBrand() {
+#if defined(__i386__) || defined(__x86_64__)
+    const std::string brand = cpuidBrand();
+    if (!brand.empty()) return brand;
+#endif
+    std::ifstream file("/proc/cpuinfo");
+    std::stringstream text;
+    text << file.rdbuf();
+    return processorNameFromCpuinfo(text.str());
 }
 
 int64_t cpuCoresConfigured() { return atLeastOne(sysconf(_SC_NPROCESSORS_CONF)); }

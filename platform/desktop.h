@@ -11,7 +11,11 @@ int64_t desktopCount();
 int64_t desktopWidth();
 int64_t desktopHeight();
 
-std::string cpuBrand();        // the processor's brand string, leading blanks removed
+// The processor's name: its own brand string where the processor has one (cpuid on x86), otherwise
+// the name /proc/cpuinfo gives; blanks around it removed, empty when unknown.
+std::string cpuBrand();
+// The processor's name in the text of /proc/cpuinfo, whatever the architecture's way to write it.
+std::string processorNameFromCpuinfo(const std::string& cpuinfo);
 int64_t cpuCoresConfigured();  // at least 1
 int64_t cpuCoresOnline();      // at least 1
 int64_t physicalMemoryBytes();

@@ -205,13 +205,22 @@ struct SoundState {
 // Never destroyed: the audio thread may still run while the process ends.
 SoundState& state = *new SoundState;
 
-void lock() {
-    if (state.device != 0) SDL_LockAudioDevice(state.device);
-}
+// Holds the mixer thread off the channels for one scope. Declared after anything that is to be
+// released outside the lock (decoders of cleared channels), so that it unlocks first.
+class MixerLock {
+  public:
+    MixerLock() : device(state.device) {
+        if (device != 0) SDL_LockAudioDevice(device);
+    }
+    ~MixerLock() {
+        if (device != 0) SDL_UnlockAudioDevice(device);
+    }
+    MixerLock(const MixerLock&) = delete;
+    MixerLock& operator=(const MixerLock&) = delete;
 
-void unlock() {
-    if (state.device != 0) SDL_UnlockAudioDevice(state.device);
-}
+  private:
+    SDL_AudioDeviceID device;
+};
 
 // Makes sure pending holds the source frames up to index `needed`; false once the sound has no
 // more of them. Every read moves through the stream, and a loop that comes round without a single
@@ -436,11 +445,10 @@ bool loadSound(int64_t number, std::vector<uint8_t> oggBytes) {
     }
     // Channels still playing the old sound under this number stop.
     std::vector<std::unique_ptr<Decoder>> closing;
-    lock();
+    const MixerLock guard;
     for (Channel& channel : state.channels)
         if (channel.handle != 0 && channel.sound == number) closing.push_back(clearChannel(channel));
     state.sounds[number] = std::move(data);
-    unlock();
     return true;
 }
 
@@ -464,7 +472,7 @@ int64_t playSound(int64_t number, int flags, int64_t volume) {
         fresh.pending.reserve(16384 * 2);
     }
     std::vector<std::unique_ptr<Decoder>> closing;
-    lock();
+    const MixerLock guard;
     // Without a new channel the sound's other instances end first.
     if ((flags & SoundNewChannel) == 0)
         for (Channel& channel : state.channels)
@@ -487,59 +495,51 @@ int64_t playSound(int64_t number, int flags, int64_t volume) {
         fresh.handle = handle;
         *slot = std::move(fresh);
     }
-    unlock();
     return handle;
 }
 
 int64_t soundStatus(int64_t number, int64_t channel) {
-    lock();
+    const MixerLock guard;
     const Channel* found = findChannel(number, channel);
     int64_t status = SoundStopped;
     if (found != nullptr && !found->finished) status = found->paused ? SoundPaused : SoundPlaying;
-    unlock();
     return status;
 }
 
 void pauseSound(int64_t number, int64_t channel) {
-    lock();
+    const MixerLock guard;
     if (Channel* found = findChannel(number, channel)) found->paused = true;
-    unlock();
 }
 
 void resumeSound(int64_t number, int64_t channel) {
-    lock();
+    const MixerLock guard;
     if (Channel* found = findChannel(number, channel)) found->paused = false;
-    unlock();
 }
 
 void stopSound(int64_t number, int64_t channel) {
     std::unique_ptr<Decoder> closing;
-    lock();
+    const MixerLock guard;
     if (Channel* found = findChannel(number, channel)) closing = clearChannel(*found);
-    unlock();
 }
 
 void setSoundVolume(int64_t number, int64_t volume, int64_t channel) {
-    lock();
+    const MixerLock guard;
     if (Channel* found = findChannel(number, channel))
         found->gain = static_cast<float>(std::clamp<int64_t>(volume, 0, 100)) / 100.0f;
-    unlock();
 }
 
 void stopAllSounds() {
     std::vector<std::unique_ptr<Decoder>> closing;
-    lock();
+    const MixerLock guard;
     for (Channel& channel : state.channels)
         if (channel.handle != 0) closing.push_back(clearChannel(channel));
-    unlock();
 }
 
 void freeAllSounds() {
     stopChecks();
     stopAllSounds();
-    lock();
+    const MixerLock guard;
     state.sounds.clear();
-    unlock();
 }
 
 }  // namespace platform

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "app/version.h"
+#include "base/version.h"
 
 // A line is either a heading (a text key, shown in the player's language) or a fixed text.
 struct CreditLine {
@@ -12,7 +12,6 @@ struct CreditLine {
     const char* text;  // text key of a heading, or the line itself
 };
 
-constexpr const char* productLine = "Tavimo 1.1.0.0";
 constexpr const char* authorLine = "Tavimo team";
 constexpr const char* rightsLine = "\xC2\xA9 2026 Vostrand Ltd.";
 constexpr const char* graphicsCredit = "Fluent Emoji by Microsoft, github.com/microsoft";

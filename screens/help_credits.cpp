@@ -41,9 +41,9 @@ void drawHelp() {
     int64_t w = 0, h = 0;
     screens::freshPanel(HelpPanel, HelpPicture, w, h);
     if (beginDrawing(HelpPanel)) {
-        drawingFont(9);
+        screens::useFont(FontSlot::HelpTitle);
         screens::drawTitleBanner(HelpPanel, "tHelpTITLE", 128, 118);
-        drawingFont(8);
+        screens::useFont(FontSlot::HelpText);
         const int64_t y1 = drawWrappedText(90, 284, 1092, 40, lookupText("tHelpTEXT01"), normalColour);
         drawWrappedText(90, y1 + 80, 1092, 40, lookupText("tHelpTEXT04"), normalColour);
         endDrawing();
@@ -56,9 +56,9 @@ void drawCredits() {
     int64_t w = 0, h = 0;
     screens::freshPanel(CreditsPanel, CreditsPicture, w, h);
     if (beginDrawing(CreditsPanel)) {
-        drawingFont(3);
+        screens::useFont(FontSlot::CreditsTitle);
         screens::drawTitleBanner(CreditsPanel, "tCreditsTITLE", 126, 116);
-        drawingFont(2);
+        screens::useFont(FontSlot::CreditsText);
         for (const CreditLine& line : creditLines) {
             const std::string text = line.isHeading ? lookupText(line.text) : std::string(line.text);
             drawText(w / 2 - textWidth(text) / 2, line.y, text, normalColour);

@@ -23,7 +23,8 @@ constexpr MainMenuItem mainMenuItems[6] = {
     {"tMenuQUIT", 1060},
 };
 
-int64_t normalSpriteOf(int64_t item) { return 22 + 2 * item; }
+// Each item has two label sprites in a row: normal, then hovered.
+int64_t normalSpriteOf(int64_t item) { return MainMenuStartButton + 2 * (item - 1); }
 
 }  // namespace
 
@@ -35,9 +36,9 @@ void drawMainMenu() {
     // F is the panel's exact width at 65 % of the screen height; the labels take their size from it.
     float f = 0.0f;
     if (beginDrawing(MainMenuPanel)) {
-        drawingFont(1);
+        screens::useFont(FontSlot::MainMenuTitle);
         screens::drawTitleBanner(MainMenuPanel, "tMenuTITLE", 127, 117);
-        drawingFont(0);
+        screens::useFont(FontSlot::Label);
         const int64_t screenHeight = display.ScreenHeight;
         f = static_cast<float>(static_cast<double>(screenHeight) / 100.0 * 65.0 * static_cast<double>(w) /
                                static_cast<double>(h));

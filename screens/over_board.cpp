@@ -95,9 +95,9 @@ void drawInGameMenu() {
     float f = 0.0f;
     int64_t hd = 0;
     if (beginDrawing(InGameMenuPanel)) {
-        drawingFont(11);
+        screens::useFont(FontSlot::InGameMenuTitle);
         screens::drawTitleBanner(InGameMenuPanel, "tInGameTITLE", 127, 117);
-        drawingFont(10);
+        screens::useFont(FontSlot::InGameMenuText);
         f = heightAtMainMenuWidth(w, h);
         scaleToMainMenuWidth(InGameMenuPanel, f, menus.inGameMenuPanelX, menus.inGameMenuPanelY);
         const int64_t wd = spriteWidth(InGameMenuPanel);
@@ -122,9 +122,9 @@ void drawQuitConfirm() {
     int64_t w = 0, h = 0;
     screens::freshPanel(QuitPanel, QuitPicture, w, h);
     if (beginDrawing(QuitPanel)) {
-        drawingFont(7);
+        screens::useFont(FontSlot::QuitTitle);
         screens::drawTitleBanner(QuitPanel, "tQuitTITLE", 118, 108);
-        drawingFont(6);
+        screens::useFont(FontSlot::QuitText);
         drawWrappedText(132, 276, 758, 80, lookupText("tQuitQUESTION"), normalColour);
         endDrawing();
     }
@@ -164,7 +164,7 @@ void drawQuitConfirm() {
 
 //---- Finished screen ---------------------------------------------------------------------------
 
-void drawFinished(int64_t withButtons) {
+void drawFinished(bool withButtons) {
     using namespace platform;
     const std::string line = lookupText("tFinishedTIME") + " " + formatGameTime(board.gameTimeMs);
 
@@ -174,16 +174,16 @@ void drawFinished(int64_t withButtons) {
     float f = 0.0f;
     int64_t hd = 0;
     if (beginDrawing(FinishedPanel)) {
-        drawingFont(13);
+        screens::useFont(FontSlot::FinishedTitle);
         screens::drawTitleBanner(FinishedPanel, "tFinishedSUCCESS", 127, 117);
-        drawingFont(12);
+        screens::useFont(FontSlot::FinishedText);
         drawText(w / 2 - textWidth(line) / 2, 360, line, hoverColour);
         f = heightAtMainMenuWidth(w, h);
         scaleToMainMenuWidth(FinishedPanel, f, menus.finishedPanelX, menus.finishedPanelY);
         const int64_t wd = spriteWidth(FinishedPanel);
         hd = spriteHeight(FinishedPanel);
         menus.finishedSlideStep = centreStep(hd) + 1;
-        if (withButtons != 0) {
+        if (withButtons) {
             const int64_t b = display.ScreenHeight - 25 * menus.finishedSlideStep;
             for (int64_t i = 1; i <= 2; ++i) {
                 setLabelEdges(menus.finishedButtons[i], finishedItems[i], menus.finishedPanelX, wd, hd, b);
@@ -191,7 +191,7 @@ void drawFinished(int64_t withButtons) {
         }
         endDrawing();
     }
-    if (withButtons != 0) {
+    if (withButtons) {
         renderLabels(finishedItems, 2, f);
         fillLabelRecords(menus.finishedButtons, finishedItems, 2, menus.finishedPanelX, menus.finishedPanelY, hd);
     }

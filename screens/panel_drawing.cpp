@@ -16,6 +16,8 @@ Menus menus;
 
 namespace screens {
 
+void useFont(FontSlot slot) { platform::drawingFont(static_cast<int64_t>(slot)); }
+
 int64_t nearest(float value) { return static_cast<int64_t>(std::nearbyint(value)); }
 int64_t nearest(double value) { return static_cast<int64_t>(std::nearbyint(value)); }
 
@@ -39,7 +41,7 @@ void renderLabelSprite(platform::SpriteId slot, const std::string& text, uint32_
                        int64_t height) {
     platform::copySprite(ButtonPicture, slot);
     if (platform::beginDrawing(slot)) {
-        platform::drawingFont(0);
+        useFont(FontSlot::Label);
         platform::drawText(515 - platform::textWidth(text) / 2, 0, text, colour);
         platform::endDrawing();
     }
@@ -50,7 +52,7 @@ platform::SpriteId renderRowSprite(platform::SpriteId target, const std::string&
                                    uint32_t colour, int64_t width) {
     const platform::SpriteId sprite = platform::copySprite(RowPicture, target);
     if (sprite != 0 && platform::beginDrawing(sprite)) {
-        platform::drawingFont(4);
+        useFont(FontSlot::SettingsRow);
         platform::drawText(90, 0, label, colour);
         platform::drawText(1172 - platform::textWidth(value), 0, value, colour);
         platform::endDrawing();

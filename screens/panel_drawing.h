@@ -4,9 +4,13 @@
 #include <cstdint>
 #include <string>
 
+#include "display/sprite_slots.h"
 #include "platform/screen.h"
 
 namespace screens {
+
+// Selects the font the next texts are measured and drawn with.
+void useFont(FontSlot slot);
 
 // The nearest integer, a half going to the even one.
 int64_t nearest(float value);
@@ -20,13 +24,13 @@ void freshPanel(platform::SpriteId panel, platform::SpriteId picture, int64_t& w
 
 void drawTitleBanner(platform::SpriteId panel, const std::string& key, int64_t shadowY, int64_t titleY);
 
-// Copies ButtonPicture into slot and draws the label centred on x 515 in font slot 0, then
+// Copies ButtonPicture into slot and draws the label centred on x 515 in the Label font, then
 // scales the sprite (also when it could not be drawn on).
 void renderLabelSprite(platform::SpriteId slot, const std::string& text, uint32_t colour, int64_t width,
                        int64_t height);
 
 // Copies RowPicture into target (a slot or NewSprite), draws label at x 90 and value right-aligned at
-// x 1172 in font slot 4, and scales it to width x width * 65 / 1262. Returns the sprite number.
+// x 1172 in the SettingsRow font, and scales it to width x width * 65 / 1262. Returns the sprite number.
 platform::SpriteId renderRowSprite(platform::SpriteId target, const std::string& label, const std::string& value,
                                    uint32_t colour, int64_t width);
 

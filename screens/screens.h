@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "settings/settings.h"
+
 // One clickable button of a panel. A point hits it when it lies strictly inside.
 struct MenuButton {
     int64_t sprite = 0;
@@ -27,6 +29,18 @@ constexpr uint32_t normalColour = rgba(108, 49, 17, 255);
 constexpr uint32_t hoverColour = rgba(219, 63, 81, 255);
 constexpr uint32_t shadowColour = rgba(145, 32, 64, 255);
 constexpr uint32_t disabledColour = rgba(95, 95, 95, 95);
+
+// The settings screen's buttons: five rows, then the apply and back icons.
+enum class SettingsRow : int64_t {
+    None = 0,
+    Language = 1,
+    Music = 2,
+    Sounds = 3,
+    GameScreen = 4,
+    Resolution = 5,
+    Apply = 6,
+    Back = 7,
+};
 
 struct LanguageRowSprites {
     int64_t normalSprite = 0;
@@ -51,12 +65,14 @@ struct Menus {
     MenuButton quitButtons[3];
     int64_t inGameQuitPanelX = 0, inGameQuitPanelY = 0, inGameQuitSlideStep = 0, inGameQuitSlide = 0,
             inGameQuitChoice = 0;
-    int64_t leaveGame = 0;
+    bool leaveGame = false;  // the in-game quit confirmation's answer: leave to the main menu
     MenuButton inGameQuitButtons[3];
 
     // The settings screen works on these copies until Apply.
     std::string pendingLanguage;
-    int64_t pendingMusic = 1, pendingSounds = 1, pendingGameScreen = 0, pendingResolution = 1;
+    int64_t pendingMusic = 1, pendingSounds = 1;
+    ScreenMode pendingGameScreen = ScreenMode::Fullscreen;
+    int64_t pendingResolution = 1;
     std::vector<LanguageRowSprites> languageRowSprites;  // parallel to languageList
 };
 
@@ -65,14 +81,16 @@ extern Menus menus;
 // Rendering (each renders its panel completely in the current language).
 void drawMainMenu();
 void highlightMainMenu(int64_t item);
-void drawSettings(int64_t placePanel);
-void highlightSettings(int64_t row);
+// placePanel: also place the panel and its hit boxes (not while it rests on screen).
+void drawSettings(bool placePanel);
+void highlightSettings(SettingsRow row);
 void drawHelp();
 void drawCredits();
 void drawInGameMenu();
 void highlightInGameMenu(int64_t item);
 void drawQuitConfirm();
-void drawFinished(int64_t withButtons);
+// withButtons: also make the two label sprites and place the buttons.
+void drawFinished(bool withButtons);
 void highlightFinished(int64_t item);
 // Word-wraps text at spaces into a column; returns the y of the last line.
 int64_t drawWrappedText(int64_t x, int64_t y, int64_t width, int64_t lineHeight, const std::string& text,

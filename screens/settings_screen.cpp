@@ -61,7 +61,7 @@ const LanguageRowSprites& shownLanguageRow() {
 
 }  // namespace
 
-void drawSettings(int64_t placePanel) {
+void drawSettings(bool placePanel) {
     using namespace platform;
     int64_t w = 0, h = 0;
     screens::freshPanel(SettingsPanel, SettingsPicture, w, h);
@@ -69,15 +69,15 @@ void drawSettings(int64_t placePanel) {
     int64_t wr = 0;
     int64_t hd = 0;
     if (beginDrawing(SettingsPanel)) {
-        drawingFont(5);
+        screens::useFont(FontSlot::SettingsTitle);
         screens::drawTitleBanner(SettingsPanel, "tSettingsTITLE", 125, 115);
-        drawingFont(4);
+        screens::useFont(FontSlot::SettingsRow);
         const int64_t k = openScreenHeight() / 100;
         wr = k * 65 * w / h;
         hd = k * 65;
         zoomSprite(SettingsPanel, wr, hd);
         const int64_t wd = wr;
-        if (placePanel == 1) {
+        if (placePanel) {
             menus.settingsPanelX = display.ScreenWidth / 2 - wd / 2;
             menus.settingsPanelY = display.ScreenHeight + 1;
             menus.settingsSlideStep = hd / 25 + 1;
@@ -175,7 +175,7 @@ void drawSettings(int64_t placePanel) {
     }
 }
 
-void highlightSettings(int64_t row) {
+void highlightSettings(SettingsRow row) {
     MenuButton* records = menus.settingsButtons;
     const LanguageRowSprites& language = shownLanguageRow();
     const int64_t resolution = menus.pendingResolution;
@@ -183,31 +183,33 @@ void highlightSettings(int64_t row) {
     const ResolutionEntry* entry = resolutionKnown ? &display.resolutionTable[resolution] : nullptr;
 
     records[1].sprite = language.normalSprite;
-    records[2].sprite = menus.pendingMusic == 1 ? MusicOnRow : MusicOffRow;
-    records[3].sprite = menus.pendingSounds == 1 ? SoundsOnRow : SoundsOffRow;
+    records[2].sprite = isOn(menus.pendingMusic) ? MusicOnRow : MusicOffRow;
+    records[3].sprite = isOn(menus.pendingSounds) ? SoundsOnRow : SoundsOffRow;
     switch (menus.pendingGameScreen) {
-        case 0: records[4].sprite = FullscreenRow; break;
-        case 1: records[4].sprite = WindowedRow; break;
-        case 2: records[4].sprite = BorderlessRow; break;
+        case ScreenMode::Fullscreen: records[4].sprite = FullscreenRow; break;
+        case ScreenMode::Windowed: records[4].sprite = WindowedRow; break;
+        case ScreenMode::Borderless: records[4].sprite = BorderlessRow; break;
         default: break;
     }
     if (entry != nullptr) records[5].sprite = entry->normalSprite;
 
     switch (row) {
-        case 1: records[1].sprite = language.hoverSprite; break;
-        case 2: records[2].sprite = menus.pendingMusic == 1 ? MusicOnRow + 1 : MusicOffRow + 1; break;
-        case 3: records[3].sprite = menus.pendingSounds == 1 ? SoundsOnRow + 1 : SoundsOffRow + 1; break;
-        case 4:
-            if (menus.pendingGameScreen == 0) records[4].sprite = FullscreenRow + 1;
-            if (menus.pendingGameScreen == 1) records[4].sprite = WindowedRow + 1;
-            if (menus.pendingGameScreen == 2) records[4].sprite = BorderlessRow + 1;
+        case SettingsRow::Language: records[1].sprite = language.hoverSprite; break;
+        case SettingsRow::Music: records[2].sprite = isOn(menus.pendingMusic) ? MusicOnRow + 1 : MusicOffRow + 1; break;
+        case SettingsRow::Sounds:
+            records[3].sprite = isOn(menus.pendingSounds) ? SoundsOnRow + 1 : SoundsOffRow + 1;
             break;
-        case 5:
+        case SettingsRow::GameScreen:
+            if (menus.pendingGameScreen == ScreenMode::Fullscreen) records[4].sprite = FullscreenRow + 1;
+            if (menus.pendingGameScreen == ScreenMode::Windowed) records[4].sprite = WindowedRow + 1;
+            if (menus.pendingGameScreen == ScreenMode::Borderless) records[4].sprite = BorderlessRow + 1;
+            break;
+        case SettingsRow::Resolution:
             if (entry != nullptr) records[5].sprite = entry->hoverSprite;
             break;
         default: break;
     }
 
     // The resolution matters only for a window: greyed out in the other modes, hovered or not.
-    if (menus.pendingGameScreen != 1 && entry != nullptr) records[5].sprite = entry->disabledSprite;
+    if (menus.pendingGameScreen != ScreenMode::Windowed && entry != nullptr) records[5].sprite = entry->disabledSprite;
 }

@@ -1,33 +1,58 @@
 #!/usr/bin/env bash
-# Installs everything Tavimo needs to build, run and test on Debian 12.
-# Safe to run again: apt-get skips what is already there.
+# Installs what Tavimo needs on Debian 12: `scripts/setup.sh` the packages to build and run the
+# game, `scripts/setup.sh --tests` those and the test tools as well.
+# Safe to run again: only missing packages are installed, so a ready machine needs no root.
 set -euo pipefail
 
+# Building and running the game (the artwork is drawn at build time with cairo, pango and librsvg).
 packages=(
-  build-essential cmake pkg-config git
+  build-essential cmake pkg-config
   libsdl2-dev libsdl2-ttf-dev
   libpng-dev libvorbis-dev libogg-dev libarchive-dev zlib1g-dev
   libcairo2-dev libpango1.0-dev librsvg2-dev
+)
+# The tests: GoogleTest, clang for the fuzzer, a private X server with tools to drive and look at
+# the game, the validators of the desktop files, and the Debian package tools.
+test_packages=(
+  git
   googletest libgtest-dev
   clang libclang-rt-14-dev
   xvfb xauth xdotool x11-utils imagemagick
+  desktop-file-utils appstream dpkg-dev file
 )
+if [ "${1:-}" = "--tests" ]; then
+  packages+=("${test_packages[@]}")
+elif [ $# -gt 0 ]; then
+  echo "usage: scripts/setup.sh [--tests]" >&2
+  exit 1
+fi
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+[ "${#missing[@]}" -eq 0 ] && exit 0
 
-# Node.js and npm fetch the pinned font and emoji packages the artwork is made from; a machine
-# that already has them (from any source) keeps its own.
-if ! command -v npm >/dev/null 2>&1; then
-  missing+=(nodejs npm)
-fi
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then
+  if command -v sudo >/dev/null 2>&1 && sudo -v; then
+    sudo_cmd=(sudo)
+  else
+    cat >&2 <<MESSAGE
+These Debian packages are missing and this account can neither install them (it is not root) nor
+use sudo:
 
-if [ "${#missing[@]}" -gt 0 ]; then
-  sudo_cmd=()
-  if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
-  export DEBIAN_FRONTEND=noninteractive
-  "${sudo_cmd[@]}" apt-get update
-  "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+  ${missing[*]}
+
+Ask the machine's administrator to run, as root:
+
+  apt-get update && apt-get install --no-install-recommends ${missing[*]}
+
+then run this command again. (Or install them with su -c '...' if you know the root password.)
+MESSAGE
+    exit 1
+  fi
 fi
+export DEBIAN_FRONTEND=noninteractive
+"${sudo_cmd[@]}" apt-get update
+"${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"

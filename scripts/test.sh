@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Sets up a Debian 12 machine, builds Tavimo and runs every test: once in a normal build and once
-# in an AddressSanitizer/UndefinedBehaviorSanitizer build.
+# Sets up a Debian 12 machine with the game's packages and the test tools, builds Tavimo and runs
+# every test: once in a normal build and once in an AddressSanitizer/UndefinedBehaviorSanitizer build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
+scripts/setup.sh --tests
 export MESA_SHADER_CACHE_DISABLE=true
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVIMO_TESTS=ON
 cmake --build build -j"$(nproc)"
 (cd build && ctest --output-on-failure -j2 --timeout 900)
 

@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/paths.h"
+#include "base/version.h"
 #include "platform/files.h"
 #include "settings/settings.h"
 
 namespace {
-
-const char preferencesFileName[] = "Tavimo.prefs";
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
@@ -338,7 +338,8 @@ bool loadPreferences(const std::string& directory) {
     selectGroup(file, "Settings");
     settings.Language = readString(file, "Language", "");
     settings.Music = readInteger(file, "Music", 1);
-    settings.GameScreen = readInteger(file, "GameScreen", settings.GameScreen);
+    settings.GameScreen =
+        static_cast<ScreenMode>(readInteger(file, "GameScreen", static_cast<int64_t>(settings.GameScreen)));
     settings.Resolution = readInteger(file, "Resolution", 1);
     settings.Sounds = readInteger(file, "Sounds", 1);
     settings.MusicVolume = readInteger(file, "MusicVolume", 100);
@@ -351,14 +352,14 @@ bool savePreferences(const std::string& directory) {
     if (!createPreferenceFile(file, directory + preferencesFileName)) return false;
     writeComment(file, "Tavimo Preferences");
     selectGroup(file, "Info");
-    writeString(file, "Title", "Tavimo");
-    writeString(file, "Version", "1.1.0.0");
-    writeString(file, "Family", "Pexaro");
+    writeString(file, "Title", gameTitle);
+    writeString(file, "Version", gameVersion);
+    writeString(file, "Family", gameFamily);
     writeString(file, "Path", platform::executablePath());
     selectGroup(file, "Settings");
     writeString(file, "Language", settings.Language);
     writeInteger(file, "Music", settings.Music);
-    writeInteger(file, "GameScreen", settings.GameScreen);
+    writeInteger(file, "GameScreen", static_cast<int64_t>(settings.GameScreen));
     writeInteger(file, "Resolution", settings.Resolution);
     writeInteger(file, "Sounds", settings.Sounds);
     writeInteger(file, "MusicVolume", settings.MusicVolume);

@@ -16,6 +16,10 @@
 #include "screens/screens.h"
 #include "settings/settings.h"
 #include "support/harness.h"
+#include "support/printing.h"
+
+using enum ScreenState;
+using enum CardState;
 
 namespace {
 
@@ -219,7 +223,7 @@ TEST(GameFlow, MonkeyKeepsEveryInvariant) {
         int64_t faceUp = 0, onBoard = 0;
         for (int64_t c = 0; c < boardColumns; ++c)
             for (int64_t r = 0; r < boardRows; ++r) {
-                const uint8_t state = board.board[c][r].state;
+                const CardState state = board.board[c][r].state;
                 if (state == FaceUp) ++faceUp;
                 if (state != Gone) ++onBoard;
             }
@@ -231,7 +235,8 @@ TEST(GameFlow, MonkeyKeepsEveryInvariant) {
         // A panel at rest stands exactly where its draw procedure placed it.
         const int64_t h = display.ScreenHeight;
         struct Resting {
-            int64_t state, slide, y, step;
+            ScreenState state;
+            int64_t slide, y, step;
         };
         const Resting panels[] = {
             {MainMenu, menus.mainMenuSlide, menus.mainMenuPanelY, menus.mainMenuSlideStep},

@@ -12,6 +12,9 @@
 #include "screens/screens.h"
 #include "settings/settings.h"
 
+using enum ScreenState;
+using enum CardState;
+
 namespace {
 
 constexpr int64_t tile = 100;

@@ -4,6 +4,8 @@
 #include "display/display.h"
 #include "display/layout.h"
 
+using enum AspectClass;
+
 namespace {
 
 struct LayoutCase {
@@ -42,7 +44,7 @@ TEST(Layout, ClassesAndBoardMetrics) {
         display.ScreenWidth = c.width;
         display.ScreenHeight = c.height;
         display.AspectRatio = classifyAspectRatio(c.width, c.height);
-        EXPECT_EQ(display.AspectRatio, c.aspectClass);
+        EXPECT_EQ(static_cast<int64_t>(display.AspectRatio), c.aspectClass);
         computeBoardLayout();
         EXPECT_EQ(display.TileSize, c.tileSize);
         EXPECT_EQ(display.OffsetX, c.offsetX);

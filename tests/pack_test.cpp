@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "display/pack.h"
+#include "pack/pack.h"
 
 namespace {
 
@@ -145,11 +145,10 @@ Bytes twoBlockStream() {
 
 struct OpenedPack {
     TempDir dir;
-    Pack* pack = nullptr;
+    PackHandle pack;
     explicit OpenedPack(const Bytes& bytes) {
         if (writeFile(dir / "test.data", bytes)) pack = openPack(dir / "test.data");
     }
-    ~OpenedPack() { closePack(pack); }
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -530,7 +529,7 @@ TEST(PackTool, StoredOptionAndTenMebibyteEntry) {
         ASSERT_EQ(
             runTool(dir, std::string("create ") + (dir / "big.data") + " " + options + " " + (dir / "big.bmp")).status,
             0);
-        Pack* pack = openPack(dir / "big.data");
+        PackHandle pack = openPack(dir / "big.data");
         ASSERT_NE(pack, nullptr);
         examinePack(pack);
         ASSERT_TRUE(nextEntry(pack));
@@ -542,7 +541,6 @@ TEST(PackTool, StoredOptionAndTenMebibyteEntry) {
         Bytes block;
         EXPECT_TRUE(extractEntryToMemory(pack, "big.bmp", block));
         EXPECT_TRUE(block == big);
-        closePack(pack);
     }
 }
 

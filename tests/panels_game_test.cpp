@@ -17,6 +17,9 @@
 #include "settings/strings.h"
 #include "support/harness.h"
 
+using enum ScreenState;
+using enum CardState;
+
 namespace {
 
 std::vector<int64_t> box(const MenuButton& b) { return {b.left, b.top, b.right, b.bottom}; }

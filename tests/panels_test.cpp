@@ -12,6 +12,9 @@
 #include "screens/screens.h"
 #include "settings/languages.h"
 #include "settings/settings.h"
+#include "support/printing.h"
+
+using enum ScreenState;
 
 namespace {
 
@@ -37,7 +40,7 @@ class Panels : public ::testing::Test {
         display.TileSize = 100;
         settings.Music = 0;
         settings.Sounds = 0;
-        settings.GameScreen = 1;
+        settings.GameScreen = ScreenMode::Windowed;
         settings.Resolution = 3;
         settings.Language = "en_GB";
         languageList = LanguageList{};
@@ -212,7 +215,7 @@ class SettingsHover : public Panels, public ::testing::WithParamInterface<Settin
 TEST_P(SettingsHover, RowsLightUpIconsOnlyChooseAndTheResolutionNeedsAWindow) {
     const SettingsHoverCase& c = GetParam();
     loop.screenState = Settings;
-    menus.pendingGameScreen = c.pendingGameScreen;
+    menus.pendingGameScreen = static_cast<ScreenMode>(c.pendingGameScreen);
     menus.settingsChoice = c.before;
     if (c.hovered == 0)
         updateHover(0, 0);
@@ -237,8 +240,8 @@ TEST_F(Panels, SettingsClicksChangeOnlyThePendingValues) {
     ASSERT_EQ(loop.screenState, Settings);
     EXPECT_EQ(languageList.current, 0);
     runSlides(24);
-    settings.GameScreen = 0;
-    menus.pendingGameScreen = 0;
+    settings.GameScreen = ScreenMode::Fullscreen;
+    menus.pendingGameScreen = ScreenMode::Fullscreen;
 
     clickButton(1);
     EXPECT_EQ(menus.pendingLanguage, "hu_HU");
@@ -249,11 +252,11 @@ TEST_F(Panels, SettingsClicksChangeOnlyThePendingValues) {
     EXPECT_EQ(menus.pendingMusic, 1);  // settings.Music was 0
     clickButton(3);
     EXPECT_EQ(menus.pendingSounds, 1);
-    for (int64_t expected : {1, 2, 0}) {
+    for (ScreenMode expected : {ScreenMode::Windowed, ScreenMode::Borderless, ScreenMode::Fullscreen}) {
         clickButton(4);
         EXPECT_EQ(menus.pendingGameScreen, expected);
     }
-    menus.pendingGameScreen = 1;
+    menus.pendingGameScreen = ScreenMode::Windowed;
     menus.pendingResolution = display.lastResolution;
     clickButton(5);
     EXPECT_EQ(menus.pendingResolution, 0);

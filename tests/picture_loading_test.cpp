@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "display/pack.h"
+#include "pack/pack.h"
 #include "platform/clock.h"
 #include "platform/image.h"
 #include "platform/screen.h"
@@ -165,10 +165,11 @@ TEST_F(PngSprites, BrokenPictureDataDrawsNothing) {
 // the whole picture decoded and then resized, pixel for pixel, at the sizes players use.
 TEST_F(PngSprites, FittedWhileDecodingMatchesDecodingThenResizing) {
     std::vector<uint8_t> png;
-    Pack* pack = openPack(std::string(TAVIMO_BUILD_DIR) + "/Tavimo.data");
-    ASSERT_NE(pack, nullptr);
-    ASSERT_TRUE(extractEntryToMemory(pack, "quellora_16x9.png", png));
-    closePack(pack);
+    {
+        const PackHandle pack = openPack(std::string(TAVIMO_BUILD_DIR) + "/Tavimo.data");
+        ASSERT_NE(pack, nullptr);
+        ASSERT_TRUE(extractEntryToMemory(pack, "quellora_16x9.png", png));
+    }
     Image whole;
     ASSERT_TRUE(decodeImage(png.data(), png.size(), whole));
     for (int64_t width : {1280, 1920, 3840}) {

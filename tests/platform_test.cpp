@@ -2,7 +2,7 @@
 // screen grabs and BMP files, sound channels, scripted input, the clock and files.
 #include <gtest/gtest.h>
 
-#include "display/pack.h"
+#include "pack/pack.h"
 #include "support/pictures.h"
 
 #include <png.h>
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/desktop.h"
 #include "platform/files.h"
 #include "platform/image.h"
 #include "platform/input.h"
@@ -121,10 +122,9 @@ TEST_F(PlatformScreen, SpritesLoadCopyZoomAndFree) {
 TEST_F(PlatformScreen, TextIsBlendedInItsColourAndClipped) {
     // The game's own face, from the data pack the build made.
     std::vector<uint8_t> face;
-    Pack* pack = openPack(std::string(TAVIMO_BUILD_DIR) + "/Tavimo.data");
+    PackHandle pack = openPack(std::string(TAVIMO_BUILD_DIR) + "/Tavimo.data");
     ASSERT_NE(pack, nullptr);
     ASSERT_TRUE(extractEntryToMemory(pack, "Baloo-Regular.ttf", face));
-    closePack(pack);
     ASSERT_TRUE(initText());
     ASSERT_TRUE(registerFont("Baloo 2", false, face));
     EXPECT_FALSE(loadFont(1, "No such family", 20, false));
@@ -423,6 +423,41 @@ TEST(PlatformBasics, ClockDatesShuffleFilesAndResize) {
                       (std::vector<uint8_t>{0x99, 0x66, 0x33, 0x80}));
     }
     EXPECT_FALSE(resizeImage(flat, 0, 4, result));
+}
+
+// Each architecture writes its processor's name under its own key in /proc/cpuinfo (shortened
+// real texts); the per-core "processor" index is never taken for a name.
+TEST(PlatformBasics, ProcessorNameFromCpuinfoOfEachArchitecture) {
+    const struct {
+        const char* machine;
+        const char* cpuinfo;
+        const char* name;
+    } cases[] = {
+        {"x86-64",
+         "processor\t: 0\nvendor_id\t: GenuineIntel\nmodel name\t: Intel(R) Core(TM) i5-8250U CPU @ 1.60GHz\n",
+         "Intel(R) Core(TM) i5-8250U CPU @ 1.60GHz"},
+        {"arm 32-bit", "Processor\t: ARMv7 Processor rev 4 (v7l)\nprocessor\t: 0\nHardware\t: BCM2835\n",
+         "ARMv7 Processor rev 4 (v7l)"},
+        {"arm64 board",
+         "processor\t: 0\nBogoMIPS\t: 108.00\nCPU part\t: 0xd08\n\nHardware\t: BCM2835\nModel\t\t: "
+         "Raspberry Pi 4 Model B Rev 1.4\n",
+         "Raspberry Pi 4 Model B Rev 1.4"},
+        {"mips", "system type\t\t: MT7621\nprocessor\t\t: 0\ncpu model\t\t: MIPS 1004Kc V2.15\n", "MIPS 1004Kc V2.15"},
+        {"powerpc", "processor\t: 0\ncpu\t\t: POWER9 (architected), altivec supported\nclock\t\t: 2200.000000MHz\n",
+         "POWER9 (architected), altivec supported"},
+        {"risc-v", "processor\t: 0\nhart\t\t: 1\nisa\t\t: rv64imafdc\nmmu\t\t: sv39\nuarch\t\t: sifive,u74-mc\n",
+         "sifive,u74-mc"},
+        {"empty value skipped", "model name\t:   \nHardware\t: Generic DT based system\n", "Generic DT based system"},
+        {"nothing known", "processor\t: 0\nBogoMIPS\t: 50.00\n", ""},
+        {"no text", "", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(platform::processorNameFromCpuinfo(c.cpuinfo), c.name) << c.machine;
+    // This machine's own name is never blank-padded.
+    const std::string own = platform::cpuBrand();
+    if (!own.empty()) {
+        EXPECT_NE(own.front(), ' ');
+        EXPECT_NE(own.back(), ' ');
+    }
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ PlayerSettings with(std::string language, int64_t music, int64_t sounds, int64_t
     s.Music = music;
     s.Sounds = sounds;
     s.MusicVolume = volume;
-    s.GameScreen = screen;
+    s.GameScreen = static_cast<ScreenMode>(screen);
     s.Resolution = resolution;
     return s;
 }
@@ -119,9 +119,9 @@ TEST(PreferencesTest, MissingFileLeavesSettingsAlone) {
     EXPECT_EQ(settings.Resolution, 4);
     // GameScreen's default is the value it already holds.
     writeBytes(dir.path + "Tavimo.prefs", bom + "[Settings]\n");
-    settings.GameScreen = 2;
+    settings.GameScreen = ScreenMode::Borderless;
     EXPECT_TRUE(loadPreferences(dir.path));
-    EXPECT_EQ(settings.GameScreen, 2);
+    EXPECT_EQ(settings.GameScreen, ScreenMode::Borderless);
     settings = PlayerSettings{};
 }
 
@@ -234,7 +234,7 @@ TEST(PreferencesTest, SaveWritesTheExactLayout) {
     EXPECT_EQ(settings.Language, "hu_HU");
     EXPECT_EQ(settings.Music, 0);
     EXPECT_EQ(settings.MusicVolume, -3);
-    EXPECT_EQ(settings.GameScreen, 2);
+    EXPECT_EQ(settings.GameScreen, ScreenMode::Borderless);
     EXPECT_EQ(settings.Resolution, 42);
     // Nothing but the prefs file is left in the directory.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), std::filesystem::directory_iterator()), 1);

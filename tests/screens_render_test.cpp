@@ -3,7 +3,7 @@
 // game's Baloo 2 font.
 #include <gtest/gtest.h>
 
-#include "display/pack.h"
+#include "pack/pack.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -45,11 +45,10 @@ class PanelRendering : public ::testing::Test {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         // The game's own faces, from the data pack the build made.
         std::vector<uint8_t> regular, bold;
-        Pack* pack = openPack(std::string(TAVIMO_BUILD_DIR) + "/Tavimo.data");
+        PackHandle pack = openPack(std::string(TAVIMO_BUILD_DIR) + "/Tavimo.data");
         if (pack == nullptr) return;
         const bool found = extractEntryToMemory(pack, "Baloo-Regular.ttf", regular) &&
                            extractEntryToMemory(pack, "Baloo-Bold.ttf", bold);
-        closePack(pack);
         if (!found) return;
         if (!platform::initSprites() || !platform::initVideo() || !platform::initText()) return;
         if (!platform::openWindow(1920, 1080, false, "Tavimo panels") || !platform::openDrawingSurface()) return;
@@ -173,7 +172,7 @@ TEST_F(PanelRendering, InGameAndQuitPanelsTakeTheMainMenuWidthAt720) {
 }
 
 TEST_F(PanelRendering, SettingsAt1920x1080) {
-    drawSettings(1);
+    drawSettings(true);
     const Menus& m = menus;
     EXPECT_EQ(platform::spriteWidth(SettingsPanel), 732);
     EXPECT_EQ(platform::spriteHeight(SettingsPanel), 650);
@@ -205,46 +204,46 @@ TEST_F(PanelRendering, SettingsAt1920x1080) {
 }
 
 TEST_F(PanelRendering, SettingsRowsFollowThePendingValues) {
-    drawSettings(1);
+    drawSettings(true);
     Menus& m = menus;
     ASSERT_EQ(m.languageRowSprites.size(), 2u);
     m.pendingMusic = 0;
     m.pendingSounds = 1;
-    m.pendingGameScreen = 2;
+    m.pendingGameScreen = ScreenMode::Borderless;
     m.pendingResolution = 3;
     languageList.current = 1;
     const ResolutionEntry& entry = display.resolutionTable[3];
 
-    highlightSettings(0);
+    highlightSettings(SettingsRow::None);
     EXPECT_EQ(m.settingsButtons[1].sprite, m.languageRowSprites[1].normalSprite);
     EXPECT_EQ(m.settingsButtons[2].sprite, MusicOffRow);
     EXPECT_EQ(m.settingsButtons[3].sprite, SoundsOnRow);
     EXPECT_EQ(m.settingsButtons[4].sprite, BorderlessRow);
     EXPECT_EQ(m.settingsButtons[5].sprite, entry.disabledSprite);
-    highlightSettings(5);  // grey even when hovered: the resolution needs a window
+    highlightSettings(SettingsRow::Resolution);  // grey even when hovered: the resolution needs a window
     EXPECT_EQ(m.settingsButtons[5].sprite, entry.disabledSprite);
-    highlightSettings(1);
+    highlightSettings(SettingsRow::Language);
     EXPECT_EQ(m.settingsButtons[1].sprite, m.languageRowSprites[1].hoverSprite);
-    highlightSettings(2);
+    highlightSettings(SettingsRow::Music);
     EXPECT_EQ(m.settingsButtons[1].sprite, m.languageRowSprites[1].normalSprite);
     EXPECT_EQ(m.settingsButtons[2].sprite, MusicOffRow + 1);
-    highlightSettings(4);
+    highlightSettings(SettingsRow::GameScreen);
     EXPECT_EQ(m.settingsButtons[4].sprite, BorderlessRow + 1);
 
-    m.pendingGameScreen = 1;
-    highlightSettings(5);
+    m.pendingGameScreen = ScreenMode::Windowed;
+    highlightSettings(SettingsRow::Resolution);
     EXPECT_EQ(m.settingsButtons[5].sprite, entry.hoverSprite);
     EXPECT_EQ(m.settingsButtons[4].sprite, WindowedRow);
-    m.pendingGameScreen = 7;  // not a mode: the row keeps what it showed
-    highlightSettings(0);
+    m.pendingGameScreen = static_cast<ScreenMode>(7);  // not a mode: the row keeps what it showed
+    highlightSettings(SettingsRow::None);
     EXPECT_EQ(m.settingsButtons[4].sprite, WindowedRow);
 }
 
 TEST_F(PanelRendering, RenderingTheSettingsAgainReleasesTheEarlierRows) {
-    drawSettings(1);
+    drawSettings(true);
     const int64_t sprites = platform::spriteCount();
     const int64_t oldRow = display.resolutionTable[0].normalSprite;
-    for (int i = 0; i < 5; ++i) drawSettings(0);
+    for (int i = 0; i < 5; ++i) drawSettings(false);
     EXPECT_EQ(platform::spriteCount(), sprites);
     EXPECT_FALSE(platform::spriteExists(oldRow));
     EXPECT_EQ(menus.settingsPanelX, 594);  // placePanel 0 keeps the placement
@@ -252,12 +251,12 @@ TEST_F(PanelRendering, RenderingTheSettingsAgainReleasesTheEarlierRows) {
 
 TEST_F(PanelRendering, WithoutLanguagesTheLanguageRowShowsItsLabelAlone) {
     languageList = LanguageList{};
-    drawSettings(1);
+    drawSettings(true);
     EXPECT_TRUE(menus.languageRowSprites.empty());
     const int64_t row = menus.settingsButtons[1].sprite;
     EXPECT_NE(row, 0);
     EXPECT_EQ(platform::spriteHeight(row), 37);
-    highlightSettings(1);
+    highlightSettings(SettingsRow::Language);
     EXPECT_NE(menus.settingsButtons[1].sprite, 0);
     EXPECT_NE(menus.settingsButtons[1].sprite, row);
 }
@@ -324,7 +323,7 @@ TEST_F(PanelRendering, InGameMenuAndQuitAt1920x1080) {
 
 TEST_F(PanelRendering, FinishedScreenWithAndWithoutButtons) {
     drawMainMenu();
-    drawFinished(1);
+    drawFinished(true);
     Menus& m = menus;
     EXPECT_EQ(m.finishedSlideStep, 33);
     EXPECT_EQ(m.finishedButtons[1].top, 515);
@@ -334,7 +333,7 @@ TEST_F(PanelRendering, FinishedScreenWithAndWithoutButtons) {
     const MenuButton kept = m.finishedButtons[1];
     m.finishedPanelY = 5;
     highlightFinished(2);
-    drawFinished(0);  // a new time: the panel again, the buttons as they were
+    drawFinished(false);  // a new time: the panel again, the buttons as they were
     EXPECT_EQ(m.finishedPanelY, 1081);
     EXPECT_EQ(m.finishedButtons[1].top, kept.top);
     EXPECT_EQ(m.finishedButtons[2].sprite, FinishedMenuButton + 1);

@@ -23,6 +23,8 @@
 #include "settings/strings.h"
 #include "support/harness.h"
 
+using enum ScreenState;
+
 namespace {
 
 void hoverAndClick(const MenuButton& b) {
@@ -134,9 +136,9 @@ TEST(SettingsFlow, ScreenModesAndResolutionsReopenTheScreen) {
     for (int64_t mode : expectedModes) {
         openSettings();
         hoverAndClick(menus.settingsButtons[4]);
-        ASSERT_EQ(menus.pendingGameScreen, mode);
+        ASSERT_EQ(menus.pendingGameScreen, static_cast<ScreenMode>(mode));
         hoverAndClick(menus.settingsButtons[6]);
-        EXPECT_EQ(settings.GameScreen, mode);
+        EXPECT_EQ(settings.GameScreen, static_cast<ScreenMode>(mode));
         if (mode == 1)
             expectLaidOutFor(1280, 720);
         else

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "display/pack.h"
+#include "pack/pack.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ void fuzzPack(const uint8_t* data, size_t size) {
     if (!file) abort();
     if (size > 0 && fwrite(data, 1, size, file) != size) abort();
     fclose(file);
-    Pack* pack = openPack(path);
+    PackHandle pack = openPack(path);
     if (!pack) return;
     static std::vector<uint8_t> buffer(1 << 20);
     examinePack(pack);
@@ -68,7 +68,6 @@ void fuzzPack(const uint8_t* data, size_t size) {
     }
     nextEntry(pack);
     extractEntry(pack, "", buffer.data(), int64_t(buffer.size()));
-    closePack(pack);
 }
 
 }  // namespace

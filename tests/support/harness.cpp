@@ -9,6 +9,7 @@
 
 #include "app/game.h"
 #include "app/shutdown.h"
+#include "display/display.h"
 #include "platform/clock.h"
 #include "platform/input.h"
 
@@ -19,11 +20,9 @@ bool running = false;
 
 void writePreferences(const HarnessOptions& o) {
     std::ofstream prefs(directory + "/Tavimo.prefs", std::ios::binary);
-    const char* resolutions[] = {"1024x576",  "1280x720",  "1366x768",  "1920x1080", "2048x1152",
-                                 "2560x1440", "2880x1620", "3200x1800", "3840x2160"};
-    int resolution = 1;
-    for (int i = 0; i < 9; ++i)
-        if (std::to_string(o.width) + "x" + std::to_string(o.height) == resolutions[i]) resolution = i;
+    int64_t resolution = 1;
+    for (int64_t i = 0; i < resolutionCount; ++i)
+        if (std::to_string(o.width) + "x" + std::to_string(o.height) == resolutionTexts[i]) resolution = i;
     prefs << "\xEF\xBB\xBF\n[Settings]\nLanguage = " << o.language << "\nMusic = " << o.music
           << "\nGameScreen = " << o.gameScreen << "\nResolution = " << resolution << "\nSounds = " << o.sounds
           << "\nMusicVolume = 100\n";

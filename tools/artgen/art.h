@@ -31,3 +31,8 @@ constexpr int cardCount = 30;
 double cardRadius(double size);
 void drawCardBack(Canvas& canvas, double x, double y, double size);
 void drawCardFace(Canvas& canvas, int index, double x, double y, double size);  // index 0..29
+// The face without its subject: rim, light face and the subject's pastel halo (only cairo paths).
+void drawCardFaceGround(cairo_t* cr, int index, double x, double y, double size);
+const char* cardSubject(int index);  // the emoji name of subject 0..29
+// The application icon for the desktop: "tavimo.svg" and "tavimo-SIZE.png" for each size.
+bool drawAppIcon(const ArtJob& job);

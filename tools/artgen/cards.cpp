@@ -104,9 +104,7 @@ void drawCardBack(Canvas& canvas, double x, double y, double s) {
     cairo_restore(cr);
 }
 
-void drawCardFace(Canvas& canvas, int index, double x, double y, double s) {
-    cairo_t* cr = canvas.cr;
-    cairo_save(cr);
+void drawCardFaceGround(cairo_t* cr, int index, double x, double y, double s) {
     // Warm rim and a light face.
     roundedRect(cr, x, y, s, s, cardRadius(s));
     setColour(cr, rgb255(234, 206, 164));
@@ -120,7 +118,7 @@ void drawCardFace(Canvas& canvas, int index, double x, double y, double s) {
     cairo_fill(cr);
     cairo_pattern_destroy(face);
 
-    // Pastel halo, then the subject with a soft shadow.
+    // Pastel halo behind the subject.
     double cx = x + s / 2, cy = y + s / 2;
     Rgb halo = halos[index % 6];
     cairo_pattern_t* glow = cairo_pattern_create_radial(cx, cy, s * 0.05, cx, cy, s * 0.42);
@@ -131,7 +129,16 @@ void drawCardFace(Canvas& canvas, int index, double x, double y, double s) {
     circlePath(cr, cx, cy, s * 0.42);
     cairo_fill(cr);
     cairo_pattern_destroy(glow);
+}
 
+const char* cardSubject(int index) { return subjects[index]; }
+
+void drawCardFace(Canvas& canvas, int index, double x, double y, double s) {
+    cairo_t* cr = canvas.cr;
+    cairo_save(cr);
+    drawCardFaceGround(cr, index, x, y, s);
+    // The subject with a soft shadow.
+    double cx = x + s / 2, cy = y + s / 2;
     double iconSize = s * 0.7;
     double ix = cx - iconSize / 2, iy = cy - iconSize / 2;
     softShadow(

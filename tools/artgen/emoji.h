@@ -1,12 +1,12 @@
-// Card subjects: emoji drawings read from the Fluent Emoji Flat icon set (Iconify JSON) and drawn with librsvg.
+// Card subjects: emoji drawings of the Fluent Emoji Flat set, one SVG file per subject, drawn with librsvg.
 #pragma once
 
 #include <cairo.h>
 
 #include <string>
 
-// Reads the icon set file; false when it cannot be read.
-bool loadIconSet(const std::string& jsonFile);
+// The folder holding one "<name>.svg" per subject; false when it cannot be opened.
+bool setEmojiDirectory(const std::string& directory);
 
 // Draws icon `name` into the square (x, y, size); false when the icon is unknown or does not render.
 bool drawIcon(cairo_t* cr, const std::string& name, double x, double y, double size);

@@ -8,10 +8,11 @@
 
 static int usage() {
     std::fprintf(stderr,
-                 "usage: artgen GROUP OUTDIR NPMDIR ARTDIR\n"
+                 "usage: artgen GROUP OUTDIR ASSETDIR\n"
                  "  GROUP: scenes-3x2 | scenes-4x3 | scenes-5x4 | scenes-16x9 | scenes-16x10 | panels | cards | "
-                 "sprites | preview\n"
-                 "  NPMDIR: the node_modules folder holding Baloo 2 and the emoji set\n");
+                 "sprites | icon | preview\n"
+                 "  ASSETDIR: the folder holding fonts/ (Baloo 2), emoji/ (card subjects) and art/ (the game's own "
+                 "drawings)\n");
     return 2;
 }
 
@@ -26,18 +27,18 @@ bool savePicture(const ArtJob& job, const Canvas& canvas, const std::string& nam
 }
 
 int main(int argc, char** argv) {
-    if (argc != 5) return usage();
+    if (argc != 4) return usage();
     std::string group = argv[1];
-    ArtJob job{argv[2], argv[4]};
-    std::string npm = argv[3];
+    std::string assets = argv[3];
+    ArtJob job{argv[2], assets + "/art"};
 
-    std::string fonts = npm + "/@expo-google-fonts/baloo-2/";
-    if (!registerFonts(fonts + "400Regular/Baloo2_400Regular.ttf", fonts + "700Bold/Baloo2_700Bold.ttf")) {
+    std::string fonts = assets + "/fonts/";
+    if (!registerFonts(fonts + "Baloo2-Regular.ttf", fonts + "Baloo2-Bold.ttf")) {
         std::fprintf(stderr, "artgen: cannot register the Baloo 2 fonts under %s\n", fonts.c_str());
         return 1;
     }
-    if (!loadIconSet(npm + "/@iconify-json/fluent-emoji-flat/icons.json")) {
-        std::fprintf(stderr, "artgen: cannot read the emoji set under %s\n", npm.c_str());
+    if (!setEmojiDirectory(assets + "/emoji")) {
+        std::fprintf(stderr, "artgen: no emoji folder under %s\n", assets.c_str());
         return 1;
     }
 
@@ -50,6 +51,8 @@ int main(int argc, char** argv) {
         ok = drawCards(job);
     else if (group == "sprites")
         ok = drawSprites(job);
+    else if (group == "icon")
+        ok = drawAppIcon(job);
     else if (group == "preview")
         ok = drawPreviews(job);
     else

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "art.h"
+#include "base/version.h"
 
 namespace {
 
@@ -137,7 +138,7 @@ bool drawPreviews(const ArtJob& job) {
     ok &= panelPreview(job, "credits.png", "preview-credits.png", [&](cairo_t* cr, double w) {
         banner(cr, w, "Credits", 80, 126, 116);
         const std::vector<std::pair<int, std::string>> lines = {
-            {284, "Tavimo 1.1.0.0"},
+            {284, productLine},
             {339, "Code & Design"},
             {394, "The Tavimo team"},
             {504, "(c) 2024 Vostrand Ltd."},

@@ -21,8 +21,8 @@
 
 #include "app/game.h"
 #include "app/loop.h"
-#include "display/pack.h"
 #include "game/board.h"
+#include "pack/pack.h"
 #include "platform/image.h"
 #include "platform/input.h"
 #include "screens/screens.h"
@@ -120,7 +120,7 @@ Figures measure(int frames, Each each) {
 
 void gameFrames() {
     startGame(1);  // 1280x720 windowed
-    while (loop.screenState != MainMenu) runFrame();
+    while (loop.screenState != ScreenState::MainMenu) runFrame();
     for (int i = 0; i < 30; ++i) runFrame();
     platform::injectMouseMove(5, 5);
     print("game: resting main menu", measure(300, [](int) {}));
@@ -141,14 +141,14 @@ void gameFrames() {
                   platform::injectKey(platform::Key::Escape, false);
               }
           }));
-    while (loop.screenState != MainMenu || menus.mainMenuSlide != 0) runFrame();
+    while (loop.screenState != ScreenState::MainMenu || menus.mainMenuSlide != 0) runFrame();
     const MenuButton start = menus.mainMenuButtons[1];
     platform::injectMouseMove((start.left + start.right) / 2, (start.top + start.bottom) / 2);
     runFrame();
     platform::injectMouseButton(platform::MouseButton::Left, true);
     runFrame();
     platform::injectMouseButton(platform::MouseButton::Left, false);
-    while (loop.screenState != Playing) runFrame();
+    while (loop.screenState != ScreenState::Playing) runFrame();
     platform::injectMouseMove(1, 1);
     for (int i = 0; i < 30; ++i) runFrame();
     print("game: idle board", measure(300, [](int) {}));
@@ -179,7 +179,7 @@ void bareOpen(Bare& bare, int width, int height, const char* title, const char* 
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     bare.window = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, 0);
     bare.renderer = SDL_CreateRenderer(bare.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    Pack* pack = openPack(std::string(TAVIMO_BUILD_DIR) + "/Tavimo.data");
+    PackHandle pack = openPack(std::string(TAVIMO_BUILD_DIR) + "/Tavimo.data");
     bareTexture(bare, pack, title);
     if (full) {
         bareTexture(bare, pack, "logo.png");
@@ -187,7 +187,6 @@ void bareOpen(Bare& bare, int width, int height, const char* title, const char* 
         for (int i = 0; i < 5; ++i) bareTexture(bare, pack, "menu_template.png");
         bareTexture(bare, pack, "pointer.png");
     }
-    closePack(pack);
 }
 
 void bareDraw(Bare& bare, int width, int height) {

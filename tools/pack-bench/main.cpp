@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "display/pack.h"
+#include "pack/pack.h"
 #include "tools/tavimo-pack/pack_writer.h"
 
 namespace {
@@ -159,7 +159,7 @@ void measure(const char* title, const Bytes& content, int level, int repeat) {
 // The pack's own entries: its stored ratio, extraction from the file, and then its contents
 // re-measured through all three decoders.
 bool measurePack(const std::string& path, int level, int repeat) {
-    Pack* pack = openPack(path);
+    PackHandle pack = openPack(path);
     if (!pack) {
         fprintf(stderr, "pack-bench: %s: not a readable pack\n", path.c_str());
         return false;
@@ -171,7 +171,6 @@ bool measurePack(const std::string& path, int level, int repeat) {
         Bytes block;
         if (!extractEntryToMemory(pack, "", block)) {
             fprintf(stderr, "pack-bench: %s: entry %s does not decode\n", path.c_str(), entryName(pack).c_str());
-            closePack(pack);
             return false;
         }
         all.insert(all.end(), block.begin(), block.end());
@@ -186,7 +185,6 @@ bool measurePack(const std::string& path, int level, int repeat) {
             if (extractEntry(pack, "", buffer.data(), int64_t(buffer.size())) < 0) return false;
         return true;
     });
-    closePack(pack);
     printf(
         "%s: %lld entries (%lld compressed), %.2f MiB decoded, stored as %.1f%%; extracting all from the file: %.0f "
         "MB/s\n",

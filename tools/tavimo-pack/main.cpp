@@ -9,17 +9,36 @@
 #include <string>
 #include <vector>
 
-#include "display/pack.h"
+#include "pack/pack.h"
 #include "tools/tavimo-pack/pack_writer.h"
 
 namespace {
 
+const char* const usageText =
+    "usage: tavimo-pack list PACK\n"
+    "       tavimo-pack extract PACK DIR [NAME...]\n"
+    "       tavimo-pack create PACK [--version 1|2] [--level 0..7] [--stored] FILE...\n"
+    "       tavimo-pack --help\n";
+
+// A usage error: the usage on standard error, status 1.
 int usage() {
-    fprintf(stderr,
-            "usage: tavimo-pack list PACK\n"
-            "       tavimo-pack extract PACK DIR [NAME...]\n"
-            "       tavimo-pack create PACK [--version 1|2] [--level 0..7] [--stored] FILE...\n");
+    fputs(usageText, stderr);
     return 1;
+}
+
+// Asked for: the usage and what each command does on standard output, status 0.
+int help() {
+    fputs(usageText, stdout);
+    fputs(
+        "\n"
+        "Lists, extracts and creates Tavimo data packs (Tavimo.data).\n"
+        "  list      prints one line per entry: name, size and stored size, separated by tabs\n"
+        "  extract   writes every entry, or the named ones, into DIR (created when missing)\n"
+        "  create    packs the FILEs under their base names: --version chooses the pack format (default 2),\n"
+        "            --level the compression level and block length (default 0), --stored keeps the\n"
+        "            entries uncompressed\n",
+        stdout);
+    return 0;
 }
 
 bool readFile(const std::string& path, std::vector<uint8_t>& bytes) {
@@ -89,7 +108,7 @@ bool writeEntryBelow(int directory, const std::vector<std::string>& elements, co
 }
 
 int listPack(const std::string& path) {
-    Pack* pack = openPack(path);
+    PackHandle pack = openPack(path);
     if (!pack) {
         fprintf(stderr, "tavimo-pack: %s: not a readable pack\n", path.c_str());
         return 1;
@@ -98,7 +117,6 @@ int listPack(const std::string& path) {
     while (nextEntry(pack))
         printf("%s\t%lld\t%lld\n", entryName(pack).c_str(), (long long)entrySize(pack, 0),
                (long long)entrySize(pack, 1));
-    closePack(pack);
     if (fflush(stdout) != 0) {
         fprintf(stderr, "tavimo-pack: cannot write the listing\n");
         return 1;
@@ -107,20 +125,18 @@ int listPack(const std::string& path) {
 }
 
 int extractPack(const std::string& path, const std::string& directory, const std::vector<std::string>& names) {
-    Pack* pack = openPack(path);
+    PackHandle pack = openPack(path);
     if (!pack) {
         fprintf(stderr, "tavimo-pack: %s: not a readable pack\n", path.c_str());
         return 1;
     }
     if (mkdir(directory.c_str(), 0755) != 0 && errno != EEXIST) {
         fprintf(stderr, "tavimo-pack: %s: cannot create directory: %s\n", directory.c_str(), strerror(errno));
-        closePack(pack);
         return 1;
     }
     const int directoryFd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (directoryFd < 0) {
         fprintf(stderr, "tavimo-pack: %s: cannot open directory: %s\n", directory.c_str(), strerror(errno));
-        closePack(pack);
         return 1;
     }
     std::vector<std::string> wanted = names;
@@ -150,7 +166,6 @@ int extractPack(const std::string& path, const std::string& directory, const std
         }
     }
     close(directoryFd);
-    closePack(pack);
     return failed ? 1 : 0;
 }
 
@@ -234,6 +249,7 @@ int createPack(const std::string& path, const std::vector<std::string>& argument
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && strcmp(argv[1], "--help") == 0) return help();
     if (argc < 3) return usage();
     const std::string command = argv[1];
     const std::string pack = argv[2];

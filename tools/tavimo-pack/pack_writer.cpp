@@ -4,7 +4,7 @@
 #include <cstring>
 #include <memory>
 
-#include "display/pack.h"
+#include "pack/pack.h"
 
 namespace {
 

@@ -1,21 +1,21 @@
 // The diagnostic log: every line reaches the disk at once, so it is complete even when the
 // game stops abruptly in front of an error box.
-#include "app/log.h"
+#include "base/log.h"
 
 LogState logState;
 
 bool openLog(const std::string& path, const std::string& firstLine) {
     logState.logFile = std::fopen(path.c_str(), "wb");
-    logState.logEnabled = logState.logFile != nullptr ? 1 : 0;
+    logState.logEnabled = logState.logFile != nullptr;
     if (logState.logFile == nullptr) return false;
     logLine(firstLine);
     return true;
 }
 
 void logLine(const std::string& text) {
-    if (logState.logEnabled != 1) return;
+    if (!logState.logEnabled) return;
     if (logState.logFile == nullptr || std::ferror(logState.logFile)) {
-        logState.logEnabled = 0;
+        logState.logEnabled = false;
         return;
     }
     std::fwrite(text.data(), 1, text.size(), logState.logFile);
@@ -30,5 +30,5 @@ void logValue(const std::string& label, int64_t value) { logValue(label, std::to
 void closeLog() {
     if (logState.logFile != nullptr) std::fclose(logState.logFile);
     logState.logFile = nullptr;
-    logState.logEnabled = 0;
+    logState.logEnabled = false;
 }

@@ -1,5 +1,5 @@
 // Reader for the game's data pack "Tavimo.data": entry directory, lookup, walk and the block decoder.
-#include "display/pack.h"
+#include "pack/pack.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -218,7 +218,7 @@ int64_t runStream(const uint8_t* in, int64_t inLength, uint8_t* out, int64_t cap
 // Decodes the entry into out (capacity already checked against its size).
 bool decodeEntry(Pack* pack, const PackEntry& entry, uint8_t* out) {
     if (entry.storedSize == entry.size) return readAt(pack, entry.dataOffset, out, entry.size);
-    std::unique_ptr<uint8_t[]> stored(new uint8_t[size_t(entry.storedSize) + 1]);
+    auto stored = std::make_unique_for_overwrite<uint8_t[]>(size_t(entry.storedSize) + 1);
     if (!readAt(pack, entry.dataOffset, stored.get(), entry.storedSize)) return false;
     return runStream(stored.get(), entry.storedSize, out, entry.size) == entry.size;
 }
@@ -254,32 +254,26 @@ FILE* openRegularForReading(const std::string& path) {
 
 }  // namespace
 
-Pack* openPack(const std::string& path) {
+PackHandle openPack(const std::string& path) {
     FILE* file = openRegularForReading(path);
-    if (!file) return nullptr;
+    if (!file) return PackHandle();
     uint8_t magic[4];
     int64_t length = -1;
     if (fseeko(file, 0, SEEK_END) == 0) length = ftello(file);
     if (length < 4 || fseeko(file, 0, SEEK_SET) != 0 || fread(magic, 1, 4, file) != 4) {
         fclose(file);
-        return nullptr;
+        return PackHandle();
     }
     const uint64_t value = readLe(magic, 4);
     if (value != packMagicVersion1 && value != packMagicVersion2) {
         fclose(file);
-        return nullptr;
+        return PackHandle();
     }
-    Pack* pack = new Pack;
+    auto pack = std::make_unique<Pack>();
     pack->file = file;
     pack->version = value == packMagicVersion1 ? 1 : 2;
     pack->fileLength = length;
-    return pack;
-}
-
-void closePack(Pack* pack) {
-    if (!pack) return;
-    if (pack->file) fclose(pack->file);
-    delete pack;
+    return PackHandle(std::move(pack));
 }
 
 int64_t extractEntry(Pack* pack, const std::string& name, uint8_t* buffer, int64_t capacity) {
@@ -296,7 +290,7 @@ bool extractEntryToMemory(Pack* pack, const std::string& name, std::vector<uint8
         // shrinks well under 16 to 1; beyond that, prove the stream first (a walk without
         // output costs little) before allocating its decoded size.
         if (entry->storedSize < streamHeaderLength) return false;
-        std::unique_ptr<uint8_t[]> stored(new uint8_t[size_t(entry->storedSize)]);
+        auto stored = std::make_unique_for_overwrite<uint8_t[]>(size_t(entry->storedSize));
         if (!readAt(pack, entry->dataOffset, stored.get(), entry->storedSize)) return false;
         const bool plausible = entry->size <= 16 * entry->storedSize + (int64_t(1) << 20);
         if (!plausible && runStream(stored.get(), entry->storedSize, nullptr, entry->size) != entry->size) return false;

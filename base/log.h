@@ -7,7 +7,7 @@
 
 struct LogState {
     FILE* logFile = nullptr;
-    uint8_t logEnabled = 0;
+    bool logEnabled = false;
     std::string logStamp;  // start-up time, "%yyyy-%mm-%dd--%hh-%ii-%ss"
 };
 

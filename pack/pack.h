@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,13 @@ struct PackEntry {
 
 // An open pack: the file stays open, the directory is read on first use.
 struct Pack {
+    Pack() = default;
+    Pack(const Pack&) = delete;
+    Pack& operator=(const Pack&) = delete;
+    ~Pack() {
+        if (file != nullptr) std::fclose(file);
+    }
+
     FILE* file = nullptr;
     int version = 0;  // 1 ("1zlp") or 2 ("2zlp")
     int64_t fileLength = 0;
@@ -34,8 +42,20 @@ constexpr int64_t directoryGrowth = 64;
 // The largest entry the reader will decode into memory it allocates itself.
 constexpr int64_t packMaxEntrySize = int64_t(1) << 30;
 
-Pack* openPack(const std::string& path);  // nullptr when unreadable or not a pack
-void closePack(Pack* pack);
+// Owns an open pack and closes it when it goes out of scope, on every path. It reads as the
+// Pack* the operations below take, and as nullptr when nothing could be opened.
+class PackHandle {
+  public:
+    PackHandle() = default;
+    explicit PackHandle(std::unique_ptr<Pack> opened) : pack(std::move(opened)) {}
+    operator Pack*() const { return pack.get(); }
+    Pack* operator->() const { return pack.get(); }
+
+  private:
+    std::unique_ptr<Pack> pack;
+};
+
+PackHandle openPack(const std::string& path);  // empty when unreadable or not a pack
 
 // Decodes the named entry (empty name: the walk's current entry) into buffer.
 // Returns the bytes written, or -1 (missing entry, capacity too small, read or decode fault).

@@ -1,0 +1,97 @@
+// The game's folders form layers and every include points down: a folder includes only itself
+// and the folders listed for it (the README's layout section says the same in words). Only the
+// platform layer includes SDL.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Bottom up. The pack tool, its benchmark and the fuzzer stay clear of SDL and the game: they
+// see the pack reader only.
+const std::map<std::string, std::set<std::string>> allowedIncludes = {
+    {"base", {}},
+    {"pack", {}},
+    {"platform", {"base"}},
+    {"settings", {"base", "platform"}},
+    {"audio", {"base", "platform", "settings"}},
+    {"display", {"base", "pack", "platform", "settings", "audio"}},
+    {"game", {"base", "platform", "display"}},
+    {"screens", {"base", "platform", "settings", "display", "game"}},
+    {"app", {"base", "pack", "platform", "settings", "audio", "display", "game", "screens"}},
+    {"tools/tavimo-pack", {"pack", "tools"}},
+    {"tools/pack-bench", {"pack", "tools"}},
+    {"tests/fuzz", {"pack"}},
+};
+
+// Includes that still point the wrong way, to be turned round; empty once they are.
+const std::set<std::string> knownExceptions = {
+    "game/game.cpp -> app/loop.h",
+    "game/game.cpp -> audio/audio.h",
+    "game/game.cpp -> screens/screens.h",
+    "game/game.cpp -> settings/settings.h",
+};
+
+struct Include {
+    std::string file;    // relative to the source tree
+    std::string target;  // as written between the quotes or brackets
+    bool quoted;
+};
+
+std::vector<Include> includesUnder(const std::filesystem::path& root, const std::string& folder) {
+    static const std::regex pattern(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])");
+    std::vector<Include> found;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root / folder)) {
+        const std::string ext = entry.path().extension().string();
+        if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h" && ext != ".c")) continue;
+        std::ifstream in(entry.path());
+        std::string line;
+        std::smatch match;
+        while (std::getline(in, line))
+            if (std::regex_search(line, match, pattern))
+                found.push_back({std::filesystem::relative(entry.path(), root).string(), match[2], match[1] == "\""});
+    }
+    return found;
+}
+
+}  // namespace
+
+TEST(Layers, IncludesPointDownOnly) {
+    const std::filesystem::path root = TAVIMO_SOURCE_DIR;
+    std::set<std::string> seenExceptions;
+    for (const auto& [folder, allowed] : allowedIncludes) {
+        const std::vector<Include> includes = includesUnder(root, folder);
+        EXPECT_FALSE(includes.empty()) << folder << " has no sources";
+        for (const Include& include : includes) {
+            if (!include.quoted) continue;
+            const size_t slash = include.target.find('/');
+            if (slash == std::string::npos) continue;  // a file beside the includer
+            const std::string top = include.target.substr(0, slash);
+            const std::string own = folder.substr(0, folder.find('/'));
+            if (top == own || allowed.count(top) != 0) continue;
+            const std::string edge = include.file + " -> " + include.target;
+            if (knownExceptions.count(edge) != 0) {
+                seenExceptions.insert(edge);
+                continue;
+            }
+            ADD_FAILURE() << edge << ": " << folder << " may not include " << top << "/";
+        }
+    }
+    for (const std::string& edge : knownExceptions)
+        EXPECT_EQ(seenExceptions.count(edge), 1u) << edge << " no longer exists: take it off the list";
+}
+
+TEST(Layers, OnlyThePlatformIncludesSdl) {
+    const std::filesystem::path root = TAVIMO_SOURCE_DIR;
+    for (const auto& [folder, allowed] : allowedIncludes) {
+        if (folder == "platform") continue;
+        for (const Include& include : includesUnder(root, folder))
+            EXPECT_NE(include.target.rfind("SDL", 0), 0u) << include.file << " includes " << include.target;
+    }
+}

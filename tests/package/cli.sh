@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# The command lines of the game and the pack tool, as one table: --help and --version alone answer on
+# standard output with status 0 and start nothing; any other arguments start the game exactly as
+# before; the pack tool's usage errors still end with status 1 on standard error.
+set -euo pipefail
+BUILD="$1"; VERSION="$2"
+WORK=$(mktemp -d /tmp/tavimo-cli-XXXXXX)
+trap 'rm -rf "$WORK"' EXIT
+# The game alone in a folder: when it really starts, it creates its user folder (and the log for
+# /LOG), then ends with status 1 at once for want of its data pack.
+mkdir "$WORK/game"
+cp "$BUILD/tavimo" "$WORK/game/tavimo"
+
+failures=0
+# program | arguments | status | starts: no, game, game+log | stdout | stderr
+# (stdout and stderr: "empty", "=TEXT" for the whole output, or an extended regular expression a line matches)
+while IFS='|' read -r program args status starts out err; do
+    program=$(echo $program); args=$(echo $args); status=$(echo $status); starts=$(echo $starts)
+    out=$(echo "$out" | sed 's/^ *//; s/ *$//'); err=$(echo "$err" | sed 's/^ *//; s/ *$//')
+    out=${out//VERSION/$VERSION}
+    case "$program" in
+        tavimo) binary="$WORK/game/tavimo" ;;
+        tavimo-pack) binary="$BUILD/tavimo-pack" ;;
+    esac
+    home="$WORK/home-$RANDOM$RANDOM"
+    mkdir "$home"
+    # shellcheck disable=SC2086  # the arguments are words of the table
+    actual=0
+    env -i PATH=/usr/bin:/bin HOME="$home" SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
+        MESA_SHADER_CACHE_DISABLE=true timeout 120 "$binary" $args >"$WORK/out" 2>"$WORK/err" || actual=$?
+    problem=""
+    [ "$actual" -eq "$status" ] || problem+=" status $actual, expected $status;"
+    user="$home/.Quellora/Tavimo"
+    case "$starts" in
+        no) [ -z "$(ls -A "$home")" ] || problem+=" the game started;" ;;
+        game) [ -d "$user" ] || problem+=" the game did not start;"
+              ! ls "$user"/Log\ *.log >/dev/null 2>&1 || problem+=" a log was written;" ;;
+        game+log) ls "$user"/Log\ *.log >/dev/null 2>&1 || problem+=" no log was written;" ;;
+    esac
+    for stream in out err; do
+        expected=${!stream}
+        case "$expected" in
+            -) ;;
+            empty) [ ! -s "$WORK/$stream" ] || problem+=" std$stream not empty;" ;;
+            =*) [ "$(cat "$WORK/$stream")" = "${expected#=}" ] || problem+=" std$stream is not '${expected#=}';" ;;
+            *) grep -qE -- "$expected" "$WORK/$stream" || problem+=" std$stream lacks /$expected/;" ;;
+        esac
+    done
+    if [ -n "$problem" ]; then
+        echo "FAILED: $program $args:$problem"
+        sed 's/^/  stdout: /' "$WORK/out"; sed 's/^/  stderr: /' "$WORK/err"
+        failures=$((failures + 1))
+    else
+        echo "ok: $program $args"
+    fi
+done <<'TABLE'
+tavimo      | --help            | 0 | no       | ^Usage: tavimo \[/LOG\]$          | empty
+tavimo      | --help            | 0 | no       | ^  --version  show the version   | empty
+tavimo      | --version         | 0 | no       | =Tavimo VERSION                    | empty
+tavimo      | --help --version  | 1 | game     | -                                  | -
+tavimo      | --version /LOG    | 1 | game     | -                                  | -
+tavimo      | -h                | 1 | game     | -                                  | -
+tavimo      | /LOG --help       | 1 | game+log | -                                  | -
+tavimo-pack | --help            | 0 | no       | ^usage: tavimo-pack list PACK$     | empty
+tavimo-pack | --help            | 0 | no       | ^  create +packs the FILEs         | empty
+tavimo-pack |                   | 1 | no       | empty                              | ^usage: tavimo-pack list PACK$
+tavimo-pack | --help extra      | 1 | no       | empty                              | ^usage: tavimo-pack
+tavimo-pack | list              | 1 | no       | empty                              | ^usage: tavimo-pack
+tavimo-pack | unpack some.data  | 1 | no       | empty                              | ^usage: tavimo-pack
+TABLE
+[ "$failures" -eq 0 ] || { echo "$failures case(s) failed"; exit 1; }
+echo "command line test passed"
