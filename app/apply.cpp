@@ -55,6 +55,8 @@ void applySettings() {
             drawQuitConfirm();
             drawFinished(true);
             drawSettings(false);
+            // The rows show the settings just applied while the panel slides out.
+            highlightSettings(SettingsRow::None);
         }
     }
 
@@ -76,6 +78,9 @@ void applySettings() {
         platform::activateWindow();
     }
     platform::movePointer(display.ScreenWidth / 2, display.ScreenHeight / 2);
+    // The new screen holds the pointer again, whatever the right button did to the old one.
+    platform::capturePointer();
+    loop.pointerReleased = false;
     loop.frameCounter = 0;
     loop.screenState = ScreenState::TitleIntro;
 }

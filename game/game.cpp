@@ -63,6 +63,8 @@ void dealBoard() {
 
     board.cardsLeft = cardCount;
     board.turnedCount = 0;
+    // A wrong pair left waiting by the last game does not shorten the first wait of this one.
+    loop.frameCounter = 0;
     board.fadeAlpha = 255;
     board.matchSoundPlayed = false;
     board.gameTimeMs = 0;
