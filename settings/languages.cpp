@@ -368,10 +368,14 @@ bool loadLanguage(const std::string& path, const std::string& code) {
         closeArchive(reader);
         if (!read) return false;
     }
-    PreferenceFile file;
-    openPreferenceMemory(file, bytes.data(), bytes.size());
-    storeLanguageTexts(file);
+    storeLanguageBytes(bytes.data(), bytes.size());
     return true;
+}
+
+void storeLanguageBytes(const uint8_t* data, size_t size) {
+    PreferenceFile file;
+    openPreferenceMemory(file, data, size);
+    storeLanguageTexts(file);
 }
 
 int64_t findLanguageIndex(const std::string& code) {

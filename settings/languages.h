@@ -71,6 +71,8 @@ std::string systemLanguage();
 bool buildLanguageCatalogue(const std::string& path);
 // Stores the texts of one language (code + ".language") in the string table.
 bool loadLanguage(const std::string& path, const std::string& code);
+// Stores the texts of a language file held in memory (what loadLanguage does once it has the bytes).
+void storeLanguageBytes(const uint8_t* data, size_t size);
 // Position of the first entry with this code (0 when none) and makes it current; when none
 // matches the last entry stays current.
 int64_t findLanguageIndex(const std::string& code);

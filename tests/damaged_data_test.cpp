@@ -11,7 +11,9 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <thread>
@@ -420,4 +422,56 @@ TEST(DamagedData, EveryCaseEndsItsOwnWayAndKeepsThePlayersFiles) {
         // Memory stays in proportion: nothing here may cost more than a little over the untouched game.
         EXPECT_LT(run.result.peakKiB, untouchedPeak + 256 * 1024);
     }
+}
+
+// Music of any channel count reaches the speakers mixed down to stereo: a six-channel track with a
+// tone in its centre channel and another in its rear-right channel, played by the real game into
+// SDL's disk audio driver. The centre belongs to both sides, the rear right to the right only.
+TEST(DamagedData, SixChannelMusicIsMixedDownToStereo) {
+    Installation i = install(changedPack([](const std::string& dir, std::vector<std::string>&) {
+        fs::copy_file(std::string(TAVIMO_SOURCE_DIR) + "/tests/fixtures/centre-and-rear-right-6ch.ogg",
+                      dir + "music.ogg", fs::copy_options::overwrite_existing);
+    }));
+    writeUserPrefs(i, "\xEF\xBB\xBF\n[Settings]\nGameScreen = 1\nResolution = 0\nMusic = 1\nMusicVolume = 100\n");
+    const std::string mixed = i.home + "/mixed.raw";
+    std::vector<std::string> environment = environmentFor(i);
+    environment.push_back("SDL_AUDIODRIVER=disk");
+    environment.push_back("SDL_DISKAUDIOFILE=" + mixed);
+    Process process = startProcess({i.dir + "tavimo", "/LOG"}, environment);
+    auto written = [&mixed] {
+        std::error_code error;
+        const uintmax_t size = fs::file_size(mixed, error);
+        return error ? 0 : size;
+    };
+    // The music starts as start-up ends; one more second of mixed audio (16-bit stereo at 44100 Hz)
+    // is then all music.
+    const uintmax_t second = 44100 * 4;
+    uintmax_t wanted = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (std::chrono::steady_clock::now() < deadline && !processEnded(process) &&
+           (wanted == 0 || written() < wanted)) {
+        if (wanted == 0 && findLog(i.saveTo()).find("\nOffsetY: ") != std::string::npos) wanted = written() + second;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    signalProcess(process, SIGTERM);
+    const ProcessResult result = waitProcess(process, 120);
+    EXPECT_EQ(result.exitStatus, 0) << result.output;
+
+    const std::string samples = readTextFile(mixed);
+    ASSERT_GT(wanted, 0u);
+    ASSERT_GE(samples.size(), wanted);
+    // The last half second.
+    double power[2] = {0, 0};
+    const size_t frames = second / 8;
+    for (size_t f = samples.size() / 4 - frames; f < samples.size() / 4; ++f)
+        for (int side = 0; side < 2; ++side) {
+            int16_t value = 0;
+            std::memcpy(&value, samples.data() + f * 4 + static_cast<size_t>(side) * 2, 2);
+            power[side] += static_cast<double>(value) * value;
+        }
+    const double left = std::sqrt(power[0] / static_cast<double>(frames)) / 32768.0;
+    const double right = std::sqrt(power[1] / static_cast<double>(frames)) / 32768.0;
+    std::printf("[ figure   ] six-channel music mixed down: left RMS %.3f, right RMS %.3f\n", left, right);
+    EXPECT_GT(left, 0.05);
+    EXPECT_GT(right, left * 1.2);
 }
