@@ -27,7 +27,7 @@ const std::map<std::string, std::set<std::string>> allowedIncludes = {
     {"app", {"base", "pack", "platform", "settings", "audio", "display", "game", "screens"}},
     {"tools/tavimo-pack", {"pack", "tools"}},
     {"tools/pack-bench", {"pack", "tools"}},
-    {"tests/fuzz", {"pack"}},
+    {"tests/fuzz", {"pack", "platform"}},
 };
 
 // Includes that still point the wrong way, to be turned round; empty once they are.
