@@ -9,6 +9,7 @@
 #include "base/paths.h"
 #include "display/display.h"
 #include "display/screen_modes.h"
+#include "display/sprite_slots.h"
 #include "platform/input.h"
 #include "platform/screen.h"
 #include "screens/screens.h"
@@ -71,7 +72,7 @@ void applySettings() {
     settings.GameScreen = m.pendingGameScreen;
     settings.Resolution = m.pendingResolution;
     chooseScreenSize();
-    setUpDisplay();
+    setUpDisplay(TitlePicture);
     if (hasWindow(settings.GameScreen)) {
         platform::showWindow();
         platform::activateWindow();

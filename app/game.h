@@ -19,8 +19,9 @@ int runGame(int argc, char** argv);
 int64_t createDirectoryPath(const std::string& path, std::string* reason = nullptr);
 // $HOME/.Quellora/Tavimo/ (relative .Quellora/Tavimo/ when HOME is unset).
 std::string userDirectory();
-// The display set-up that start-up runs and Apply repeats after re-opening the screen.
-void setUpDisplay();
+// The display set-up that start-up runs and Apply repeats after re-opening the screen; the first
+// picture (StudioPicture or TitlePicture) is shown as soon as it is loaded.
+void setUpDisplay(int64_t firstPicture);
 // Tests run the game from a folder of their own instead of the executable's directory.
 void overrideGameDirectory(const std::string& directory);
 // Sets every global to its start value (tests start the game more than once in one process).

@@ -4,7 +4,9 @@
 #include "app/game.h"
 #include "app/loop.h"
 #include "app/panels.h"
+#include "app/shutdown.h"
 #include "audio/audio.h"
+#include "display/assets.h"
 #include "display/display.h"
 #include "display/screenshot.h"
 #include "display/sprite_slots.h"
@@ -114,6 +116,9 @@ void advanceTitle() {
     if (loop.screenState == ScreenState::StudioLogo) {
         loop.frameCounter += 1;
         if (loop.frameCounter > 100) {
+            // Every picture has been checked by the end of the splash.
+            platform::decodeAllPictures();
+            if (AssetFailure failed = checkDecodedPictures()) fatalAssetError(*failed);
             loop.screenState = ScreenState::TitleIntro;
             platform::freeSprite(StudioPicture);
             loop.frameCounter = 0;
@@ -225,8 +230,10 @@ bool runFrame() {
          event = platform::nextWindowEvent()) {
         if (hasWindow(settings.GameScreen)) handleWindowEvent(event);
     }
-    // 2. Present the previous frame.
+    // 2. Present the previous frame (pictures still waiting are decoded while it waits; one that
+    // turns out not to decode is reported now).
     platform::flip();
+    if (AssetFailure failed = checkDecodedPictures()) fatalAssetError(*failed);
 
     if (!platform::isScreenActive()) {
         inactiveFrame();

@@ -162,13 +162,43 @@ int64_t createDirectoryPath(const std::string& path, std::string* reason) {
     return result;
 }
 
-void setUpDisplay() {
+namespace {
+
+// The picture the player sees first on a new screen (the splash at start-up, the title with its
+// logo after a re-open) goes up as soon as it is loaded, in the window shown at once; fonts and
+// panels are then prepared behind it. The main loop's first frame draws the same picture again.
+void showFirstPicture(int64_t picture) {
+    platform::setBilinearFiltering(true);
+    for (int pass = 0; pass < 2; ++pass) {
+        platform::displaySpriteOpaque(picture, 0, 0);
+        if (picture == TitlePicture) platform::displaySpriteAlpha(Logo, display.logoX, display.logoY);
+        if (pass == 1) break;
+        if (hasWindow(settings.GameScreen)) {
+            platform::showWindow();
+            platform::activateWindow();
+        }
+        platform::flip();
+    }
+}
+
+}  // namespace
+
+void setUpDisplay(int64_t firstPicture) {
     if (!openGameScreen()) fatalStartupError("tErrorSCREEN", "");
     display.AspectRatio = classifyAspectRatio(display.ScreenWidth, display.ScreenHeight);
     logValue("AspectRatio:", static_cast<int64_t>(display.AspectRatio));
     computeBoardLayout();
-    if (AssetFailure failed = loadImageAssets(board.tileSprites)) fatalAssetError(*failed);
-    placeLogo(platform::spriteWidth(Logo), platform::spriteHeight(Logo));
+    if (firstPicture == StudioPicture) {
+        if (AssetFailure failed =
+                loadImageAssets(board.tileSprites, firstPicture, [] { showFirstPicture(StudioPicture); }))
+            fatalAssetError(*failed);
+        placeLogo(platform::spriteWidth(Logo), platform::spriteHeight(Logo));
+    } else {
+        // The title is shown with its logo, the last of the pictures it needs.
+        if (AssetFailure failed = loadImageAssets(board.tileSprites, firstPicture)) fatalAssetError(*failed);
+        placeLogo(platform::spriteWidth(Logo), platform::spriteHeight(Logo));
+        showFirstPicture(firstPicture);
+    }
     loadFonts();
     drawMainMenu();
     drawInGameMenu();
@@ -267,9 +297,9 @@ void startUp(int argc, char** argv) {
     // 14 to 20.
     if (AssetFailure failed = loadFontFile()) fatalAssetError(*failed);
     if (AssetFailure failed = loadSounds()) fatalAssetError(*failed);
-    setUpDisplay();
+    setUpDisplay(StudioPicture);
 
-    // Every sound is known to decode before the first frame.
+    // Every sound is known to decode before the main loop starts.
     if (AssetFailure failed = finishSoundChecks()) fatalAssetError(*failed);
 
     // 21 to 23.

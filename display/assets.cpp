@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,23 @@ struct Buffer {
 
 void logLoaded(const std::string& label) { logValue("Load asset (" + label + "):", "OK"); }
 
+// A picture that is not fatal but does not decode: its slot stays empty and the game runs on.
+void logUnreadable(const std::string& label) { logValue("Load asset (" + label + "):", "UNREADABLE"); }
+
+// Pictures are decoded after loading, when first needed or while frames wait; what was loaded is
+// remembered so that a picture found not to decode later is still reported under its label.
+struct LoadedPicture {
+    int64_t sprite;
+    std::string label;
+    bool fullScreen;  // the game cannot run without it
+    bool reported = false;
+};
+std::vector<LoadedPicture> loadedPictures;
+int64_t failedDecodesSeen = 0;
+// Once the first picture is on screen, the pictures loaded after it are decoded at once: their log
+// line then says whether they decode, and the time is spent behind a picture already shown.
+bool decodeAtLoad = false;
+
 int64_t roundToEven(double value) {
     // Sizes computed in real arithmetic are held in single precision and rounded to the nearest
     // integer, halves to even.
@@ -67,7 +85,7 @@ struct FullScreenPicture {
     const char* label;
 };
 
-AssetFailure loadFullScreenPicture(Pack* pack, const FullScreenPicture& picture) {
+AssetFailure loadFullScreenPicture(Pack* pack, const FullScreenPicture& picture, int64_t firstPicture) {
     Buffer buffer(fullScreenCapacity);
     if (buffer.bytes == nullptr) return std::string("memory - ") + picture.label;
     logLine(aspectLogLine(display.AspectRatio));
@@ -76,15 +94,19 @@ AssetFailure loadFullScreenPicture(Pack* pack, const FullScreenPicture& picture)
     if (!length) return entry;
 
     // Fitted once to the screen width, so every frame draws it unscaled (decoded and fitted when
-    // first shown, or earlier while frames wait).
-    if (platform::loadSpriteFitted(picture.slot, buffer.bytes, static_cast<size_t>(*length), display.ScreenWidth) == 0)
+    // first shown, or earlier while frames wait). The picture shown first is needed at once anyway:
+    // decoding it here reports a failure in its place.
+    if (platform::loadSpriteFitted(picture.slot, buffer.bytes, static_cast<size_t>(*length), display.ScreenWidth) ==
+            0 ||
+        (picture.slot == firstPicture && !platform::decodeSpriteNow(picture.slot)))
         return std::string("image - ") + picture.label;
+    loadedPictures.push_back({picture.slot, picture.label, true});
     logLoaded(picture.label);
     return std::nullopt;
 }
 
 // A sprite picture: a failed allocation skips it silently (sprite 0), a missing entry is a
-// failure, a picture that does not decode leaves the slot empty (sprite 0).
+// failure, a picture that does not decode leaves the slot empty (sprite 0) and is logged as such.
 AssetFailure loadPicture(Pack* pack, const std::string& entry, int64_t target, int64_t capacity,
                          const std::string& label, int64_t& sprite) {
     sprite = 0;
@@ -93,6 +115,13 @@ AssetFailure loadPicture(Pack* pack, const std::string& entry, int64_t target, i
     const std::optional<int64_t> length = extractRequired(pack, entry, buffer, capacity);
     if (!length) return label;
     sprite = platform::loadSprite(target, buffer.bytes, static_cast<size_t>(*length));
+    if (sprite == 0 || (decodeAtLoad && !platform::decodeSpriteNow(sprite))) {
+        if (sprite != 0) platform::freeSprite(target == platform::NewSprite ? sprite : target);
+        sprite = 0;
+        logUnreadable(label);
+        return std::nullopt;
+    }
+    loadedPictures.push_back({sprite, label, false});
     logLoaded(label);
     return std::nullopt;
 }
@@ -102,6 +131,9 @@ AssetFailure loadPicture(Pack* pack, const std::string& entry, int64_t target, i
     int64_t sprite = 0;
     return loadPicture(pack, entry, target, capacity, label, sprite);
 }
+
+AssetFailure loadPictures(std::span<int64_t> tileSprites, int64_t firstPicture,
+                          const std::function<void()>& firstPictureLoaded);
 
 }  // namespace
 
@@ -147,14 +179,46 @@ AssetFailure finishSoundChecks() {
     return failed >= MusicSound && failed <= MatchSound ? soundEntries[failed] : "music and sfx";
 }
 
-AssetFailure loadImageAssets(std::span<int64_t> tileSprites) {
+AssetFailure loadImageAssets(std::span<int64_t> tileSprites, int64_t firstPicture,
+                             const std::function<void()>& firstPictureLoaded) {
+    loadedPictures.clear();
+    failedDecodesSeen = platform::failedDecodeCount();
+    decodeAtLoad = false;
+    AssetFailure failure = loadPictures(tileSprites, firstPicture, firstPictureLoaded);
+    decodeAtLoad = false;
+    // The splash is shown only at start-up; a re-opened screen does not keep it.
+    if (firstPicture != StudioPicture) platform::freeSprite(StudioPicture);
+    return failure;
+}
+
+AssetFailure checkDecodedPictures() {
+    if (platform::failedDecodeCount() == failedDecodesSeen) return std::nullopt;
+    failedDecodesSeen = platform::failedDecodeCount();
+    for (LoadedPicture& picture : loadedPictures) {
+        if (picture.reported || !platform::spriteUnreadable(picture.sprite)) continue;
+        picture.reported = true;
+        if (picture.fullScreen) return "image - " + picture.label;
+        logUnreadable(picture.label);
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+AssetFailure loadPictures(std::span<int64_t> tileSprites, int64_t firstPicture,
+                          const std::function<void()>& firstPictureLoaded) {
     const PackHandle pack = openPack(packPath());
     if (pack == nullptr) return "";
 
     static const FullScreenPicture fullScreen[] = {
         {TitlePicture, "title_", "title"}, {StudioPicture, "quellora_", "quellora"}, {Background, "03_", "background"}};
-    for (const FullScreenPicture& picture : fullScreen)
-        if (AssetFailure failed = loadFullScreenPicture(pack, picture)) return failed;
+    for (const FullScreenPicture& picture : fullScreen) {
+        if (AssetFailure failed = loadFullScreenPicture(pack, picture, firstPicture)) return failed;
+        if (picture.slot == firstPicture && firstPictureLoaded) {
+            firstPictureLoaded();
+            decodeAtLoad = true;
+        }
+    }
 
     struct SimplePicture {
         const char* entry;
@@ -218,6 +282,8 @@ AssetFailure loadImageAssets(std::span<int64_t> tileSprites) {
     platform::zoomSprite(Shade, display.ScreenWidth, display.ScreenHeight);
     return std::nullopt;
 }
+
+}  // namespace
 
 void loadFonts() {
     struct FontFace {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -19,7 +20,14 @@ AssetFailure loadSounds();
 // Waits for those checks: the label of a sound that turned out damaged.
 AssetFailure finishSoundChecks();
 // Every picture, fitted to the current screen; also makes Shade. The card pictures get new sprite
-// numbers, written into tileSprites (0 for a picture that does not decode).
-AssetFailure loadImageAssets(std::span<int64_t> tileSprites);
+// numbers, written into tileSprites (0 for a picture that does not decode). The first picture to be
+// shown (StudioPicture at start-up, TitlePicture after a re-open) is decoded at once, and
+// `firstPictureLoaded` (when given) is called as soon as it is: the pictures loaded after that are
+// decoded at once too, the others later (see checkDecodedPictures). Only start-up keeps the splash.
+AssetFailure loadImageAssets(std::span<int64_t> tileSprites, int64_t firstPicture,
+                             const std::function<void()>& firstPictureLoaded = {});
+// Reports pictures found not to decode since the last call: a picture that is not full screen is
+// logged and its slot stays empty; a full-screen one is returned as a failure ("image - title").
+AssetFailure checkDecodedPictures();
 // The fourteen font slots the panels draw with.
 void loadFonts();

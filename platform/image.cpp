@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include <png.h>
+#include <zlib.h>
 
 namespace platform {
 
@@ -257,6 +258,7 @@ struct ImageDecoder::State {
     bool opaque = false;
     bool resizing = false;
     bool prepared = false;
+    bool checksums = true;
     PixelBuffer source;  // one source row, or the whole picture when interlaced and resized
     StripResizer resizer;
 
@@ -283,11 +285,14 @@ void pngRead(png_structp png, png_bytep out, size_t length) {
 bool readHeader(State& s) {
     if (setjmp(png_jmpbuf(s.png))) return false;
     png_set_read_fn(s.png, &s, pngRead);
-    // The pack is checked as a whole; the per-chunk checksums need not be worked out again.
-    png_set_crc_action(s.png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+    // A damaged picture must fail, not draw garbage: libpng checks the chunk checksums and zlib's
+    // own by default. Benchmarks switch both off to weigh what they cost.
+    if (!s.checksums) {
+        png_set_crc_action(s.png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
 #if defined(PNG_IGNORE_ADLER32) && defined(PNG_SET_OPTION_SUPPORTED)
-    png_set_option(s.png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+        png_set_option(s.png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
 #endif
+    }
     png_set_user_limits(s.png, 16384, 16384);
     png_read_info(s.png, s.info);
     png_uint_32 w = 0, h = 0;
@@ -327,12 +332,13 @@ bool readRows(State& s, uint8_t* pixels, int64_t end) {
 ImageDecoder::ImageDecoder() = default;
 ImageDecoder::~ImageDecoder() = default;
 
-bool ImageDecoder::start(const uint8_t* data, size_t size, int64_t width, int64_t height) {
+bool ImageDecoder::start(const uint8_t* data, size_t size, int64_t width, int64_t height, bool checksums) {
     state_.reset();
     if (data == nullptr || size < 8 || png_sig_cmp(data, 0, 8) != 0) return false;
     auto s = std::make_unique<State>();
     s->data = data;
     s->size = size;
+    s->checksums = checksums;
     s->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, s.get(), pngError, pngWarning);
     if (s->png == nullptr) return false;
     s->info = png_create_info_struct(s->png);
@@ -374,6 +380,33 @@ DecodeProgress ImageDecoder::step(uint8_t* pixels, int64_t rows) {
 }
 
 void ImageDecoder::finish() { state_.reset(); }
+
+namespace {
+
+uint32_t bigEndian32(const uint8_t* p) {
+    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
+}
+
+}  // namespace
+
+bool pngChunksIntact(const uint8_t* data, size_t size) {
+    if (data == nullptr || size < 8 || png_sig_cmp(data, 0, 8) != 0) return false;
+    size_t at = 8;
+    bool first = true, imageData = false;
+    while (size - at >= 12) {
+        const uint32_t length = bigEndian32(data + at);
+        if (length > 0x7FFFFFFFu || length > size - at - 12) return false;
+        const uint8_t* type = data + at + 4;
+        const uLong crc = crc32(crc32(0L, Z_NULL, 0), type, 4 + length);
+        if (crc != bigEndian32(type + 4 + length)) return false;
+        if (first && (memcmp(type, "IHDR", 4) != 0 || length != 13)) return false;
+        first = false;
+        if (memcmp(type, "IDAT", 4) == 0) imageData = true;
+        at += 12 + length;
+        if (memcmp(type, "IEND", 4) == 0) return imageData;
+    }
+    return false;
+}
 
 bool decodeImage(const uint8_t* data, size_t size, Image& image) {
     image = Image{};

@@ -40,6 +40,11 @@ struct Image {
     PixelBuffer pixels;
 };
 
+// Whether PNG bytes are whole: the signature, every chunk inside the bytes with its checksum right,
+// a header first and an end last. Cheap (no decoding); a picture that passes can still hold image
+// data that does not decode.
+bool pngChunksIntact(const uint8_t* data, size_t size);
+
 // Decodes a PNG held in memory. False (and an empty image) when the bytes are not a picture.
 bool decodeImage(const uint8_t* data, size_t size, Image& image);
 
@@ -64,8 +69,9 @@ class ImageDecoder {
 
     // Reads the header of the PNG bytes, which must stay in place until decoding ends. A width
     // or height of 0 keeps the picture's own size. False when the bytes do not start a readable
-    // PNG of a usable size.
-    bool start(const uint8_t* data, size_t size, int64_t width, int64_t height);
+    // PNG of a usable size. Chunk and zlib checksums are checked while decoding (a checksum that
+    // does not match fails it); `checksums` false skips them, only for benchmarks to weigh them.
+    bool start(const uint8_t* data, size_t size, int64_t width, int64_t height, bool checksums = true);
     int64_t sourceWidth() const;
     int64_t sourceHeight() const;
     int64_t width() const;  // size of the result

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <unistd.h>
 
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -78,6 +80,7 @@ struct SpriteTable {
     SpriteId drawingOn = -1;
     bool drawing = false;
     std::deque<std::weak_ptr<Picture>> undecoded;  // in the order they were loaded
+    int64_t failedDecodes = 0;                     // pictures whose bytes turned out not to decode
 };
 
 struct VideoState {
@@ -157,6 +160,7 @@ bool decodeSome(Picture& picture, int64_t rows) {
     picture.pending.reset();
     if (progress == DecodeProgress::Failed) {
         picture.unreadable = true;
+        ++sprites.failedDecodes;
         picture.pixels = PixelBuffer();
         return false;
     }
@@ -304,20 +308,57 @@ bool openglOnProcessor(SDL_Renderer* renderer) {
            SDL_strstr(text, "Software Rasterizer") != nullptr;
 }
 
-bool createRenderer(SDL_Window* window) {
-    video.renderer = newRenderer(window);
-    if (video.renderer == nullptr) return false;
-    // OpenGL with a graphics card is the fastest and synchronises with the display. Without one,
-    // SDL's own software renderer drawing straight into the window is about twice as fast as
-    // OpenGL emulated on the processor, so it is used unless a renderer was asked for by name.
-    if (getenv("SDL_RENDER_DRIVER") == nullptr && openglOnProcessor(video.renderer)) {
-        SDL_DestroyRenderer(video.renderer);
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-        video.renderer = newRenderer(window);
-        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
-        if (video.renderer == nullptr) return false;
+// Whether OpenGL would be drawn by a graphics card. On X the server tells without any OpenGL being
+// started: only a card's driver offers direct rendering (DRI3, DRI2, or NVIDIA's own GLX); elsewhere
+// a card shows as a render node. Asking OpenGL itself (GL_RENDERER) would cost Mesa's whole start-up
+// on a machine without a card, a third of a second before the first picture.
+bool graphicsCardPresent(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
+        // SDL loads Xlib at run time; the game does the same rather than linking it.
+        using QueryExtension = int (*)(Display*, const char*, int*, int*, int*);
+        void* xlib = SDL_LoadObject("libX11.so.6");
+        auto query =
+            xlib != nullptr ? reinterpret_cast<QueryExtension>(SDL_LoadFunction(xlib, "XQueryExtension")) : nullptr;
+        if (query == nullptr) return true;  // cannot tell: OpenGL decides below
+        int op = 0, event = 0, error = 0;
+        return query(info.info.x11.display, "DRI3", &op, &event, &error) ||
+               query(info.info.x11.display, "DRI2", &op, &event, &error) ||
+               query(info.info.x11.display, "NV-GLX", &op, &event, &error);
     }
+    for (const char* node : {"/dev/dri/renderD128", "/dev/dri/renderD129", "/dev/nvidia0"})
+        if (access(node, F_OK) == 0) return true;
+    return false;
+}
+
+SDL_Renderer* softwareRenderer(SDL_Window* window) {
+    // Drawing straight into the window: by default SDL would put even the software renderer's
+    // window surface on OpenGL.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    return newRenderer(window);
+}
+
+// OpenGL with a graphics card is the fastest and synchronises with the display. Without one,
+// SDL's own software renderer drawing straight into the window is about twice as fast as OpenGL
+// emulated on the processor and starts in a fraction of the time, so it is used unless a renderer
+// was asked for by name.
+bool createRenderer(SDL_Window* window) {
+    if (getenv("SDL_RENDER_DRIVER") != nullptr) {
+        video.renderer = newRenderer(window);
+    } else if (video.headlessDriver || !graphicsCardPresent(window)) {
+        video.renderer = softwareRenderer(window);
+    } else {
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
+        video.renderer = newRenderer(window);
+        // A card was announced, yet OpenGL may still run on the processor (an odd driver setup).
+        if (video.renderer != nullptr && openglOnProcessor(video.renderer)) {
+            SDL_DestroyRenderer(video.renderer);
+            video.renderer = softwareRenderer(window);
+        }
+    }
+    if (video.renderer == nullptr) return false;
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(video.renderer, &w, &h);
     video.width = w;
@@ -389,12 +430,6 @@ bool initVideo() {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     video.ready = true;
     video.headlessDriver = driverIs("offscreen") || driverIs("dummy");
-    // Unless told otherwise: OpenGL first on a display (see createRenderer for machines without
-    // a graphics card), the software renderer straight away when there is no display at all.
-    if (getenv("SDL_RENDER_DRIVER") == nullptr) {
-        if (video.headlessDriver) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        SDL_SetHint(SDL_HINT_RENDER_DRIVER, video.headlessDriver ? "software" : "opengl");
-    }
     SDL_EventState(SDL_DROPFILE, SDL_DISABLE);
     SDL_EventState(SDL_DROPTEXT, SDL_DISABLE);
     return true;
@@ -522,7 +557,7 @@ namespace {
 // A sprite of PNG bytes whose header reads, of the given size (0: the picture's own); the bytes
 // are kept and decoded when the pixels are first needed.
 SpriteId placePng(SpriteId target, const uint8_t* data, size_t size, int64_t width, int64_t height) {
-    if (data == nullptr || size == 0) return 0;
+    if (!pngChunksIntact(data, size)) return 0;
     auto pending = std::make_unique<PendingDecode>();
     pending->png.assign(data, data + size);
     if (!pending->decoder.start(pending->png.data(), pending->png.size(), width, height)) return 0;
@@ -585,15 +620,29 @@ SpriteId createSprite(SpriteId target, int64_t width, int64_t height) {
 
 SpriteId copySprite(SpriteId source, SpriteId target) {
     Sprite* from = findSprite(source);
-    if (!ensurePixels(from)) return 0;
-    // The copy shares nothing with its source: drawing on one never shows on the other.
-    auto picture = std::make_shared<Picture>();
-    picture->width = from->picture->width;
-    picture->height = from->picture->height;
-    picture->pixels = copyPixels(from->picture->pixels.data(), from->picture->pixels.size());
-    picture->generation = newGeneration();
+    if (from == nullptr || !from->picture || from->picture->unreadable) return 0;
+    // The copy shares its source's picture, even one still waiting to be decoded, until either of
+    // them is drawn on: drawing on one never shows on the other (see drawingTarget).
+    std::shared_ptr<Picture> picture = from->picture;
     return placeSprite(target, std::move(picture));
 }
+
+bool decodeSpriteNow(SpriteId sprite) { return ensurePixels(findSprite(sprite)); }
+
+void decodeAllPictures() {
+    while (!sprites.undecoded.empty()) {
+        std::shared_ptr<Picture> picture = sprites.undecoded.front().lock();
+        sprites.undecoded.pop_front();
+        if (picture) ensurePixels(*picture);
+    }
+}
+
+bool spriteUnreadable(SpriteId sprite) {
+    const Sprite* s = findSprite(sprite);
+    return s != nullptr && s->picture && s->picture->unreadable;
+}
+
+int64_t failedDecodeCount() { return sprites.failedDecodes; }
 
 void freeSprite(SpriteId sprite) {
     if (sprites.drawing && sprites.drawingOn == sprite) sprites.drawing = false;

@@ -67,8 +67,9 @@ bool isScreenActive();
 //
 // Only the header is read at once: the sprite has its size straight away and keeps the PNG
 // bytes, which are decoded the first time its pixels are needed (drawn, drawn on, copied, read,
-// saved) or earlier while flip() waits for the next frame. A sprite whose bytes then turn out
-// broken has no pixels: it draws nothing and cannot be copied, drawn on, read or saved.
+// saved) or earlier while flip() waits for the next frame. Bytes whose chunks are not whole (a
+// checksum wrong, cut short) give 0 at once. A sprite whose image data then turns out not to
+// decode has no pixels: it draws nothing and cannot be copied, drawn on, read or saved.
 SpriteId loadSprite(SpriteId target, const uint8_t* data, size_t size);
 // The same for a picture fitted to a width, keeping its proportions (see fittedHeight); it is
 // resized while it is decoded. A picture already that wide is kept as it is.
@@ -78,9 +79,20 @@ SpriteId createSpriteFromImage(SpriteId target, const Image& image);
 SpriteId createSpriteFromImage(SpriteId target, Image&& image);
 // A transparent sprite of the given pixel size.
 SpriteId createSprite(SpriteId target, int64_t width, int64_t height);
-// The copy has the source's pixels at their own size, displayed at that size.
+// The copy has the source's pixels at their own size, displayed at that size. It shares them with
+// its source (decoded once, for both) until either is drawn on.
 SpriteId copySprite(SpriteId source, SpriteId target);
 void freeSprite(SpriteId sprite);  // freeing an empty slot does nothing
+// Decodes a sprite's picture now if it still waits; false when it has no pixels (empty slot, or
+// bytes that do not decode).
+bool decodeSpriteNow(SpriteId sprite);
+// Decodes every picture still waiting.
+void decodeAllPictures();
+// True for a sprite whose picture turned out not to decode.
+bool spriteUnreadable(SpriteId sprite);
+// Pictures found not to decode so far (grows by one for each; callers compare it with the last
+// count they saw).
+int64_t failedDecodeCount();
 bool spriteExists(SpriteId sprite);
 void freeAllSprites();
 // Sprites currently held (for leak checks).

@@ -1,6 +1,6 @@
-// The real game started on damaged or hostile data: a broken font face, broken music, huge or
-// odd language files, named pipes where files belong. Every case must end in its own way (the
-// asset error with exit status 1, or a game that runs and stops on SIGTERM), log what happened,
+// The real game started on damaged or hostile data: a broken font face, broken music, damaged
+// pictures, huge or odd language files, named pipes where files belong. Every case must end in its
+// own way (the asset error with exit status 1, or a game that runs and stops on SIGTERM), log what happened,
 // never hang, and leave the player's files as they were. Time to the ready screen and peak memory
 // are printed beside the untouched installation's.
 #include <gtest/gtest.h>
@@ -20,6 +20,7 @@
 
 #include "settings/strings.h"
 #include "support/installation.h"
+#include "support/pictures.h"
 #include "support/process.h"
 
 namespace fs = std::filesystem;
@@ -219,7 +220,20 @@ struct DamageCase {
     std::vector<std::string> logHas;          // whole lines the log must hold
     std::string lastLogLine = "";             // the fatal line, when start-up ends on an error
     std::string signalAfter = "\nOffsetY: ";  // a running game gets SIGTERM once the log holds this
+    int cardsLoggedOk = -1;                   // card pictures logged "OK", when counted
 };
+
+// Flips 64 bytes inside a picture's image data, with its chunk checksum left wrong or made right
+// (damage that only decoding finds).
+std::function<void(Installation&)> damagedPicture(const std::string& entry, bool fixChecksum) {
+    return [entry, fixChecksum](Installation& i) {
+        usePack(i, packWithChangedEntry(entry, [fixChecksum](std::string& b) {
+                    std::vector<uint8_t> bytes(b.begin(), b.end());
+                    ASSERT_TRUE(damageImageData(bytes, 4000, 64, fixChecksum));
+                    b.assign(bytes.begin(), bytes.end());
+                }));
+    };
+}
 
 }  // namespace
 
@@ -232,7 +246,7 @@ TEST(DamagedData, EveryCaseEndsItsOwnWayAndKeepsThePlayersFiles) {
     ASSERT_FALSE(english.empty());
 
     const DamageCase cases[] = {
-        {"untouched installation", [](Installation&) {}, 0, {"Load language (en_GB):\t\tOK"}},
+        {"untouched installation", [](Installation&) {}, 0, {"Load language (en_GB):\t\tOK"}, "", "\nOffsetY: ", 30},
         {"SIGTERM while starting", [](Installation&) {}, 0, {"[STARTING GAME]"}, "", "[STARTING GAME]"},
         {"bold face with its first 64 bytes flipped",
          [](Installation& i) {
@@ -276,6 +290,37 @@ TEST(DamagedData, EveryCaseEndsItsOwnWayAndKeepsThePlayersFiles) {
          1,
          {},
          "Load asset (music.ogg):\t\tFAILED"},
+        // Pictures: the splash is decoded at once, the title while the splash is shown; a card
+        // that does not decode stays empty and the game runs on.
+        {"splash image data flipped, chunk checksum wrong",
+         damagedPicture("quellora_16x9.png", false),
+         1,
+         {},
+         "Load asset (image - quellora):\t\tFAILED"},
+        {"splash image data flipped, chunk checksum right",
+         damagedPicture("quellora_16x9.png", true),
+         1,
+         {},
+         "Load asset (image - quellora):\t\tFAILED"},
+        {"title image data flipped, chunk checksum right",
+         damagedPicture("title_16x9.png", true),
+         1,
+         {"Load asset (title):\t\tOK"},
+         "Load asset (image - title):\t\tFAILED"},
+        {"card image data flipped, chunk checksum wrong",
+         damagedPicture("tile05.png", false),
+         0,
+         {"Load asset (temps):\t\tUNREADABLE"},
+         "",
+         "\nOffsetY: ",
+         29},
+        {"card image data flipped, chunk checksum right",
+         damagedPicture("tile05.png", true),
+         0,
+         {"Load asset (temps):\t\tUNREADABLE"},
+         "",
+         "\nOffsetY: ",
+         29},
         {"language archive with 10,000 more languages",
          [](Installation& i) {
              std::vector<ZipEntry> entries = builtLanguages();
@@ -347,6 +392,13 @@ TEST(DamagedData, EveryCaseEndsItsOwnWayAndKeepsThePlayersFiles) {
             EXPECT_NE(("\n" + run.log).find("\n" + line + "\n"), std::string::npos) << line << "\nin:\n" << run.log;
         if (!c.lastLogLine.empty()) {
             EXPECT_EQ(lastLine(run.log), c.lastLogLine);
+        }
+        if (c.cardsLoggedOk >= 0) {
+            int ok = 0;
+            for (size_t p = run.log.find("\nLoad asset (temps):\t\tOK\n"); p != std::string::npos;
+                 p = run.log.find("\nLoad asset (temps):\t\tOK\n", p + 1))
+                ++ok;
+            EXPECT_EQ(ok, c.cardsLoggedOk) << run.log;
         }
 
         // The player's files: a pipe stays a pipe, a fatal start leaves the preferences as they

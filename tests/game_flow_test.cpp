@@ -10,9 +10,11 @@
 #include "app/loop.h"
 #include "audio/audio.h"
 #include "display/display.h"
+#include "display/sprite_slots.h"
 #include "game/board.h"
 #include "platform/clock.h"
 #include "platform/input.h"
+#include "platform/screen.h"
 #include "platform/sound.h"
 #include "platform/window.h"
 #include "screens/screens.h"
@@ -56,6 +58,29 @@ bool findFaceDown(CardPosition& position) {
 }
 
 }  // namespace
+
+// The splash is the first picture the player sees: start-up presents it as soon as it is loaded,
+// and the main loop's first frames show the very same picture (no second present, no black frame).
+TEST(GameFlow, FirstPresentedFrameIsTheSplash) {
+    const int64_t presentedBefore = platform::renderedFrameCount();
+    HarnessOptions options;
+    options.width = 1280;
+    options.height = 720;
+    ASSERT_TRUE(startHarness(options));
+    EXPECT_EQ(platform::renderedFrameCount(), presentedBefore + 1);
+    platform::Image splash, screen;
+    ASSERT_TRUE(platform::readSpritePixels(StudioPicture, splash));
+    const platform::SpriteId shot = platform::grabScreen(platform::NewSprite, 0, 0, 1280, 720);
+    ASSERT_NE(shot, 0);
+    ASSERT_TRUE(platform::readSpritePixels(shot, screen));
+    platform::freeSprite(shot);
+    EXPECT_EQ(splash.width, 1280);
+    EXPECT_TRUE(screen.pixels == splash.pixels);
+    runFrames(3);
+    EXPECT_EQ(loop.screenState, StudioLogo);
+    EXPECT_EQ(platform::renderedFrameCount(), presentedBefore + 1);
+    stopHarness();
+}
 
 TEST(GameFlow, WholeGameWithPausesAndBothQuitConfirmations) {
     HarnessOptions options;

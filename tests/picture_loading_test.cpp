@@ -1,5 +1,5 @@
-// Pictures on their way to sprites: resizing quality, the fitted size, and sprites of PNG bytes
-// that are decoded only when their pixels are needed (real SDL, offscreen video).
+// Pictures on their way to sprites: resizing quality, the fitted size, sprites of PNG bytes that
+// are decoded only when their pixels are needed, and damaged bytes (real SDL, offscreen video).
 #include <gtest/gtest.h>
 
 #include "support/pictures.h"
@@ -8,8 +8,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <string>
 #include <vector>
 
+#include "pack/pack.h"
 #include "platform/clock.h"
 #include "platform/image.h"
 #include "platform/screen.h"
@@ -18,6 +21,8 @@
 namespace {
 
 using namespace platform;
+
+PixelBuffer copyOf(const PixelBuffer& pixels) { return PixelBuffer(pixels.begin(), pixels.end()); }
 
 std::vector<uint8_t> pixel(const Image& image, int64_t x, int64_t y) {
     const auto at = image.pixels.begin() + (y * image.width + x) * 4;
@@ -105,16 +110,41 @@ TEST_F(PngSprites, SizeAtOnceAndPixelsFittedWhenNeeded) {
     freeSprite(same);
 }
 
+TEST_F(PngSprites, BytesWhoseChunksAreNotWholeGiveNoSprite) {
+    const std::vector<uint8_t> good = pngOf(pictureOf(16, 16, {0xFFFFFFFFu}));
+    ASSERT_TRUE(pngChunksIntact(good.data(), good.size()));
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<uint8_t>&)> damage;
+    };
+    const Case cases[] = {
+        {"image data flipped, checksum wrong",
+         [](std::vector<uint8_t>& b) { ASSERT_TRUE(damageImageData(b, 2, 8, false)); }},
+        {"cut short inside the image data", [](std::vector<uint8_t>& b) { b.resize(b.size() - 20); }},
+        {"no end chunk", [](std::vector<uint8_t>& b) { b.resize(b.size() - 12); }},
+        {"header checksum wrong", [](std::vector<uint8_t>& b) { b[29] ^= 1; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> png = good;
+        c.damage(png);
+        EXPECT_FALSE(pngChunksIntact(png.data(), png.size()));
+        EXPECT_EQ(loadSprite(7, png.data(), png.size()), 0);
+        EXPECT_EQ(loadSpriteFitted(7, png.data(), png.size(), 8), 0);
+        EXPECT_FALSE(spriteExists(7));
+    }
+}
+
 TEST_F(PngSprites, BrokenPictureDataDrawsNothing) {
     std::vector<uint8_t> png = pngOf(pictureOf(16, 16, {0xFFFFFFFFu}));
-    // The picture data cut short just after it starts; the header still reads.
-    const uint8_t idat[] = {'I', 'D', 'A', 'T'};
-    const auto data = std::search(png.begin(), png.end(), idat, idat + 4);
-    ASSERT_NE(data, png.end());
-    png.erase(data + 6, png.end());
+    // Image data that does not inflate, inside chunks whose checksums are right: only decoding
+    // finds it.
+    ASSERT_TRUE(damageImageData(png, 2, 8, true));
+    const int64_t failedBefore = failedDecodeCount();
     const SpriteId broken = loadSprite(NewSprite, png.data(), png.size());
     ASSERT_NE(broken, 0);
     EXPECT_EQ(spriteWidth(broken), 16);
+    EXPECT_FALSE(spriteUnreadable(broken));
     displaySpriteOpaque(broken, 0, 0);
     ASSERT_NE(grabScreen(8, 0, 0, 16, 16), 0);
     Image shot;
@@ -124,9 +154,39 @@ TEST_F(PngSprites, BrokenPictureDataDrawsNothing) {
     EXPECT_FALSE(readSpritePixels(broken, read));
     EXPECT_EQ(copySprite(broken, NewSprite), 0);
     EXPECT_FALSE(beginDrawing(broken));
+    EXPECT_TRUE(spriteUnreadable(broken));
+    EXPECT_EQ(failedDecodeCount(), failedBefore + 1);
     flip();
     freeSprite(broken);
     freeSprite(8);
+}
+
+// The game's pictures on their way to the screen (decoded in strips and fitted on the way) match
+// the whole picture decoded and then resized, pixel for pixel, at the sizes players use.
+TEST_F(PngSprites, FittedWhileDecodingMatchesDecodingThenResizing) {
+    std::vector<uint8_t> png;
+    {
+        const PackHandle pack = openPack(std::string(TAVIMO_BUILD_DIR) + "/Tavimo.data");
+        ASSERT_NE(pack, nullptr);
+        ASSERT_TRUE(extractEntryToMemory(pack, "quellora_16x9.png", png));
+    }
+    Image whole;
+    ASSERT_TRUE(decodeImage(png.data(), png.size(), whole));
+    for (int64_t width : {1280, 1920, 3840}) {
+        SCOPED_TRACE(width);
+        const SpriteId fitted = loadSpriteFitted(NewSprite, png.data(), png.size(), width);
+        ASSERT_NE(fitted, 0);
+        Image read, expected;
+        ASSERT_TRUE(readSpritePixels(fitted, read));
+        if (width == whole.width)
+            expected = Image{whole.width, whole.height, copyOf(whole.pixels)};
+        else
+            ASSERT_TRUE(resizeImage(whole, width, fittedHeight(whole.width, whole.height, width), expected));
+        ASSERT_EQ(read.width, expected.width);
+        ASSERT_EQ(read.height, expected.height);
+        EXPECT_TRUE(read.pixels == expected.pixels);
+        freeSprite(fitted);
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <cstring>
 
@@ -28,4 +29,23 @@ std::vector<uint8_t> pngOf(const platform::Image& image) {
     EXPECT_NE(png_image_write_to_memory(&png, bytes.data(), &size, 0, image.pixels.data(), 0, nullptr), 0);
     bytes.resize(size);
     return bytes;
+}
+
+bool damageImageData(std::vector<uint8_t>& png, size_t offset, size_t count, bool fixChecksum) {
+    auto big = [&png](size_t at) {
+        return (uint32_t{png[at]} << 24) | (uint32_t{png[at + 1]} << 16) | (uint32_t{png[at + 2]} << 8) | png[at + 3];
+    };
+    for (size_t at = 8; at + 12 <= png.size(); at += 12 + big(at)) {
+        const size_t length = big(at);
+        if (std::memcmp(&png[at + 4], "IDAT", 4) != 0) continue;
+        if (offset + count > length) return false;
+        for (size_t k = 0; k < count; ++k) png[at + 8 + offset + k] ^= 0xFF;
+        if (fixChecksum) {
+            const uint32_t crc = static_cast<uint32_t>(crc32(0L, &png[at + 4], static_cast<uInt>(4 + length)));
+            for (int b = 0; b < 4; ++b)
+                png[at + 8 + length + static_cast<size_t>(b)] = static_cast<uint8_t>(crc >> (24 - 8 * b));
+        }
+        return true;
+    }
+    return false;
 }

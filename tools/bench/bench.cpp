@@ -270,6 +270,49 @@ void startupComparison(const char* self) {
     std::printf("  ratio     %8.2f\n", g / b);
 }
 
+// What checking the pictures' checksums costs: every PNG of the pack decoded by the game's own
+// decoder with libpng's chunk and zlib checksums on (as the game runs) and off, best of 5 each,
+// plus the chunk check made at load.
+void checksumCost() {
+    std::vector<std::vector<uint8_t>> pictures;
+    {
+        const PackHandle pack = openPack(std::string(TAVIMO_BUILD_DIR) + "/Tavimo.data");
+        for (examinePack(pack); nextEntry(pack);) {
+            const std::string name = entryName(pack);
+            std::vector<uint8_t> bytes;
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0 &&
+                extractEntryToMemory(pack, name, bytes))
+                pictures.push_back(std::move(bytes));
+        }
+    }
+    auto decodeAll = [&pictures](bool checksums) {
+        double best = 1e30;
+        for (int round = 0; round < 5; ++round) {
+            const double start = nowSeconds();
+            for (const std::vector<uint8_t>& png : pictures) {
+                platform::ImageDecoder decoder;
+                if (!decoder.start(png.data(), png.size(), 0, 0, checksums)) continue;
+                platform::PixelBuffer pixels;
+                pixels.resize(static_cast<size_t>(decoder.width() * decoder.height() * 4));
+                decoder.step(pixels.data(), INT64_MAX);
+            }
+            best = std::min(best, nowSeconds() - start);
+        }
+        return best * 1000.0;
+    };
+    const double off = decodeAll(false), on = decodeAll(true);
+    double chunks = 1e30;
+    for (int round = 0; round < 5; ++round) {
+        const double start = nowSeconds();
+        for (const std::vector<uint8_t>& png : pictures) platform::pngChunksIntact(png.data(), png.size());
+        chunks = std::min(chunks, (nowSeconds() - start) * 1000.0);
+    }
+    std::printf(
+        "decoding all %zu pictures of the pack: checksums off %7.1f ms, on %7.1f ms (x%.3f); chunk check "
+        "at load %5.1f ms\n",
+        pictures.size(), off, on, on / off, chunks);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -300,6 +343,7 @@ int main(int argc, char** argv) {
         std::system((std::string("\"") + argv[0] + "\" frames-game").c_str());
         std::system((std::string("\"") + argv[0] + "\" frames-bare").c_str());
     }
-    if (mode == "all" || mode == "startup") startupComparison(argv[0]);
+    if (mode == "startup") startupComparison(argv[0]);
+    if (mode == "all" || mode == "pictures") checksumCost();
     return 0;
 }

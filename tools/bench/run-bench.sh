@@ -1,14 +1,13 @@
 #!/usr/bin/env bash
-# Runs the frame and start-up benchmark in a private Xvfb: run-bench.sh BUILD-DIR
+# Runs the frame and start-up benchmarks in a private Xvfb with a black root: run-bench.sh BUILD-DIR
 set -euo pipefail
 build=${1:-build}
-for n in $(seq 90 190); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1920x1080x24 -noreset -nolisten tcp >/dev/null 2>&1 &
-    xvfb=$!
-    break
-done
-trap 'kill $xvfb' EXIT
+fifo=$(mktemp -u /tmp/tavimo-bench-XXXXXX)
+mkfifo "$fifo"
+Xvfb -displayfd 4 -screen 0 1920x1080x24 -br -noreset -nolisten tcp 4>"$fifo" >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill $xvfb; rm -f "$fifo"' EXIT
+read -r n <"$fifo"
 export DISPLAY=":$n" MESA_SHADER_CACHE_DISABLE=true SDL_AUDIODRIVER=dummy
-sleep 1
-"$build/tavimo-bench" all
+"$build/tavimo-startup-bench" "$build/tavimo" ${TAVIMO_BENCH_OTHER_BUILDS:-}
+[ -n "${TAVIMO_BENCH_STARTUP_ONLY:-}" ] || "$build/tavimo-bench" all
