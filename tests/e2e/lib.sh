@@ -1,7 +1,9 @@
 # Shared helpers of the end-to-end scripts: a private Xvfb, a private home, and cleanup.
 set -euo pipefail
 
-TAVIMO="$1"; XCLOSE="$2"; DEAL="$3"; XWATCH="$5"
+# The game scripts pass TAVIMO XCLOSE DEAL XLOOK XWATCH; the package checks pass TAVIMO XCLOSE and then
+# arguments of their own, and use none of the helpers that need the dealer or xwatch.
+TAVIMO="$1"; XCLOSE="$2"; DEAL="${3:-}"; XWATCH="${5:-}"
 WORK=$(mktemp -d /tmp/tavimo-e2e-XXXXXX)
 export HOME="$WORK/home"
 mkdir -p "$HOME/.Quellora/Tavimo"
