@@ -15,7 +15,7 @@
 #include "settings/languages.h"
 #include "settings/settings.h"
 
-void applySettings() {
+ScreenState applySettings() {
     Menus& m = menus;
     if (isOn(settings.Music) && !isOn(m.pendingMusic)) {
         if (musicIsPlaying()) stopMusic();
@@ -43,10 +43,10 @@ void applySettings() {
             drawMainMenu();
             // The main menu rests under the settings, so its new hit edges are made absolute
             // at once.
-            const int64_t restingY = m.mainMenuPanelY - 25 * m.mainMenuSlideStep;
-            for (int64_t i = 1; i <= 5; ++i) {
-                m.mainMenuButtons[i].top += restingY;
-                m.mainMenuButtons[i].bottom += restingY;
+            const int64_t restingY = m.mainMenu.y - slideFrames * m.mainMenu.slideStep;
+            for (int64_t i = 1; i <= m.mainMenu.ridingButtons; ++i) {
+                m.mainMenu.buttons[i].top += restingY;
+                m.mainMenu.buttons[i].bottom += restingY;
             }
             drawInGameMenu();
             drawCredits();
@@ -58,9 +58,9 @@ void applySettings() {
     }
 
     if (!display.screenReopened) {
-        m.settingsChoice = 0;
-        m.settingsSlide = -25;
-        return;
+        m.settings.choice = 0;
+        m.settings.slide = -slideFrames;
+        return ScreenState::Settings;
     }
 
     const ScreenMode oldMode = settings.GameScreen;
@@ -76,5 +76,5 @@ void applySettings() {
     }
     platform::movePointer(display.ScreenWidth / 2, display.ScreenHeight / 2);
     loop.frameCounter = 0;
-    loop.screenState = ScreenState::TitleIntro;
+    return ScreenState::TitleIntro;
 }

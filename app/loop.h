@@ -29,3 +29,6 @@ struct Loop {
 };
 
 extern Loop loop;
+
+// Makes next the current screen state; nothing else writes it.
+void enterState(ScreenState next);

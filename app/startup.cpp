@@ -22,6 +22,7 @@
 #include "platform/files.h"
 #include "platform/input.h"
 #include "platform/screen.h"
+#include "platform/shuffle.h"
 #include "platform/sound.h"
 #include "platform/text.h"
 #include "platform/window.h"
@@ -241,7 +242,9 @@ void startUp(int argc, char** argv) {
         platform::activateWindow();
     }
     if (isOn(settings.Music)) startMusic();
-    loop.screenState = ScreenState::StudioLogo;
+    // Every deal of this run draws from one shuffle, seeded here.
+    platform::seedShuffle();
+    enterState(ScreenState::StudioLogo);
 }
 
 void finishRun() { savePreferences(paths.SaveTo); }

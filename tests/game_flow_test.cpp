@@ -70,10 +70,10 @@ TEST(GameFlow, WholeGameWithPausesAndBothQuitConfirmations) {
     EXPECT_EQ(loop.screenState, TitleIntro);
     harnessFrame();
     ASSERT_EQ(loop.screenState, MainMenu);
-    EXPECT_EQ(menus.mainMenuPanelY, display.ScreenHeight + 1 - 25 * menus.mainMenuSlideStep);
+    EXPECT_EQ(menus.mainMenu.y, display.ScreenHeight + 1 - 25 * menus.mainMenu.slideStep);
 
     // Start: the panel slides out for 25 frames, then the board is dealt.
-    clickButton(menus.mainMenuButtons[1]);
+    clickButton(menus.mainMenu.buttons[1]);
     EXPECT_EQ(loop.screenState, MainMenu);
     ASSERT_TRUE(runUntil([] { return loop.screenState == Playing; }, 30));
     EXPECT_EQ(board.cardsLeft, 60);
@@ -133,7 +133,7 @@ TEST(GameFlow, WholeGameWithPausesAndBothQuitConfirmations) {
 
     // Play again: the panel slides out and a new board is dealt with the music on again.
     runFrames(25);
-    clickButton(menus.finishedButtons[1]);
+    clickButton(menus.finished.buttons[1]);
     ASSERT_TRUE(runUntil([] { return loop.screenState == Playing; }, 30));
     EXPECT_EQ(board.cardsLeft, 60);
     EXPECT_EQ(platform::soundStatus(MusicSound, audio.musicChannel), platform::SoundPlaying);
@@ -141,19 +141,19 @@ TEST(GameFlow, WholeGameWithPausesAndBothQuitConfirmations) {
     // Leave the game through the in-game menu and its quit confirmation.
     pressKey(static_cast<int64_t>(platform::Key::Escape));
     runFrames(25);
-    clickButton(menus.inGameMenuButtons[3]);
+    clickButton(menus.inGameMenu.buttons[3]);
     ASSERT_TRUE(runUntil([] { return loop.screenState == InGameQuitConfirm; }, 30));
     runFrames(25);
-    clickButton(menus.inGameQuitButtons[1]);
+    clickButton(menus.inGameQuit.buttons[1]);
     EXPECT_EQ(board.gameActive, 0);
     ASSERT_TRUE(runUntil([] { return loop.screenState == MainMenu; }, 30));
     runFrames(25);
 
     // Quit through the confirmation over the title.
-    clickButton(menus.mainMenuButtons[5]);
+    clickButton(menus.mainMenu.buttons[5]);
     ASSERT_TRUE(runUntil([] { return loop.screenState == QuitConfirm; }, 30));
     runFrames(25);
-    clickButton(menus.quitButtons[1]);
+    clickButton(menus.quit.buttons[1]);
     EXPECT_EQ(loop.quitRequested, 1);
 
     const std::string dir = harnessDir();
@@ -214,14 +214,14 @@ TEST(GameFlow, MonkeyKeepsEveryInvariant) {
             int64_t slide, y, step;
         };
         const Resting panels[] = {
-            {MainMenu, menus.mainMenuSlide, menus.mainMenuPanelY, menus.mainMenuSlideStep},
-            {InGameMenu, menus.inGameMenuSlide, menus.inGameMenuPanelY, menus.inGameMenuSlideStep},
-            {Finished, menus.finishedSlide, menus.finishedPanelY, menus.finishedSlideStep},
-            {Help, menus.helpSlide, menus.helpPanelY, menus.helpSlideStep},
-            {Credits, menus.creditsSlide, menus.creditsPanelY, menus.creditsSlideStep},
-            {Settings, menus.settingsSlide, menus.settingsPanelY, menus.settingsSlideStep},
-            {QuitConfirm, menus.quitSlide, menus.quitPanelY, menus.quitSlideStep},
-            {InGameQuitConfirm, menus.inGameQuitSlide, menus.inGameQuitPanelY, menus.inGameQuitSlideStep}};
+            {MainMenu, menus.mainMenu.slide, menus.mainMenu.y, menus.mainMenu.slideStep},
+            {InGameMenu, menus.inGameMenu.slide, menus.inGameMenu.y, menus.inGameMenu.slideStep},
+            {Finished, menus.finished.slide, menus.finished.y, menus.finished.slideStep},
+            {Help, menus.help.slide, menus.help.y, menus.help.slideStep},
+            {Credits, menus.credits.slide, menus.credits.y, menus.credits.slideStep},
+            {Settings, menus.settings.slide, menus.settings.y, menus.settings.slideStep},
+            {QuitConfirm, menus.quit.slide, menus.quit.y, menus.quit.slideStep},
+            {InGameQuitConfirm, menus.inGameQuit.slide, menus.inGameQuit.y, menus.inGameQuit.slideStep}};
         for (const Resting& p : panels) {
             if (loop.screenState == p.state && p.slide == 0) {
                 ASSERT_EQ(p.y, h + 1 - 25 * p.step) << "state " << p.state << " frame " << frame;
