@@ -2,8 +2,8 @@
 // mode or window size closes the screen and sets the display up again as start-up did.
 #include "app/apply.h"
 
-#include "app/game.h"
 #include "app/loop.h"
+#include "app/run.h"
 #include "audio/audio.h"
 #include "base/log.h"
 #include "base/paths.h"

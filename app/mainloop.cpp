@@ -1,9 +1,9 @@
 // The main loop: one iteration per frame, paced to 60 frames a second by the flip. Each frame
 // handles window events, presents the previous picture, draws the current screen, advances the
 // timers and slides, and reads the mouse and the keys.
-#include "app/game.h"
 #include "app/loop.h"
 #include "app/panels.h"
+#include "app/run.h"
 #include "audio/audio.h"
 #include "display/display.h"
 #include "display/screenshot.h"
@@ -158,27 +158,27 @@ void handleKeys() {
 void enterState(ScreenState next) { loop.screenState = next; }
 
 bool runFrame() {
-    // 1. Window events (the windowed modes only; full screen has no window to speak of).
+    // Window events (the windowed modes only; full screen has no window to speak of).
     for (platform::WindowEvent event = platform::nextWindowEvent(); event != platform::WindowEvent::None;
          event = platform::nextWindowEvent()) {
         if (hasWindow(settings.GameScreen)) handleWindowEvent(event);
     }
-    // 2. Present the previous frame.
+    // Present the previous frame.
     platform::flip();
 
     if (!platform::isScreenActive()) {
         inactiveFrame();
     } else {
-        // 4 and 5: the picture of this frame, with the game's own pointer in the menus.
+        // The picture of this frame, with the game's own pointer in the menus.
         drawScreenState();
         platform::examineMouse();
         if (loop.screenState >= ScreenState::MainMenu)
             platform::displaySpriteAlpha(Pointer, platform::mouseX(), platform::mouseY());
-        // 6 and 7: timers, slides and the turn rules.
+        // Timers, slides and the turn rules.
         advanceTitle();
         advancePanels();
         settleTurn();
-        // 8 to 10: hover and the mouse buttons.
+        // Hover and the mouse buttons.
         platform::examineMouse();
         const int64_t x = platform::mouseX();
         const int64_t y = platform::mouseY();
@@ -201,10 +201,10 @@ bool runFrame() {
                 loop.pointerReleased = false;
             }
         }
-        // 11. Keys.
+        // Keys.
         handleKeys();
     }
-    // 12. Termination signals end the game like the close button.
+    // Termination signals end the game like the close button.
     if (platform::terminationRequested()) loop.quitRequested = true;
     return !loop.quitRequested;
 }

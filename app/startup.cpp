@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "app/game.h"
 #include "app/loop.h"
+#include "app/run.h"
 #include "app/shutdown.h"
 #include "audio/audio.h"
 #include "base/log.h"
@@ -163,12 +163,12 @@ void setUpDisplay() {
 }
 
 void startUp(int argc, char** argv) {
-    // 1 and 2: start values and the resolution table.
+    // Start values and the resolution table.
     resetGlobals();
     fillResolutionTable();
     platform::installTerminationHandlers();
 
-    // 3 and 4: directories and preferences.
+    // Directories and preferences.
     const std::string exe = platform::executablePath();
     paths.GameDir = gameDirectoryOverride.empty() ? exe.substr(0, exe.rfind('/') + 1) : gameDirectoryOverride;
     paths.UserDir = userDirectory();
@@ -184,7 +184,7 @@ void startUp(int argc, char** argv) {
     // default 1280x720.
     if (settings.Resolution < 0 || settings.Resolution > display.lastResolution) settings.Resolution = 1;
 
-    // 5 and 6: the log.
+    // The log.
     if (argc > 1) {
         logState.logStamp = platform::formatDate("%yyyy-%mm-%dd--%hh-%ii-%ss", platform::localDateTime());
         if (std::strcmp(argv[1], "/LOG") == 0 && openLog(paths.SaveTo + "Log " + logState.logStamp + ".log", gameTitle))
@@ -196,7 +196,7 @@ void startUp(int argc, char** argv) {
     logValue("Music:", isOn(settings.Music) ? "On" : "Off");
     logValue("ScreenMode:", settings.Resolution);
 
-    // 7 to 10: languages.
+    // Languages.
     buildLanguageCatalogue(languagesPath());
     logLine("");
     logLine("[AVAILABLE LANGUAGES]");
@@ -213,13 +213,13 @@ void startUp(int argc, char** argv) {
              loadLanguage(languagesPath(), settings.Language) ? "OK" : "FAILED");
     languageIndex = findLanguageIndex(settings.Language);
 
-    // 11: the facilities.
+    // The facilities.
     initialiseFacility(platform::initSprites() && platform::initText(), "InitSprite:", "  : Sprite");
     initialiseFacility(platform::initKeyboard(), "InitKeyboard:", "  : Keyboard");
     initialiseFacility(platform::initMouse(), "InitMouse:", "  : Mouse");
     initialiseFacility(platform::initSound(), "InitSound:", "  : Sound");
 
-    // 12 and 13: the desktop, and the window size in windowed mode. Without any display the
+    // The desktop, and the window size in windowed mode. Without any display the
     // video system does not come up, the desktop reads 0 x 0 and the screen fails to open.
     platform::initVideo();
     display.ScreenWidth = platform::desktopWidth();
@@ -228,7 +228,7 @@ void startUp(int argc, char** argv) {
     logValue("ScreenHeight:", display.ScreenHeight);
     chooseScreenSize();
 
-    // 14 to 20.
+    // The font and sounds, then the screen with every picture and panel.
     if (AssetFailure failed = loadFontFile()) fatalAssetError(*failed);
     if (AssetFailure failed = loadSounds()) fatalAssetError(*failed);
     setUpDisplay();
@@ -236,7 +236,7 @@ void startUp(int argc, char** argv) {
     // Every sound is known to decode before the first frame.
     if (AssetFailure failed = finishSoundChecks()) fatalAssetError(*failed);
 
-    // 21 to 23.
+    // The window comes up, the music starts.
     if (hasWindow(settings.GameScreen)) {
         platform::showWindow();
         platform::activateWindow();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "display/display.h"
 #include "settings/settings.h"
 
 // One clickable button of a panel. A point hits it when it lies strictly inside.
@@ -46,9 +47,6 @@ struct LanguageRowSprites {
     int64_t normalSprite = 0;
     int64_t hoverSprite = 0;
 };
-
-// Every panel rises from below the screen in this many frames, and sinks in as many.
-constexpr int64_t slideFrames = 25;
 
 // One menu panel. Its draw procedure places it one pixel below the screen and fills the step and
 // the buttons; the slide counter is positive while it rises (counting down to 0), negative while it

@@ -21,13 +21,6 @@ using enum CardState;
 
 namespace {
 
-void clickButton(const MenuButton& b) {
-    // Move first so the hover of the frame before the press picks the button.
-    platform::injectMouseMove((b.left + b.right) / 2, (b.top + b.bottom) / 2);
-    harnessFrame();
-    clickAt((b.left + b.right) / 2, (b.top + b.bottom) / 2);
-}
-
 void clickCard(int64_t column, int64_t row) {
     const Card& card = board.board[column][row];
     clickAt((card.left + card.right) / 2, (card.top + card.bottom) / 2);

@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "screens/screens.h"
 #include "settings/settings.h"
+#include "support/quiet_game.h"
 
 using enum ScreenState;
 using enum CardState;
@@ -25,20 +26,14 @@ constexpr int64_t offsetY = 20;
 class GameRules : public ::testing::Test {
   protected:
     void SetUp() override {
-        setenv("TAVIMO_TEST_SEED", "4242", 0);
-        platform::useFastClock(true);
-        board = Board{};
-        loop = Loop{};
-        menus = Menus{};
+        resetToQuietGame();
         display.TileSize = tile;
         display.OffsetX = offsetX;
         display.OffsetY = offsetY;
-        settings.Music = 0;
-        settings.Sounds = 0;
         for (int64_t i = 0; i < pictureCount; ++i) board.tileSprites[i] = 5001 + i;
         enterState(startGame());
     }
-    void TearDown() override { platform::useFastClock(false); }
+    void TearDown() override { leaveQuietGame(); }
 
     static int64_t centreX(int64_t c) { return offsetX + (tile + 10) * c + tile / 2; }
     static int64_t centreY(int64_t r) { return offsetY + (tile + 10) * r + tile / 2; }

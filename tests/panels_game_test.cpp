@@ -81,8 +81,7 @@ TEST_F(RunningPanels, WorkedExamplesAt1920x1080) {
         EXPECT_EQ(platform::spriteWidth(panel), 595);
         EXPECT_EQ(platform::spriteHeight(panel), 750);
     }
-    EXPECT_EQ((std::vector<int64_t>{m.help.x, m.help.y, m.help.slideStep}),
-              (std::vector<int64_t>{663, 1081, 31}));
+    EXPECT_EQ((std::vector<int64_t>{m.help.x, m.help.y, m.help.slideStep}), (std::vector<int64_t>{663, 1081, 31}));
     EXPECT_EQ(box(m.help.buttons[1]), (std::vector<int64_t>{1195, 351, 1249, 408}));
     EXPECT_EQ(box(m.credits.buttons[1]), (std::vector<int64_t>{1195, 351, 1249, 408}));
 

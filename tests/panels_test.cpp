@@ -13,6 +13,7 @@
 #include "settings/languages.h"
 #include "settings/settings.h"
 #include "support/printing.h"
+#include "support/quiet_game.h"
 
 using enum ScreenState;
 
@@ -30,16 +31,9 @@ void placeButtons(MenuButton* buttons, int64_t count, int64_t firstSprite) {
 class Panels : public ::testing::Test {
   protected:
     void SetUp() override {
-        setenv("TAVIMO_TEST_SEED", "4242", 0);
-        platform::useFastClock(true);
-        board = Board{};
-        loop = Loop{};
-        menus = Menus{};
-        clearGamePauses();
+        resetToQuietGame();
         display.ScreenHeight = screenHeight;
         display.TileSize = 100;
-        settings.Music = 0;
-        settings.Sounds = 0;
         settings.GameScreen = ScreenMode::Windowed;
         settings.Resolution = 3;
         settings.Language = "en_GB";
@@ -63,7 +57,7 @@ class Panels : public ::testing::Test {
         placeButtons(m.inGameMenu.buttons, 3, 34);
         placeButtons(m.finished.buttons, 2, 40);
     }
-    void TearDown() override { platform::useFastClock(false); }
+    void TearDown() override { leaveQuietGame(); }
 
     static void hoverButton(int64_t i) { updateHover(150, 100 * i + 20); }
     static void clickButton(int64_t i) {
@@ -82,14 +76,9 @@ struct PanelRef {
 };
 
 const PanelRef panelRefs[] = {
-    {MainMenu, &Menus::mainMenu},
-    {Settings, &Menus::settings},
-    {Help, &Menus::help},
-    {Credits, &Menus::credits},
-    {QuitConfirm, &Menus::quit},
-    {InGameQuitConfirm, &Menus::inGameQuit},
-    {InGameMenu, &Menus::inGameMenu},
-    {Finished, &Menus::finished},
+    {MainMenu, &Menus::mainMenu},     {Settings, &Menus::settings}, {Help, &Menus::help},
+    {Credits, &Menus::credits},       {QuitConfirm, &Menus::quit},  {InGameQuitConfirm, &Menus::inGameQuit},
+    {InGameMenu, &Menus::inGameMenu}, {Finished, &Menus::finished},
 };
 
 TEST_F(Panels, EveryPanelRisesIn25StepsAndRestsExactlyWhereItWasPlaced) {
@@ -123,7 +112,7 @@ struct ExitCase {
     int64_t choiceValue;
     int64_t leaveGame;
     ScreenState to;
-    Panel Menus::*enteredSlide;  // the panel whose slide counter is checked
+    Panel Menus::*enteredSlide;      // the panel whose slide counter is checked
     int64_t enteredSlideAfterFrame;  // 24 when the entered state is stepped in the same frame
 };
 
@@ -153,23 +142,23 @@ TEST_P(ExitActions, ASlideOutEndsInTheNextState) {
 
 INSTANTIATE_TEST_SUITE_P(
     States, ExitActions,
-    ::testing::Values(
-        ExitCase{"start", MainMenu, &Menus::mainMenu, 1, 0, Playing, nullptr, 0},
-        ExitCase{"settings", MainMenu, &Menus::mainMenu, 2, 0, Settings, &Menus::settings, 24},
-        ExitCase{"help", MainMenu, &Menus::mainMenu, 3, 0, Help, &Menus::help, 24},
-        ExitCase{"credits", MainMenu, &Menus::mainMenu, 4, 0, Credits, &Menus::credits, 24},
-        ExitCase{"quit", MainMenu, &Menus::mainMenu, 5, 0, QuitConfirm, &Menus::quit, 24},
-        ExitCase{"settings back", Settings, nullptr, 0, 0, MainMenu, &Menus::mainMenu, 25},
-        ExitCase{"help closed", Help, nullptr, 0, 0, MainMenu, &Menus::mainMenu, 25},
-        ExitCase{"credits closed", Credits, nullptr, 0, 0, MainMenu, &Menus::mainMenu, 25},
-        ExitCase{"quit cancelled", QuitConfirm, nullptr, 0, 0, MainMenu, &Menus::mainMenu, 25},
-        ExitCase{"leave cancelled", InGameQuitConfirm, nullptr, 0, 0, InGameMenu, &Menus::inGameMenu, 24},
-        ExitCase{"game left", InGameQuitConfirm, nullptr, 0, 1, MainMenu, &Menus::mainMenu, 25},
-        ExitCase{"continue", InGameMenu, &Menus::inGameMenu, 1, 0, Playing, nullptr, 0},
-        ExitCase{"restart", InGameMenu, &Menus::inGameMenu, 2, 0, Playing, nullptr, 0},
-        ExitCase{"leave?", InGameMenu, &Menus::inGameMenu, 3, 0, InGameQuitConfirm, &Menus::inGameQuit, 25},
-        ExitCase{"play again", Finished, &Menus::finished, 1, 0, Playing, nullptr, 0},
-        ExitCase{"to the menu", Finished, &Menus::finished, 2, 0, MainMenu, &Menus::mainMenu, 25}));
+    ::testing::Values(ExitCase{"start", MainMenu, &Menus::mainMenu, 1, 0, Playing, nullptr, 0},
+                      ExitCase{"settings", MainMenu, &Menus::mainMenu, 2, 0, Settings, &Menus::settings, 24},
+                      ExitCase{"help", MainMenu, &Menus::mainMenu, 3, 0, Help, &Menus::help, 24},
+                      ExitCase{"credits", MainMenu, &Menus::mainMenu, 4, 0, Credits, &Menus::credits, 24},
+                      ExitCase{"quit", MainMenu, &Menus::mainMenu, 5, 0, QuitConfirm, &Menus::quit, 24},
+                      ExitCase{"settings back", Settings, nullptr, 0, 0, MainMenu, &Menus::mainMenu, 25},
+                      ExitCase{"help closed", Help, nullptr, 0, 0, MainMenu, &Menus::mainMenu, 25},
+                      ExitCase{"credits closed", Credits, nullptr, 0, 0, MainMenu, &Menus::mainMenu, 25},
+                      ExitCase{"quit cancelled", QuitConfirm, nullptr, 0, 0, MainMenu, &Menus::mainMenu, 25},
+                      ExitCase{"leave cancelled", InGameQuitConfirm, nullptr, 0, 0, InGameMenu, &Menus::inGameMenu, 24},
+                      ExitCase{"game left", InGameQuitConfirm, nullptr, 0, 1, MainMenu, &Menus::mainMenu, 25},
+                      ExitCase{"continue", InGameMenu, &Menus::inGameMenu, 1, 0, Playing, nullptr, 0},
+                      ExitCase{"restart", InGameMenu, &Menus::inGameMenu, 2, 0, Playing, nullptr, 0},
+                      ExitCase{"leave?", InGameMenu, &Menus::inGameMenu, 3, 0, InGameQuitConfirm, &Menus::inGameQuit,
+                               25},
+                      ExitCase{"play again", Finished, &Menus::finished, 1, 0, Playing, nullptr, 0},
+                      ExitCase{"to the menu", Finished, &Menus::finished, 2, 0, MainMenu, &Menus::mainMenu, 25}));
 
 TEST_F(Panels, MainMenuHoverFollowsThePointerOnlyWhileThePanelRests) {
     loop.screenState = MainMenu;

@@ -275,8 +275,7 @@ TEST_F(PanelRendering, HelpAndCreditsAt1920x1080) {
         EXPECT_EQ(platform::spriteWidth(panel), 595);
         EXPECT_EQ(platform::spriteHeight(panel), 750);
     }
-    EXPECT_EQ((std::vector<int64_t>{m.help.x, m.help.y, m.help.slideStep}),
-              (std::vector<int64_t>{663, 1081, 31}));
+    EXPECT_EQ((std::vector<int64_t>{m.help.x, m.help.y, m.help.slideStep}), (std::vector<int64_t>{663, 1081, 31}));
     EXPECT_EQ((std::vector<int64_t>{m.credits.x, m.credits.y, m.credits.slideStep}),
               (std::vector<int64_t>{663, 1081, 31}));
     for (const MenuButton& close : {m.help.buttons[1], m.credits.buttons[1]}) {
@@ -310,8 +309,7 @@ TEST_F(PanelRendering, InGameMenuAndQuitAt1920x1080) {
         EXPECT_EQ(platform::spriteWidth(b.sprite), 515);
         EXPECT_EQ(platform::spriteHeight(b.sprite + 1), 49);
     }
-    EXPECT_EQ((std::vector<int64_t>{m.quit.x, m.quit.y, m.quit.slideStep}),
-              (std::vector<int64_t>{703, 1081, 23}));
+    EXPECT_EQ((std::vector<int64_t>{m.quit.x, m.quit.y, m.quit.slideStep}), (std::vector<int64_t>{703, 1081, 23}));
     EXPECT_EQ((std::vector<int64_t>{m.inGameQuit.x, m.inGameQuit.y, m.inGameQuit.slideStep}),
               (std::vector<int64_t>{703, 1081, 32}));
     auto box = [](const MenuButton& b) { return std::vector<int64_t>{b.left, b.top, b.right, b.bottom}; };

@@ -27,15 +27,9 @@ using enum ScreenState;
 
 namespace {
 
-void hoverAndClick(const MenuButton& b) {
-    platform::injectMouseMove((b.left + b.right) / 2, (b.top + b.bottom) / 2);
-    harnessFrame();
-    clickAt((b.left + b.right) / 2, (b.top + b.bottom) / 2);
-}
-
 void openSettings() {
     ASSERT_TRUE(runUntil([] { return loop.screenState == MainMenu && menus.mainMenu.slide == 0; }, 400));
-    hoverAndClick(menus.mainMenu.buttons[2]);
+    clickButton(menus.mainMenu.buttons[2]);
     ASSERT_TRUE(runUntil([] { return loop.screenState == Settings && menus.settings.slide == 0; }, 60));
 }
 
@@ -88,10 +82,10 @@ TEST(SettingsFlow, LanguageChangeRedrawsWithoutReopening) {
     ASSERT_TRUE(startHarness(options));
     openSettings();
     const std::string englishStart = lookupText("tMenuSTART");
-    for (int i = 0; i < 10 && menus.pendingLanguage != "de_DE"; ++i) hoverAndClick(menus.settings.buttons[1]);
+    for (int i = 0; i < 10 && menus.pendingLanguage != "de_DE"; ++i) clickButton(menus.settings.buttons[1]);
     ASSERT_EQ(menus.pendingLanguage, "de_DE");
     const int64_t restingY = menus.settings.y;
-    hoverAndClick(menus.settings.buttons[6]);
+    clickButton(menus.settings.buttons[6]);
     EXPECT_EQ(settings.Language, "de_DE");
     EXPECT_NE(lookupText("tMenuSTART"), englishStart);
     EXPECT_NE(logText().find("Load language (de_DE):\t\tOK\n"), std::string::npos);
@@ -114,9 +108,9 @@ TEST(SettingsFlow, MusicSwitchedOffWhilePausedStaysPaused) {
     openSettings();
     pauseMusicIfPlaying();
     ASSERT_EQ(platform::soundStatus(MusicSound, audio.musicChannel), platform::SoundPaused);
-    hoverAndClick(menus.settings.buttons[2]);
+    clickButton(menus.settings.buttons[2]);
     EXPECT_EQ(menus.pendingMusic, 0);
-    hoverAndClick(menus.settings.buttons[6]);
+    clickButton(menus.settings.buttons[6]);
     EXPECT_EQ(settings.Music, 0);
     EXPECT_EQ(platform::soundStatus(MusicSound, audio.musicChannel), platform::SoundPaused);
     EXPECT_NE(logText().find("Music:\t\tOFF\n"), std::string::npos);
@@ -135,9 +129,9 @@ TEST(SettingsFlow, ScreenModesAndResolutionsReopenTheScreen) {
     const int64_t expectedModes[] = {2, 0, 1};
     for (int64_t mode : expectedModes) {
         openSettings();
-        hoverAndClick(menus.settings.buttons[4]);
+        clickButton(menus.settings.buttons[4]);
         ASSERT_EQ(menus.pendingGameScreen, static_cast<ScreenMode>(mode));
-        hoverAndClick(menus.settings.buttons[6]);
+        clickButton(menus.settings.buttons[6]);
         EXPECT_EQ(settings.GameScreen, static_cast<ScreenMode>(mode));
         if (mode == 1)
             expectLaidOutFor(1280, 720);
@@ -147,9 +141,9 @@ TEST(SettingsFlow, ScreenModesAndResolutionsReopenTheScreen) {
 
     // A new window size: 1280x720 -> 1366x768.
     openSettings();
-    hoverAndClick(menus.settings.buttons[5]);
+    clickButton(menus.settings.buttons[5]);
     ASSERT_EQ(menus.pendingResolution, 2);
-    hoverAndClick(menus.settings.buttons[6]);
+    clickButton(menus.settings.buttons[6]);
     expectLaidOutFor(1366, 768);
     EXPECT_EQ(display.TileSize, 118);
     EXPECT_EQ(display.OffsetX, 48);
@@ -162,7 +156,7 @@ TEST(SettingsFlow, ScreenModesAndResolutionsReopenTheScreen) {
 
     // The next game is dealt on the new layout.
     ASSERT_TRUE(runUntil([] { return loop.screenState == MainMenu && menus.mainMenu.slide == 0; }, 400));
-    hoverAndClick(menus.mainMenu.buttons[1]);
+    clickButton(menus.mainMenu.buttons[1]);
     ASSERT_TRUE(runUntil([] { return loop.screenState == Playing; }, 40));
     EXPECT_EQ(board.board[0][0].left, 48);
     EXPECT_EQ(board.board[9][5].right, 48 + 9 * 128 + 118);
@@ -180,11 +174,11 @@ TEST(SettingsFlow, TwentyReopensKeepSpritesAndMemoryFlat) {
     for (int i = 1; i <= 20; ++i) {
         openSettings();
         // Alternate between 1280x720 and 1366x768.
-        hoverAndClick(menus.settings.buttons[5]);
+        clickButton(menus.settings.buttons[5]);
         if (menus.pendingResolution > 2) {
-            while (menus.pendingResolution != 1) hoverAndClick(menus.settings.buttons[5]);
+            while (menus.pendingResolution != 1) clickButton(menus.settings.buttons[5]);
         }
-        hoverAndClick(menus.settings.buttons[6]);
+        clickButton(menus.settings.buttons[6]);
         ASSERT_EQ(loop.screenState, TitleIntro);
         if (i == 1) {
             spritesAfterFirst = platform::spriteCount();

@@ -62,12 +62,6 @@ bool waitFor(ScreenState state) {
     return false;
 }
 
-void clickButton(const MenuButton& b) {
-    platform::injectMouseMove((b.left + b.right) / 2, (b.top + b.bottom) / 2);
-    harnessFrame();
-    clickAt((b.left + b.right) / 2, (b.top + b.bottom) / 2);
-}
-
 void pressEscape() { pressKey(static_cast<int64_t>(platform::Key::Escape)); }
 
 void clickCard(int64_t c, int64_t r) {

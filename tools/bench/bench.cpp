@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "app/game.h"
 #include "app/loop.h"
+#include "app/run.h"
 #include "game/board.h"
 #include "pack/pack.h"
 #include "platform/image.h"
