@@ -54,6 +54,8 @@ ScreenState applySettings() {
             drawQuitConfirm();
             drawFinished(true);
             drawSettings(false);
+            // The rows show the settings just applied while the panel slides out.
+            highlightSettings(SettingsRow::None);
         }
     }
 
@@ -75,6 +77,9 @@ ScreenState applySettings() {
         platform::activateWindow();
     }
     platform::movePointer(display.ScreenWidth / 2, display.ScreenHeight / 2);
+    // The new screen holds the pointer again, whatever the right button did to the old one.
+    platform::capturePointer();
+    loop.pointerReleased = false;
     loop.frameCounter = 0;
     return ScreenState::TitleIntro;
 }

@@ -26,6 +26,7 @@ struct Loop {
     bool pointerReleased = false;
     bool leftArmed = true;
     bool rightArmed = true;
+    bool screenActive = true;  // false from the first inactive frame until the screen is active again
 };
 
 extern Loop loop;

@@ -132,11 +132,60 @@ void advanceTitle() {
     }
 }
 
+// Nothing is drawn while another window has the focus: the flip keeps the last picture on the
+// screen. The game clock stops until the screen is active again, and presses that reach the
+// window meanwhile are not acted on.
 void inactiveFrame() {
+    if (loop.screenActive) {
+        loop.screenActive = false;
+        startGamePause(PauseReason::InactiveScreen);
+    }
     if (loop.screenState > ScreenState::Playing) pauseMusicIfPlaying();
     platform::releasePointer();
+    platform::forgetButtonPresses();
     platform::delayMs(100);
     platform::flip();
+}
+
+// The first active frame after the screen was inactive: the clock runs again, music paused while
+// the player was away plays on, and the game takes the pointer back unless the player gave it to
+// the desktop with the right button. Full screen has no window events to do this for it.
+void screenActiveAgain() {
+    loop.screenActive = true;
+    endGamePause(PauseReason::InactiveScreen);
+    if (settings.Music) resumeMusicIfPaused();
+    if (!loop.pointerReleased) platform::capturePointer();
+}
+
+// Every press that reached the game since the last frame acts once, in order, where it happened;
+// the button hovered at that point is the one it presses.
+void handleLeftPresses() {
+    platform::ButtonPress press;
+    bool pressed = false;
+    while (platform::nextButtonPress(platform::MouseButton::Left, press)) {
+        pressed = true;
+        updateHover(press.x, press.y);
+        dispatchClick(press.x, press.y);
+    }
+    loop.leftArmed = !pressed && !platform::mouseButtonDown(platform::MouseButton::Left);
+}
+
+// In a window the right button gives the pointer to the desktop and takes it back, once per press.
+void handleRightPresses() {
+    platform::ButtonPress press;
+    bool pressed = false;
+    while (platform::nextButtonPress(platform::MouseButton::Right, press)) {
+        pressed = true;
+        if (!hasWindow(settings.GameScreen)) continue;
+        if (!loop.pointerReleased) {
+            platform::releasePointer();
+            loop.pointerReleased = true;
+        } else {
+            platform::capturePointer();
+            loop.pointerReleased = false;
+        }
+    }
+    loop.rightArmed = !pressed && !platform::mouseButtonDown(platform::MouseButton::Right);
 }
 
 void handleKeys() {
@@ -169,6 +218,7 @@ bool runFrame() {
     if (!platform::isScreenActive()) {
         inactiveFrame();
     } else {
+        if (!loop.screenActive) screenActiveAgain();
         // The picture of this frame, with the game's own pointer in the menus.
         drawScreenState();
         platform::examineMouse();
@@ -183,24 +233,8 @@ bool runFrame() {
         const int64_t x = platform::mouseX();
         const int64_t y = platform::mouseY();
         updateHover(x, y);
-        if (!platform::mouseButtonDown(platform::MouseButton::Left)) {
-            loop.leftArmed = true;
-        } else if (loop.leftArmed) {
-            loop.leftArmed = false;
-            dispatchClick(x, y);
-        }
-        if (!platform::mouseButtonDown(platform::MouseButton::Right)) {
-            loop.rightArmed = true;
-        } else if (hasWindow(settings.GameScreen) && loop.rightArmed) {
-            loop.rightArmed = false;
-            if (!loop.pointerReleased) {
-                platform::releasePointer();
-                loop.pointerReleased = true;
-            } else {
-                platform::capturePointer();
-                loop.pointerReleased = false;
-            }
-        }
+        handleLeftPresses();
+        handleRightPresses();
         // Keys.
         handleKeys();
     }

@@ -327,6 +327,8 @@ PanelView panelShownIn(ScreenState state) {
 
 ScreenState startGame() {
     dealBoard(platform::shuffleArray);
+    // A wrong pair left waiting by the last game does not shorten the first wait of this one.
+    loop.frameCounter = 0;
     return Playing;
 }
 

@@ -8,14 +8,15 @@
 void startUp(int argc, char** argv);
 // One frame of the main loop; false once the loop has ended (quitRequested).
 bool runFrame();
-// After the loop: the preferences are written into SaveTo.
-void finishRun();
+// After the loop: the preferences are written into SaveTo. False (and the player told on stderr)
+// when they could not be written.
+bool finishRun();
 // The whole program: start-up, the loop, saving, shutdown. Returns the exit status.
 int runGame(int argc, char** argv);
 
 // Creates every missing directory of an absolute or relative path (0700); 1 when all could be
-// created, 0 otherwise.
-int64_t createDirectoryPath(const std::string& path);
+// created, 0 otherwise (with the reason of the first failure in `reason`).
+int64_t createDirectoryPath(const std::string& path, std::string* reason = nullptr);
 // $HOME/.Quellora/Tavimo/ (relative .Quellora/Tavimo/ when HOME is unset).
 std::string userDirectory();
 // The display set-up that start-up runs and Apply repeats after re-opening the screen.

@@ -1,6 +1,8 @@
 // Start-up: from launch to the first frame, as one straight sequence. Every global gets its
 // start value, the directories and preferences are found, the log opened when asked for, the
 // language loaded, the facilities, screen, pictures and fonts set up, and every panel drawn once.
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -91,6 +93,24 @@ void writeLogOpening() {
     logValue("Language:", settings.Language);
 }
 
+// Hand-edited switches read as on or off, the volume stays in its range; the values are saved so.
+void normaliseSettings() {
+    // Only a hand-edited file can name a resolution outside the table; it falls back to the
+    // default 1280x720.
+    if (settings.Resolution < 0 || settings.Resolution > display.lastResolution) settings.Resolution = 1;
+    settings.Music = settings.Music != 0 ? 1 : 0;
+    settings.Sounds = settings.Sounds != 0 ? 1 : 0;
+    settings.MusicVolume = std::clamp<int64_t>(settings.MusicVolume, 0, 100);
+}
+
+// Settings that cannot be kept are never lost silently: the player reads it on the terminal and the
+// log records it when it can be written.
+void reportSavingProblem(const std::string& problem) {
+    std::fprintf(stderr, "Tavimo: %s\n", problem.c_str());
+    std::fflush(stderr);
+    logValue("Saving preferences:", "FAILED (" + problem + ")");
+}
+
 }  // namespace
 
 void overrideGameDirectory(const std::string& directory) { gameDirectoryOverride = directory; }
@@ -123,7 +143,7 @@ std::string userDirectory() {
     return home + "." + gameDirectory + "/";
 }
 
-int64_t createDirectoryPath(const std::string& path) {
+int64_t createDirectoryPath(const std::string& path, std::string* reason) {
     std::string full = path;
     if (full.empty() || full.back() != '/') full += "/";
     if (platform::pathExists(full)) return 1;
@@ -133,7 +153,10 @@ int64_t createDirectoryPath(const std::string& path) {
     while (start < full.size()) {
         const size_t slash = full.find('/', start);
         prefix += full.substr(start, slash - start);
-        if (!prefix.empty() && !platform::pathExists(prefix) && !platform::makeDirectory(prefix)) result = 0;
+        if (!prefix.empty() && !platform::pathExists(prefix) && !platform::makeDirectory(prefix)) {
+            if (result == 1 && reason != nullptr) *reason = platform::lastSystemError();
+            result = 0;
+        }
         prefix += "/";
         start = slash + 1;
     }
@@ -173,22 +196,36 @@ void startUp(int argc, char** argv) {
     paths.GameDir = gameDirectoryOverride.empty() ? exe.substr(0, exe.rfind('/') + 1) : gameDirectoryOverride;
     paths.UserDir = userDirectory();
     paths.SaveTo = paths.GameDir;
+    std::string folderProblem;
     if (!loadPreferences(paths.GameDir)) {
-        if (!platform::pathExists(paths.UserDir)) createDirectoryPath(paths.UserDir);
+        if (!platform::pathExists(paths.UserDir) && createDirectoryPath(paths.UserDir, &folderProblem) == 0)
+            folderProblem = "cannot create the folder " + paths.UserDir + " (" + folderProblem + ")";
         loadPreferences(paths.UserDir);
         paths.SaveTo = paths.UserDir;
         if (settings.Language.empty()) settings.Language = systemLanguage();
         if (settings.Language.empty()) settings.Language = "en_GB";
     }
-    // Only a hand-edited file can name a resolution outside the table; it falls back to the
-    // default 1280x720.
-    if (settings.Resolution < 0 || settings.Resolution > display.lastResolution) settings.Resolution = 1;
+    normaliseSettings();
+    // A save cut short by a crash leaves its temporary file; the preferences themselves are whole.
+    platform::removeLeftoverTemporaries(paths.SaveTo + preferencesFileName);
 
     // The log.
     if (argc > 1) {
         logState.logStamp = platform::formatDate("%yyyy-%mm-%dd--%hh-%ii-%ss", platform::localDateTime());
-        if (std::strcmp(argv[1], "/LOG") == 0 && openLog(paths.SaveTo + "Log " + logState.logStamp + ".log", gameTitle))
+        // A second run in the same second gets a log of its own ("Log ... (2).log").
+        std::string logPath;
+        if (std::strcmp(argv[1], "/LOG") == 0 &&
+            platform::reserveNewFile(paths.SaveTo + "Log " + logState.logStamp, ".log", logPath) &&
+            openLog(logPath, gameTitle))
             writeLogOpening();
+    }
+    // The player learns now, not after playing, that the settings cannot be kept.
+    const std::string savingTrouble = platform::savingProblem(paths.SaveTo + preferencesFileName);
+    if (!folderProblem.empty()) {
+        reportSavingProblem(folderProblem);
+    } else if (!savingTrouble.empty()) {
+        reportSavingProblem("cannot save the settings to " + paths.SaveTo + preferencesFileName + " (" + savingTrouble +
+                            ")");
     }
     static const char* const modeNames[] = {"Fullscreen", "Windowed", "Borderless"};
     const int64_t mode = static_cast<int64_t>(settings.GameScreen);
@@ -241,17 +278,26 @@ void startUp(int argc, char** argv) {
         platform::showWindow();
         platform::activateWindow();
     }
+    // From the first frame the game holds the pointer: only its own pointer is seen over it.
+    platform::capturePointer();
+    loop.pointerReleased = false;
     if (isOn(settings.Music)) startMusic();
     // Every deal of this run draws from one shuffle, seeded here.
     platform::seedShuffle();
     enterState(ScreenState::StudioLogo);
 }
 
-void finishRun() { savePreferences(paths.SaveTo); }
+bool finishRun() {
+    if (savePreferences(paths.SaveTo)) return true;
+    reportSavingProblem("the settings were not saved to " + paths.SaveTo + preferencesFileName + " (" +
+                        platform::lastFileError() + ")");
+    return false;
+}
 
 int runGame(int argc, char** argv) {
     startUp(argc, argv);
     while (runFrame()) {}
+    // Settings that could not be kept have been reported on stderr (and in the log).
     finishRun();
     endProgram(0);
 }

@@ -18,7 +18,13 @@ void chooseScreenSize() {
 
 namespace {
 
+// The screen is as big as the surface really is (a window manager may not give the size asked
+// for); the layout is computed from that.
 void logOpened(const char* label) {
+    if (platform::openScreenWidth() > 0 && platform::openScreenHeight() > 0) {
+        display.ScreenWidth = platform::openScreenWidth();
+        display.ScreenHeight = platform::openScreenHeight();
+    }
     logValue(label, "OK");
     logValue("Screenwidth:", display.ScreenWidth);
     logValue("Screenheight:", display.ScreenHeight);

@@ -6,10 +6,13 @@
 #include "base/paths.h"
 #include "display/display.h"
 #include "display/sprite_slots.h"
+#include "platform/files.h"
 #include "platform/screen.h"
 
-std::string screenshotFileName(const platform::DateTime& when) {
-    return "Tavimo " + platform::formatDate("%dd-%mm-%yyyy %hh-%ii-%ss", when) + ".bmp";
+std::string screenshotFileName(const platform::DateTime& when) { return screenshotFileStem(when) + ".bmp"; }
+
+std::string screenshotFileStem(const platform::DateTime& when) {
+    return "Tavimo " + platform::formatDate("%dd-%mm-%yyyy %hh-%ii-%ss", when);
 }
 
 void takeScreenshot() {
@@ -17,6 +20,13 @@ void takeScreenshot() {
         logValue("Saving screenshot:", "FAILED");
         return;
     }
-    const std::string path = paths.SaveTo + screenshotFileName(platform::localDateTime());
-    logValue("Saving screenshot:", platform::saveSpriteBmp(ScreenshotSprite, path) ? "OK" : "FAILED");
+    // A second screenshot in the same second gets a file of its own ("Tavimo ... (2).bmp").
+    std::string path;
+    if (!platform::reserveNewFile(paths.SaveTo + screenshotFileStem(platform::localDateTime()), ".bmp", path)) {
+        logValue("Saving screenshot:", "FAILED");
+        return;
+    }
+    const bool saved = platform::saveSpriteBmp(ScreenshotSprite, path);
+    if (!saved) platform::removeFile(path);
+    logValue("Saving screenshot:", saved ? "OK" : "FAILED");
 }

@@ -7,4 +7,6 @@
 
 // "Tavimo dd-mm-yyyy hh-ii-ss.bmp"
 std::string screenshotFileName(const platform::DateTime& when);
+// The same name without ".bmp".
+std::string screenshotFileStem(const platform::DateTime& when);
 void takeScreenshot();

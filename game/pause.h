@@ -1,10 +1,10 @@
-// Pauses of the game clock: the in-game menu and a window without focus or minimised each hold
-// the clock; the time is given back once when the last of them ends.
+// Pauses of the game clock: the in-game menu, a window without focus or minimised, and a screen
+// that is inactive (in every mode) each hold the clock; the time is given back once when the last of them ends.
 #pragma once
 
 #include <cstdint>
 
-enum class PauseReason : int64_t { Menu = 1, Window = 2 };
+enum class PauseReason : int64_t { Menu = 1, Window = 2, InactiveScreen = 4 };
 
 void startGamePause(PauseReason reason);
 void endGamePause(PauseReason reason);

@@ -19,6 +19,7 @@ namespace {
 constexpr int keyCount = 6;
 constexpr int buttonCount = 3;  // index 1 left, 2 right
 constexpr size_t windowQueueLimit = 256;
+constexpr size_t pressQueueLimit = 64;
 
 struct InputState {
     // Live state, updated by the pump.
@@ -36,6 +37,8 @@ struct InputState {
     // Buttons SDL still counts as held although their release went to a window that no longer
     // exists (the screen was re-opened under a pressed button).
     bool staleButton[buttonCount] = {};
+    // Presses not yet handed to the game, per button, oldest first.
+    std::deque<ButtonPress> presses[buttonCount];
 };
 
 struct WindowEvents {
@@ -47,6 +50,7 @@ InputState input;
 // Where scripted input last put the pointer (its button events happen there).
 int64_t scriptedX = 0, scriptedY = 0;
 WindowEvents windowEvents;
+bool pointerIsHeld = false;
 std::atomic<bool> terminationFlag{false};
 
 int keyIndex(SDL_Keycode code) {
@@ -94,6 +98,12 @@ Uint32 ourWindowId() {
     return window != nullptr ? SDL_GetWindowID(window) : 0;
 }
 
+void queuePress(int b, int64_t x, int64_t y) {
+    std::deque<ButtonPress>& queue = input.presses[b];
+    if (queue.size() >= pressQueueLimit) queue.pop_front();
+    queue.push_back(ButtonPress{x, y});
+}
+
 void handleWindowEvent(const SDL_WindowEvent& event) {
     const Uint32 ours = ourWindowId();
     if (ours != 0 && event.windowID != 0 && event.windowID != ours) return;
@@ -133,7 +143,10 @@ void handleEvent(const SDL_Event& event) {
             if (b < 0) break;
             const bool down = event.type == SDL_MOUSEBUTTONDOWN;
             input.buttonDown[b] = down;
-            if (down) input.buttonPressedSince[b] = true;
+            if (down) {
+                input.buttonPressedSince[b] = true;
+                queuePress(b, input.pointerX, input.pointerY);
+            }
             break;
         }
         case SDL_KEYDOWN:
@@ -225,10 +238,15 @@ void followStaleButtons() {
             input.staleButton[b] = false;
             continue;
         }
-        if (!input.buttonDown[b] && !input.staleButton[b]) input.staleButton[b] = true;
+        // Found held now: the press that was already acted on before the screen changed.
+        const bool heldFromBefore = !input.buttonDown[b] && !input.staleButton[b];
+        if (heldFromBefore) input.staleButton[b] = true;
         if (!input.staleButton[b]) continue;
         const bool down = (real & mask) != 0;
-        if (down && !input.buttonDown[b]) input.buttonPressedSince[b] = true;
+        if (down && !input.buttonDown[b]) {
+            input.buttonPressedSince[b] = true;
+            if (!heldFromBefore) queuePress(b, input.pointerX, input.pointerY);
+        }
         input.buttonDown[b] = down;
     }
 }
@@ -252,15 +270,34 @@ bool mouseButtonDown(MouseButton button) {
     return b >= 0 && b < buttonCount && input.snapButton[b];
 }
 
+bool nextButtonPress(MouseButton button, ButtonPress& press) {
+    pumpEvents();
+    followStaleButtons();
+    const int b = static_cast<int>(button);
+    if (b < 0 || b >= buttonCount || input.presses[b].empty()) return false;
+    press = input.presses[b].front();
+    input.presses[b].pop_front();
+    return true;
+}
+
+void forgetButtonPresses() {
+    pumpEvents();
+    for (std::deque<ButtonPress>& queue : input.presses) queue.clear();
+}
+
 void releasePointer() {
+    pointerIsHeld = false;
     SDL_ShowCursor(SDL_ENABLE);
     if (SDL_Window* window = gameWindow()) SDL_SetWindowGrab(window, SDL_FALSE);
 }
 
 void capturePointer() {
+    pointerIsHeld = true;
     SDL_ShowCursor(SDL_DISABLE);
     if (SDL_Window* window = gameWindow()) SDL_SetWindowGrab(window, SDL_TRUE);
 }
+
+bool pointerHeld() { return pointerIsHeld && SDL_ShowCursor(SDL_QUERY) == SDL_DISABLE; }
 
 void movePointer(int64_t x, int64_t y) {
     if (SDL_Window* window = gameWindow()) SDL_WarpMouseInWindow(window, static_cast<int>(x), static_cast<int>(y));
@@ -352,6 +389,7 @@ bool showMessageBox(const std::string& title, const std::string& message) {
     // The offscreen and dummy drivers have no screen to show a box on.
     if (driverNamed("offscreen") || driverNamed("dummy")) return false;
     // A held pointer could not reach the box's button.
+    pointerIsHeld = false;
     if (SDL_Window* window = gameWindow()) SDL_SetWindowGrab(window, SDL_FALSE);
     SDL_ShowCursor(SDL_ENABLE);
     return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), message.c_str(), nullptr) == 0;

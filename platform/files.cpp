@@ -6,9 +6,11 @@
 #include <fnmatch.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 namespace platform {
 
@@ -89,41 +91,187 @@ bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes, size_t 
     return true;
 }
 
-bool writeFileAtomically(const std::string& path, const std::string& bytes) {
+namespace {
+
+thread_local std::string lastError;
+
+bool failWith(int error) {
+    lastError = std::strerror(error);
+    return false;
+}
+
+std::string directoryOf(const std::string& path) {
     const size_t slash = path.rfind('/');
-    const std::string directory = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (name.empty()) return false;
-    // A named pipe, a device or a directory in the file's place is the player's, not ours to
-    // replace.
-    struct stat existing {};
-    if (stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) return false;
-    std::string temporary = directory + "." + name + ".XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0) return false;
-    bool ok = true;
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string nameOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The file a path stands for: a symbolic link is followed to its target (which need not exist
+// yet), so saving replaces the target and keeps the link.
+std::string followLinks(const std::string& path) {
+    std::string current = path;
+    for (int depth = 0; depth < 40; ++depth) {
+        struct stat info {};
+        if (lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
+        char target[PATH_MAX + 1];
+        const ssize_t length = readlink(current.c_str(), target, PATH_MAX);
+        if (length <= 0) return current;
+        const std::string next(target, static_cast<size_t>(length));
+        current = next.front() == '/' ? next : directoryOf(current) + next;
+    }
+    return current;
+}
+
+bool writeAll(int fd, const std::string& bytes) {
     size_t written = 0;
-    while (ok && written < bytes.size()) {
+    while (written < bytes.size()) {
         const ssize_t put = write(fd, bytes.data() + written, bytes.size() - written);
         if (put < 0) {
             if (errno == EINTR) continue;
-            ok = false;
+            return false;
+        }
+        written += static_cast<size_t>(put);
+    }
+    return true;
+}
+
+// Where no new file can be made beside it (a read-only folder holding a writable file), the file
+// itself is rewritten: the new bytes over the old from the first byte, then cut to their length
+// and flushed to the disk. Not atomic, but the only way such a file can be saved at all.
+bool writeInPlace(const std::string& path, const std::string& bytes) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return failWith(errno);
+    struct stat info {};
+    bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    int error = ok ? 0 : EINVAL;
+    if (ok && !writeAll(fd, bytes)) ok = false, error = errno;
+    if (ok && ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) ok = false, error = errno;
+    if (ok && fsync(fd) != 0) ok = false, error = errno;
+    if (close(fd) != 0 && ok) ok = false, error = errno;
+    return ok ? true : failWith(error);
+}
+
+// Names of the temporary files a save makes beside `name`: "." + name + "." + six characters.
+bool isTemporaryOf(const std::string& candidate, const std::string& name) {
+    const std::string prefix = "." + name + ".";
+    if (candidate.size() != prefix.size() + 6 || candidate.compare(0, prefix.size(), prefix) != 0) return false;
+    for (size_t i = prefix.size(); i < candidate.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(candidate[i]))) return false;
+    return true;
+}
+
+}  // namespace
+
+std::string lastFileError() { return lastError; }
+
+bool writeFileAtomically(const std::string& path, const std::string& bytes) {
+    const std::string target = followLinks(path);
+    const std::string directory = directoryOf(target);
+    const std::string name = nameOf(target);
+    if (name.empty()) return failWith(EISDIR);
+    struct stat old {};
+    const bool exists = stat(target.c_str(), &old) == 0;
+    if (exists && !S_ISREG(old.st_mode)) return failWith(S_ISDIR(old.st_mode) ? EISDIR : EINVAL);
+    // A file the player made read-only stays as it is.
+    if (exists && access(target.c_str(), W_OK) != 0) return failWith(errno);
+    // The temporary name is unpredictable (mkstemp), so nobody can plant a file or link there.
+    std::string temporary = directory + "." + name + ".XXXXXX";
+    const int fd = mkstemp(temporary.data());
+    if (fd < 0) {
+        const int error = errno;
+        if (exists) return writeInPlace(target, bytes);
+        return failWith(error);
+    }
+    bool ok = writeAll(fd, bytes);
+    int error = ok ? 0 : errno;
+    // The new file takes the old one's permissions (and owner, where allowed); a first file gets
+    // the usual permissions of a user's file rather than mkstemp's 0600.
+    if (ok) {
+        if (exists) {
+            if (fchown(fd, old.st_uid, old.st_gid) != 0) {
+                // Only the owner can be kept by an ordinary user; the permissions still are.
+            }
+            fchmod(fd, old.st_mode & 07777);
         } else {
-            written += static_cast<size_t>(put);
+            const mode_t mask = umask(0);
+            umask(mask);
+            fchmod(fd, 0666 & ~mask);
         }
     }
-    // The new file keeps the usual permissions of a user's file rather than mkstemp's 0600.
-    if (ok) {
-        const mode_t mask = umask(0);
-        umask(mask);
-        fchmod(fd, 0666 & ~mask);
+    if (ok && fsync(fd) != 0) ok = false, error = errno;
+    if (close(fd) != 0 && ok) ok = false, error = errno;
+    if (ok && rename(temporary.c_str(), target.c_str()) != 0) ok = false, error = errno;
+    if (!ok) {
+        unlink(temporary.c_str());
+        return failWith(error);
     }
-    if (ok && fsync(fd) != 0) ok = false;
-    if (close(fd) != 0) ok = false;
-    if (ok && rename(temporary.c_str(), path.c_str()) != 0) ok = false;
-    if (!ok) unlink(temporary.c_str());
-    return ok;
+    // The rename itself reaches the disk with the folder.
+    const int folder = open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        fsync(folder);
+        close(folder);
+    }
+    return true;
 }
+
+std::string savingProblem(const std::string& path) {
+    const std::string target = followLinks(path);
+    const std::string directory = directoryOf(target);
+    struct stat info {};
+    const bool exists = stat(target.c_str(), &info) == 0;
+    if (exists && !S_ISREG(info.st_mode)) return std::strerror(S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
+    if (exists && access(target.c_str(), W_OK) != 0) return std::strerror(errno);
+    std::string probe = directory + "." + nameOf(target) + ".XXXXXX";
+    const int fd = mkstemp(probe.data());
+    if (fd >= 0) {
+        close(fd);
+        unlink(probe.c_str());
+        return "";
+    }
+    const int error = errno;
+    return exists ? "" : std::strerror(error);
+}
+
+int64_t removeLeftoverTemporaries(const std::string& path) {
+    const std::string target = followLinks(path);
+    const std::string directory = directoryOf(target);
+    const std::string name = nameOf(target);
+    DIR* folder = opendir(directory.empty() ? "." : directory.c_str());
+    if (folder == nullptr) return 0;
+    std::vector<std::string> leftovers;
+    while (dirent* entry = readdir(folder)) {
+        if (isTemporaryOf(entry->d_name, name)) leftovers.push_back(entry->d_name);
+    }
+    closedir(folder);
+    int64_t removed = 0;
+    for (const std::string& leftover : leftovers) {
+        struct stat info {};
+        const std::string full = directory + leftover;
+        if (lstat(full.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid() &&
+            unlink(full.c_str()) == 0)
+            ++removed;
+    }
+    return removed;
+}
+
+bool reserveNewFile(const std::string& stem, const std::string& extension, std::string& path) {
+    for (int number = 1; number <= 999; ++number) {
+        path = stem + (number == 1 ? std::string() : " (" + std::to_string(number) + ")") + extension;
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            close(fd);
+            return true;
+        }
+        if (errno != EEXIST) return failWith(errno);
+    }
+    return failWith(EEXIST);
+}
+
+std::string lastSystemError() { return std::strerror(errno); }
 
 bool listDirectory(const std::string& path, const std::string& pattern, std::vector<std::string>& names) {
     names.clear();

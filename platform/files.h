@@ -28,10 +28,26 @@ void closeFile(int fd);
 // when it is not a regular file, or when it is longer than the limit.
 bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes, size_t limit = SIZE_MAX);
 
-// Writes a whole file through a new file beside it that is renamed over the old one, so a
-// crash or a full disk never leaves a truncated file behind. False on any failure (the old
-// file is then untouched).
+// Writes a whole file through a new file beside it (an unpredictable name, flushed to the disk)
+// that is renamed over the old one, so a crash or a full disk never leaves a truncated file
+// behind. A symbolic link is written through to its target; the file keeps its permissions; a
+// file the user cannot write is left alone. Where no new file can be made beside an existing
+// writable file, the file is rewritten in place. False on any failure, with the reason in
+// lastFileError().
 bool writeFileAtomically(const std::string& path, const std::string& bytes);
+// Why a file could not be written or created ("Permission denied"), after a failed call here.
+std::string lastFileError();
+// Why writeFileAtomically(path) would fail now, or "" when it can write the file.
+std::string savingProblem(const std::string& path);
+// Removes the temporary files that saves of `path` interrupted by a crash left beside it;
+// returns how many were removed.
+int64_t removeLeftoverTemporaries(const std::string& path);
+// Makes a new empty file that no other file had the name of: stem + extension, or stem + " (2)"
+// + extension and so on when that name is taken (two runs or screenshots in one second).
+// `path` tells the name; false on failure.
+bool reserveNewFile(const std::string& stem, const std::string& extension, std::string& path);
+// The system's text for the error of the call just made ("Permission denied").
+std::string lastSystemError();
 
 // Names of the directory's entries matching a shell pattern ("*.language"), in the order
 // the directory yields them. False when the directory cannot be listed.

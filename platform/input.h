@@ -18,8 +18,23 @@ int64_t mouseX();
 int64_t mouseY();
 bool mouseButtonDown(MouseButton button);
 
+// Every press of a button since it was last asked, oldest first, each where it happened: a press
+// and its release within one frame, or several presses between two frames, all count. False when
+// none is left.
+struct ButtonPress {
+    int64_t x = 0;
+    int64_t y = 0;
+};
+bool nextButtonPress(MouseButton button, ButtonPress& press);
+// Drops the presses not yet asked for (they came while the game was not listening).
+void forgetButtonPresses();
+
 void releasePointer();  // the system pointer goes back to the desktop
-void capturePointer();  // the game holds the pointer again (system pointer hidden)
+// The game holds the pointer: the system pointer is hidden over the game's surface (only the
+// game's own pointer sprite shows) and kept inside a window.
+void capturePointer();
+// True while the game holds the pointer (captured last, system pointer hidden).
+bool pointerHeld();
 void movePointer(int64_t x, int64_t y);
 
 // A snapshot per call: released is true once after the key went up, held while it is down.

@@ -59,7 +59,7 @@ struct Sprite {
 enum class DrawMode { Opaque, Alpha };
 
 struct DisplayEntry {
-    std::shared_ptr<Picture> picture;  // held only until the frame is drawn
+    std::shared_ptr<Picture> picture;  // held while the frame is on the screen
     uint64_t generation = 0;
     int64_t x = 0, y = 0, width = 0, height = 0;
     DrawMode mode = DrawMode::Opaque;
@@ -91,7 +91,7 @@ struct VideoState {
     int64_t frameRate = 0;
     bool bilinear = false;
     std::vector<DisplayEntry> frame;  // drawn since the last flip
-    std::vector<DisplayEntry> shown;  // what the screen shows (pictures released)
+    std::vector<DisplayEntry> shown;  // what the screen shows, kept to draw it again on an expose
     bool repaint = true;
     int64_t lastFlip = 0;
     int64_t renderedFrames = 0;
@@ -481,15 +481,18 @@ void setBilinearFiltering(bool on) {
 
 void flip() {
     pumpEvents();
-    const bool draw = video.renderer != nullptr && (video.repaint || !sameFrame(video.frame, video.shown));
-    if (draw) renderFrame(video.frame);
+    // Nothing drawn since the last flip (the screen is inactive): the picture stays on the screen,
+    // and a repaint (an expose) draws that same picture again rather than an empty frame.
+    const bool nothingNew = video.frame.empty();
+    const bool draw =
+        video.renderer != nullptr && (video.repaint || (!nothingNew && !sameFrame(video.frame, video.shown)));
+    if (draw) renderFrame(nothingNew ? video.shown : video.frame);
     paceFrame();
     if (draw) {
         SDL_RenderPresent(video.renderer);
         ++video.renderedFrames;
         video.repaint = false;
-        video.shown = std::move(video.frame);
-        for (DisplayEntry& entry : video.shown) entry.picture.reset();
+        if (!nothingNew) video.shown = std::move(video.frame);
     }
     video.frame.clear();
 }

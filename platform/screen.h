@@ -46,7 +46,9 @@ int64_t openScreenHeight();
 void setFrameRate(int64_t framesPerSecond);
 void setBilinearFiltering(bool on);
 // Presents what was drawn since the last flip and waits until more than 1000 / rate ms have
-// passed since the previous flip. A frame identical to the one on screen is not drawn again.
+// passed since the previous flip. A frame identical to the one on screen is not drawn again, and
+// a flip with nothing drawn since the last one leaves the last picture on the screen (drawing it
+// again when a repaint was asked for).
 void flip();
 // Frames actually drawn and presented so far (unchanged frames that were skipped do not count).
 int64_t renderedFrameCount();

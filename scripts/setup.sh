@@ -17,7 +17,7 @@ test_packages=(
   git
   googletest libgtest-dev
   clang libclang-rt-14-dev
-  xvfb xauth xdotool x11-utils imagemagick
+  xvfb xauth xdotool x11-utils imagemagick libxfixes-dev util-linux
   desktop-file-utils appstream dpkg-dev file
 )
 if [ "${1:-}" = "--tests" ]; then

@@ -25,7 +25,7 @@ void writePreferences(const HarnessOptions& o) {
         if (std::to_string(o.width) + "x" + std::to_string(o.height) == resolutionTexts[i]) resolution = i;
     prefs << "\xEF\xBB\xBF\n[Settings]\nLanguage = " << o.language << "\nMusic = " << o.music
           << "\nGameScreen = " << o.gameScreen << "\nResolution = " << resolution << "\nSounds = " << o.sounds
-          << "\nMusicVolume = 100\n";
+          << "\nMusicVolume = " << o.musicVolume << "\n";
 }
 
 }  // namespace

@@ -15,6 +15,7 @@ struct HarnessOptions {
     std::string language = "en_GB";
     int64_t music = 1;
     int64_t sounds = 1;
+    int64_t musicVolume = 100;
     bool log = true;         // start with "/LOG"
     uint64_t seed = 12345;   // fixes the deal (TAVIMO_TEST_SEED)
     bool skipIntro = false;  // run the splash and title frames before returning

@@ -1,0 +1,155 @@
+#!/usr/bin/env bash
+# The game under a player's hands in a real X server: quick clicks (press and release together, as
+# a touchpad tap) start a game and turn cards; the desktop's pointer is hidden while the game holds
+# it and shown after a right click; the picture and the music survive a trip to another window; a
+# user folder that cannot be written is reported on standard error.
+source "$(dirname "$0")/lib.sh"
+XLOOK="$4"
+start_xvfb 1920x1080
+write_prefs 1 1
+export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/audio.raw"
+"$TAVIMO" /LOG >"$WORK/out.txt" 2>&1 &
+GAME_PID=$!
+id=$(wait_for_window)
+read -r ox oy < <(xdotool getwindowgeometry "$id" | sed -n 's/.*Position: \([0-9]*\),\([0-9]*\).*/\1 \2/p')
+
+until_true() { # until_true SECONDS WHAT COMMAND...: polls the command until it succeeds
+    local end=$((SECONDS + $1)) what=$2
+    shift 2
+    until "$@"; do
+        [ "$SECONDS" -lt "$end" ] || fail "$what"
+        kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended while waiting for: $what"
+        sleep 0.1
+    done
+}
+region() { "$XLOOK" region $((ox + $1)) $((oy + $2)) "$3" "$4"; }
+look() { region "$@" | cut -d' ' -f1; }
+cursor_is() { [ "$("$XLOOK" cursor)" = "$1" ]; }
+move() { xdotool mousemove $((ox + $1)) $((oy + $2)); }
+
+# The game draws its own pointer where the mouse is once the menus are live (not over the splash
+# or the title): the corner looks different with the mouse on it and away from it, twice running.
+pointer_follows() {
+    move 40 40
+    sleep 0.1
+    local on
+    on=$(look 36 36 24 24)
+    move 40 240
+    sleep 0.1
+    [ "$on" != "$(look 36 36 24 24)" ]
+}
+menus_live() { pointer_follows && pointer_follows; }
+
+# A face-down card looks like every other: the top-left corners of the first three cards of the
+# top row (1280x720: TileSize 110, OffsetX 45, OffsetY 5, 10 pixels apart).
+corner() { look $((50 + $1 * 120)) 10 30 30; }
+board_face_down() { [ "$(corner 0)" = "$(corner 1)" ] && [ "$(corner 1)" = "$(corner 2)" ]; }
+turned() { [ "$(corner "$1")" != "$(corner 2)" ]; }
+
+# The mixed music, from the disk audio driver's file: the loudest sample of the next quarter second.
+audio_bytes() { stat -c %s "$WORK/audio.raw" 2>/dev/null || echo 0; }
+next_peak() {
+    local from
+    from=$(audio_bytes)
+    for _ in $(seq 600); do
+        [ "$(audio_bytes)" -ge $((from + 44100 * 2)) ] && break
+        sleep 0.05
+    done
+    # Skip what the device had mixed ahead, then a quarter second (16-bit stereo at 44100 Hz).
+    tail -c +$((from + 44100 + 1)) "$WORK/audio.raw" | head -c 44100 | od -An -v -td2 |
+        awk '{for (i = 1; i <= NF; i++) {v = $i < 0 ? -$i : $i; if (v > m) m = v}} END {print m + 0}'
+}
+music_silent() { [ "$(next_peak)" -eq 0 ]; }
+music_heard() { [ "$(next_peak)" -gt 300 ]; }
+
+# 1. The game holds the pointer from the end of start-up: nothing of the desktop's pointer over it.
+move 640 500
+until_true 120 "the system pointer is hidden over the game" cursor_is empty
+until_true 120 "the menus come alive" menus_live
+cursor_is empty || fail "the system pointer shows over the main menu"
+
+# 2. Quick clicks: Start, then two cards.
+move 640 345
+xdotool click 1
+until_true 120 "a quick click on Start deals the board" board_face_down
+move 100 60
+xdotool click 1
+move 640 690
+until_true 60 "a quick click turns the first card" turned 0
+move 220 60
+xdotool click 1
+move 640 690
+until_true 60 "a quick click turns the second card" turned 1
+echo "quick clicks started a game and turned two cards"
+
+# 3. The right button gives the pointer to the desktop in a window, and takes it back.
+xdotool click 3
+until_true 60 "the system pointer shows after a right click" cursor_is visible
+xdotool click 3
+until_true 60 "the system pointer is hidden again after a second right click" cursor_is empty
+
+# 4. The in-game menu, then the focus goes to another window and comes back.
+xdotool key Escape
+stable_picture() {
+    local first
+    first=$(look 0 0 1280 720)
+    sleep 0.2
+    [ "$first" = "$(look 0 0 1280 720)" ] && [ "$first" = "$(look 0 0 1280 720)" ]
+}
+until_true 60 "the in-game menu comes to rest" stable_picture
+until_true 60 "music plays in the in-game menu" music_heard
+read -r picture bright < <(region 0 0 1280 720)
+xmessage -geometry +1650+950 "elsewhere" &
+XMESSAGE_PID=$!
+trap 'kill "$XMESSAGE_PID" 2>/dev/null || true; cleanup' EXIT
+other_window() { xdotool search --onlyvisible --name '^xmessage$' 2>/dev/null | head -1; }
+other_window_shown() { [ -n "$(other_window)" ]; }
+until_true 60 "the other window appears" other_window_shown
+xdotool windowfocus "$(other_window)"
+until_true 60 "the music pauses while the game is inactive" music_silent
+for _ in 1 2 3 4 5; do
+    read -r now now_bright < <(region 0 0 1280 720)
+    [ "$now" = "$picture" ] || fail "the picture changed while inactive (brightness $now_bright, was $bright)"
+    sleep 0.2
+done
+[ "$bright" -gt 20 ] || fail "the picture was dark before the focus left ($bright)"
+echo "inactive: picture kept (brightness $bright), music paused"
+xdotool windowfocus "$id"
+until_true 60 "the music resumes when the game is active again" music_heard
+move 640 500
+until_true 60 "the game holds the pointer again" cursor_is empty
+echo "active again: music resumed, pointer held"
+
+"$XCLOSE" "Tavimo 1.1.0.0" || fail "no window to close"
+status=0
+wait "$GAME_PID" || status=$?
+GAME_PID=""
+[ "$status" -eq 0 ] || fail "exit status $status"
+
+# 5. A user folder that cannot be written: the player is told at start-up and at quit.
+readonly_home="$WORK/readonly-home"
+mkdir -p "$readonly_home"
+as_player=()
+if [ "$(id -u)" -eq 0 ]; then
+    # Root writes anywhere: the game runs as an ordinary user, for whom the folder is read-only.
+    chmod 755 "$WORK" "$readonly_home"
+    as_player=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+else
+    chmod 555 "$readonly_home"
+fi
+HOME="$readonly_home" SDL_AUDIODRIVER=dummy "${as_player[@]}" "$TAVIMO" >"$WORK/readonly.txt" 2>&1 &
+GAME_PID=$!
+folder="$readonly_home/.Quellora/Tavimo/"
+until_true 120 "the start-up message on standard error" \
+    grep -qF "Tavimo: cannot create the folder $folder (Permission denied)" "$WORK/readonly.txt"
+wait_for_window >/dev/null
+kill -TERM "$GAME_PID"
+status=0
+wait "$GAME_PID" || status=$?
+GAME_PID=""
+cat "$WORK/readonly.txt"
+[ "$status" -eq 0 ] || fail "exit status $status"
+grep -qF "Tavimo: the settings were not saved to ${folder}Tavimo.prefs (" "$WORK/readonly.txt" ||
+    fail "no message at quit"
+chmod 755 "$readonly_home"
+echo "hands test passed"
