@@ -2,8 +2,8 @@
 // mode or window size closes the screen and sets the display up again as start-up did.
 #include "app/apply.h"
 
-#include "app/game.h"
 #include "app/loop.h"
+#include "app/run.h"
 #include "audio/audio.h"
 #include "base/log.h"
 #include "base/paths.h"
@@ -16,7 +16,7 @@
 #include "settings/languages.h"
 #include "settings/settings.h"
 
-void applySettings() {
+ScreenState applySettings() {
     Menus& m = menus;
     if (isOn(settings.Music) && !isOn(m.pendingMusic)) {
         if (musicIsPlaying()) stopMusic();
@@ -44,10 +44,10 @@ void applySettings() {
             drawMainMenu();
             // The main menu rests under the settings, so its new hit edges are made absolute
             // at once.
-            const int64_t restingY = m.mainMenuPanelY - 25 * m.mainMenuSlideStep;
-            for (int64_t i = 1; i <= 5; ++i) {
-                m.mainMenuButtons[i].top += restingY;
-                m.mainMenuButtons[i].bottom += restingY;
+            const int64_t restingY = m.mainMenu.y - slideFrames * m.mainMenu.slideStep;
+            for (int64_t i = 1; i <= m.mainMenu.ridingButtons; ++i) {
+                m.mainMenu.buttons[i].top += restingY;
+                m.mainMenu.buttons[i].bottom += restingY;
             }
             drawInGameMenu();
             drawCredits();
@@ -61,9 +61,9 @@ void applySettings() {
     }
 
     if (!display.screenReopened) {
-        m.settingsChoice = 0;
-        m.settingsSlide = -25;
-        return;
+        m.settings.choice = 0;
+        m.settings.slide = -slideFrames;
+        return ScreenState::Settings;
     }
 
     const ScreenMode oldMode = settings.GameScreen;
@@ -82,5 +82,5 @@ void applySettings() {
     platform::capturePointer();
     loop.pointerReleased = false;
     loop.frameCounter = 0;
-    loop.screenState = ScreenState::TitleIntro;
+    return ScreenState::TitleIntro;
 }

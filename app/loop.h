@@ -30,3 +30,6 @@ struct Loop {
 };
 
 extern Loop loop;
+
+// Makes next the current screen state; nothing else writes it.
+void enterState(ScreenState next);

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/game.h"
+#include "app/run.h"
 #include "base/version.h"
 
 namespace {

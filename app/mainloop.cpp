@@ -1,9 +1,9 @@
 // The main loop: one iteration per frame, paced to 60 frames a second by the flip. Each frame
 // handles window events, presents the previous picture, draws the current screen, advances the
 // timers and slides, and reads the mouse and the keys.
-#include "app/game.h"
 #include "app/loop.h"
 #include "app/panels.h"
+#include "app/run.h"
 #include "app/shutdown.h"
 #include "audio/audio.h"
 #include "display/assets.h"
@@ -59,55 +59,38 @@ void handleWindowEvent(platform::WindowEvent event) {
     }
 }
 
-void drawTitleScreen(int64_t panel, int64_t panelX, int64_t panelY) {
+void drawTitleScreen() {
     platform::displaySpriteOpaque(TitlePicture, 0, 0);
     platform::displaySpriteAlpha(Logo, display.logoX, display.logoY);
-    if (panel != 0) platform::displaySpriteAlpha(panel, panelX, panelY);
-}
-
-void drawButtons(const MenuButton* buttons, int64_t first, int64_t last) {
-    for (int64_t i = first; i <= last; ++i) platform::displaySpriteAlpha(buttons[i].sprite, buttons[i].x, buttons[i].y);
 }
 
 void drawBoardScreen(bool shaded) {
     platform::displaySpriteOpaque(Background, 0, 0);
-    drawBoard();
+    drawBoard(board.board, board.fadeAlpha);
     if (shaded) platform::displaySpriteAlpha(Shade, 0, 0);
 }
 
+// The splash, the board, or a panel with the buttons that ride on it over the title or the board.
 void drawScreenState() {
-    Menus& m = menus;
-    switch (loop.screenState) {
-        case ScreenState::StudioLogo: platform::displaySpriteOpaque(StudioPicture, 0, 0); break;
-        case ScreenState::TitleIntro:
-        case ScreenState::MainMenu:
-            drawTitleScreen(MainMenuPanel, m.mainMenuPanelX, m.mainMenuPanelY);
-            drawButtons(m.mainMenuButtons, 1, 5);
-            break;
-        case ScreenState::Help: drawTitleScreen(HelpPanel, m.helpPanelX, m.helpPanelY); break;
-        case ScreenState::Credits: drawTitleScreen(CreditsPanel, m.creditsPanelX, m.creditsPanelY); break;
-        case ScreenState::Settings:
-            drawTitleScreen(SettingsPanel, m.settingsPanelX, m.settingsPanelY);
-            drawButtons(m.settingsButtons, 1, 5);
-            break;
-        case ScreenState::QuitConfirm: drawTitleScreen(QuitPanel, m.quitPanelX, m.quitPanelY); break;
-        case ScreenState::Playing: drawBoardScreen(false); break;
-        case ScreenState::InGameMenu:
-            drawBoardScreen(true);
-            platform::displaySpriteAlpha(InGameMenuPanel, m.inGameMenuPanelX, m.inGameMenuPanelY);
-            drawButtons(m.inGameMenuButtons, 1, 3);
-            break;
-        case ScreenState::InGameQuitConfirm:
-            drawBoardScreen(true);
-            platform::displaySpriteAlpha(QuitPanel, m.inGameQuitPanelX, m.inGameQuitPanelY);
-            break;
-        case ScreenState::Finished:
-            drawBoardScreen(true);
-            platform::displaySpriteAlpha(FinishedPanel, m.finishedPanelX, m.finishedPanelY);
-            drawButtons(m.finishedButtons, 1, 2);
-            break;
-        default: break;
+    const ScreenState state = loop.screenState;
+    if (state == ScreenState::StudioLogo) {
+        platform::displaySpriteOpaque(StudioPicture, 0, 0);
+        return;
     }
+    if (state == ScreenState::Playing) {
+        drawBoardScreen(false);
+        return;
+    }
+    const PanelView view = panelShownIn(state);
+    if (view.panel == nullptr) return;
+    if (view.overBoard)
+        drawBoardScreen(true);
+    else
+        drawTitleScreen();
+    const Panel& panel = *view.panel;
+    platform::displaySpriteAlpha(view.sprite, panel.x, panel.y);
+    for (int64_t i = 1; i <= panel.ridingButtons; ++i)
+        platform::displaySpriteAlpha(panel.buttons[i].sprite, panel.buttons[i].x, panel.buttons[i].y);
 }
 
 // The splash, then the still title for 100 frames, then 25 frames in which the logo shrinks to a
@@ -119,7 +102,7 @@ void advanceTitle() {
             // Every picture has been checked by the end of the splash.
             platform::decodeAllPictures();
             if (AssetFailure failed = checkDecodedPictures()) fatalAssetError(*failed);
-            loop.screenState = ScreenState::TitleIntro;
+            enterState(ScreenState::TitleIntro);
             platform::freeSprite(StudioPicture);
             loop.frameCounter = 0;
         }
@@ -139,17 +122,18 @@ void advanceTitle() {
         const int64_t zoomedWidth = w > 0 ? width : 0;
         platform::zoomSprite(Logo, zoomedWidth, static_cast<int64_t>(std::nearbyint(static_cast<float>(height))));
         display.logoX = display.ScreenWidth / 2 - platform::spriteWidth(Logo) / 2;
-        menus.mainMenuPanelY -= menus.mainMenuSlideStep;
-        for (int64_t i = 1; i <= 5; ++i) menus.mainMenuButtons[i].y -= menus.mainMenuSlideStep;
+        menus.mainMenu.y -= menus.mainMenu.slideStep;
+        for (int64_t i = 1; i <= menus.mainMenu.ridingButtons; ++i)
+            menus.mainMenu.buttons[i].y -= menus.mainMenu.slideStep;
     } else {
         // The main menu's hit edges become screen coordinates now that it rests.
-        for (int64_t i = 1; i <= 5; ++i) {
-            menus.mainMenuButtons[i].top += menus.mainMenuPanelY;
-            menus.mainMenuButtons[i].bottom += menus.mainMenuPanelY;
+        for (int64_t i = 1; i <= menus.mainMenu.ridingButtons; ++i) {
+            menus.mainMenu.buttons[i].top += menus.mainMenu.y;
+            menus.mainMenu.buttons[i].bottom += menus.mainMenu.y;
         }
         loop.frameCounter = 0;
-        menus.mainMenuSlide = 0;
-        loop.screenState = ScreenState::MainMenu;
+        menus.mainMenu.slide = 0;
+        enterState(ScreenState::MainMenu);
     }
 }
 
@@ -224,13 +208,16 @@ void handleKeys() {
 
 }  // namespace
 
+// The one place the screen state changes: every handler returns the state that comes next.
+void enterState(ScreenState next) { loop.screenState = next; }
+
 bool runFrame() {
-    // 1. Window events (the windowed modes only; full screen has no window to speak of).
+    // Window events (the windowed modes only; full screen has no window to speak of).
     for (platform::WindowEvent event = platform::nextWindowEvent(); event != platform::WindowEvent::None;
          event = platform::nextWindowEvent()) {
         if (hasWindow(settings.GameScreen)) handleWindowEvent(event);
     }
-    // 2. Present the previous frame (pictures still waiting are decoded while it waits; one that
+    // Present the previous frame (pictures still waiting are decoded while it waits; one that
     // turns out not to decode is reported now).
     platform::flip();
     if (AssetFailure failed = checkDecodedPictures()) fatalAssetError(*failed);
@@ -239,26 +226,26 @@ bool runFrame() {
         inactiveFrame();
     } else {
         if (!loop.screenActive) screenActiveAgain();
-        // 4 and 5: the picture of this frame, with the game's own pointer in the menus.
+        // The picture of this frame, with the game's own pointer in the menus.
         drawScreenState();
         platform::examineMouse();
         if (loop.screenState >= ScreenState::MainMenu)
             platform::displaySpriteAlpha(Pointer, platform::mouseX(), platform::mouseY());
-        // 6 and 7: timers, slides and the turn rules.
+        // Timers, slides and the turn rules.
         advanceTitle();
         advancePanels();
-        pairCheck();
-        // 8 to 10: hover and the mouse buttons.
+        settleTurn();
+        // Hover and the mouse buttons.
         platform::examineMouse();
         const int64_t x = platform::mouseX();
         const int64_t y = platform::mouseY();
         updateHover(x, y);
         handleLeftPresses();
         handleRightPresses();
-        // 11. Keys.
+        // Keys.
         handleKeys();
     }
-    // 12. Termination signals end the game like the close button.
+    // Termination signals end the game like the close button.
     if (platform::terminationRequested()) loop.quitRequested = true;
     return !loop.quitRequested;
 }

@@ -1,75 +1,111 @@
-// The menu panels' machinery: every panel rises from below the screen in 25 steps, rests while its
-// buttons are used, and sinks in 25 steps before its state is left, so it always comes to rest
-// exactly where its draw procedure placed it.
+// The menu panels' machinery: every panel rises from below the screen in slideFrames steps, rests
+// while its buttons are used, and sinks in as many steps before its state is left, so it always
+// comes to rest exactly where its draw procedure placed it. Handlers return the next screen state;
+// enterState makes the change.
 #include "app/panels.h"
 
 #include "app/apply.h"
-#include "app/loop.h"
 #include "audio/audio.h"
 #include "display/display.h"
+#include "display/sprite_slots.h"
 #include "game/board.h"
 #include "game/game.h"
 #include "game/pause.h"
-#include "screens/screens.h"
+#include "platform/shuffle.h"
 #include "settings/languages.h"
 #include "settings/settings.h"
 
 namespace {
 
-constexpr int64_t slideFrames = 25;
+using enum ScreenState;
+
+constexpr int64_t matchVolume = 25;
 
 // One slide step: up while the counter is positive, down while it is negative. Returns true when a
 // slide-out has just ended.
-bool slideStep(int64_t& counter, int64_t& panelY, int64_t step, MenuButton* buttons, int64_t movedButtons) {
-    if (counter > 0) {
-        panelY -= step;
-        for (int64_t i = 1; i <= movedButtons; ++i) buttons[i].y -= step;
-        counter -= 1;
+bool slideStep(Panel& panel) {
+    if (panel.slide > 0) {
+        panel.y -= panel.slideStep;
+        for (int64_t i = 1; i <= panel.ridingButtons; ++i) panel.buttons[i].y -= panel.slideStep;
+        panel.slide -= 1;
         return false;
     }
-    if (counter < 0) {
-        panelY += step;
-        for (int64_t i = 1; i <= movedButtons; ++i) buttons[i].y += step;
-        counter += 1;
-        return counter == 0;
+    if (panel.slide < 0) {
+        panel.y += panel.slideStep;
+        for (int64_t i = 1; i <= panel.ridingButtons; ++i) panel.buttons[i].y += panel.slideStep;
+        panel.slide += 1;
+        return panel.slide == 0;
     }
     return false;
 }
 
-void backToMainMenu() {
-    menus.mainMenuSlide = slideFrames;
-    menus.mainMenuChoice = 0;
+void slideOut(Panel& panel) { panel.slide = -slideFrames; }
+
+ScreenState backToMainMenu() {
+    menus.mainMenu.slide = slideFrames;
+    menus.mainMenu.choice = 0;
     highlightMainMenu(0);
-    loop.screenState = ScreenState::MainMenu;
+    return MainMenu;
+}
+
+ScreenState toInGameMenu() {
+    menus.inGameMenu.slide = slideFrames;
+    menus.inGameMenu.choice = 0;
+    highlightInGameMenu(0);
+    return InGameMenu;
+}
+
+// Opens the settings screen on copies of the current settings.
+ScreenState toSettings() {
+    Menus& m = menus;
+    m.settings.choice = 0;
+    findLanguageIndex(settings.Language);
+    m.pendingLanguage = settings.Language;
+    m.pendingMusic = settings.Music;
+    m.pendingSounds = settings.Sounds;
+    m.pendingGameScreen = settings.GameScreen;
+    m.pendingResolution = settings.Resolution;
+    highlightSettings(SettingsRow::None);
+    m.settings.slide = slideFrames;
+    return Settings;
+}
+
+void startMusicIfOn() {
+    if (isOn(settings.Music)) startMusic();
 }
 
 // The first button, in index order, whose hit box holds the point; 0 for none.
-int64_t hitButton(const MenuButton* buttons, int64_t count, int64_t px, int64_t py) {
+int64_t hitButton(const Panel& panel, int64_t count, int64_t px, int64_t py) {
     for (int64_t i = 1; i <= count; ++i) {
-        if (hitsButton(buttons[i], px, py)) return i;
+        if (hitsButton(panel.buttons[i], px, py)) return i;
     }
     return 0;
 }
 
-// Hover over a menu whose buttons light up: the highlight changes only when the button does.
-void hoverHighlighted(int64_t& choice, const MenuButton* buttons, int64_t count, int64_t px, int64_t py,
-                      void (*highlight)(int64_t)) {
-    const int64_t j = hitButton(buttons, count, px, py);
-    if (j != 0 && choice != j) {
-        choice = j;
+//---- Hover: only while the panel rests ---------------------------------------------------------
+
+// A menu whose buttons light up: the highlight changes only when the button does.
+template <void (*highlight)(int64_t)>
+void hoverHighlighted(Panel& panel, int64_t px, int64_t py) {
+    const int64_t j = hitButton(panel, panel.ridingButtons, px, py);
+    if (j != 0 && panel.choice != j) {
+        panel.choice = j;
         highlight(j);
-    } else if (j == 0 && choice != 0) {
-        choice = 0;
+    } else if (j == 0 && panel.choice != 0) {
+        panel.choice = 0;
         highlight(0);
     }
 }
 
+// The two icons of a quit confirmation: chosen without lighting up.
+void hoverIcons(Panel& panel, int64_t px, int64_t py) { panel.choice = hitButton(panel, 2, px, py); }
+
 // Rows light up under the pointer, the resolution row only while the pending mode is windowed
 // (it is inert otherwise); the two icons are chosen without lighting up.
-void hoverSettings(int64_t px, int64_t py) {
+void hoverSettings(Panel& panel, int64_t px, int64_t py) {
     using enum SettingsRow;
-    int64_t& choice = menus.settingsChoice;
-    const auto hit = static_cast<SettingsRow>(hitButton(menus.settingsButtons, 7, px, py));
+    int64_t& choice = panel.choice;
+    const auto hit = static_cast<SettingsRow>(hitButton(panel, 7, px, py));
     const auto chosen = static_cast<SettingsRow>(choice);
     const bool resolutionLive = menus.pendingGameScreen == ScreenMode::Windowed;
     if ((hit >= Language && hit <= GameScreen) || (hit == Resolution && resolutionLive)) {
@@ -88,13 +124,44 @@ void hoverSettings(int64_t px, int64_t py) {
     }
 }
 
-void clickSettings() {
+//---- Clicks: only while the panel rests --------------------------------------------------------
+
+ScreenState clickChoice(Panel& panel, int64_t, int64_t) {
+    if (panel.choice > 0) slideOut(panel);
+    return loop.screenState;
+}
+
+ScreenState clickClose(Panel& panel, int64_t px, int64_t py) {
+    if (hitsButton(panel.buttons[1], px, py)) slideOut(panel);
+    return loop.screenState;
+}
+
+ScreenState clickQuit(Panel& panel, int64_t, int64_t) {
+    if (panel.choice == 1) loop.quitRequested = true;
+    if (panel.choice == 2) slideOut(panel);
+    return loop.screenState;
+}
+
+ScreenState clickInGameQuit(Panel& panel, int64_t, int64_t) {
+    if (panel.choice == 1) {
+        board.gameActive = false;
+        menus.leaveGame = true;
+        slideOut(panel);
+    } else if (panel.choice == 2) {
+        menus.leaveGame = false;
+        slideOut(panel);
+    }
+    return loop.screenState;
+}
+
+// The choice keeps its value while the panel slides; a click then does nothing.
+ScreenState clickSettings(Panel& panel, int64_t, int64_t) {
     Menus& m = menus;
-    const auto row = static_cast<SettingsRow>(m.settingsChoice);
+    const auto row = static_cast<SettingsRow>(panel.choice);
     switch (row) {
         case SettingsRow::Language:
             // With no language installed the row has nothing to switch to.
-            if (languageCount() == 0) return;
+            if (languageCount() == 0) return Settings;
             if (!nextLanguage()) firstLanguage();
             m.pendingLanguage = currentLanguageCode();
             break;
@@ -104,253 +171,217 @@ void clickSettings() {
         case SettingsRow::Resolution:
             m.pendingResolution = m.pendingResolution >= display.lastResolution ? 0 : m.pendingResolution + 1;
             break;
-        case SettingsRow::Apply: applySettings(); return;
+        case SettingsRow::Apply: return applySettings();
         case SettingsRow::Back:
-            m.settingsChoice = 0;
-            m.settingsSlide = -slideFrames;
-            return;
-        default: return;
+            panel.choice = 0;
+            slideOut(panel);
+            return Settings;
+        default: return Settings;
     }
     highlightSettings(row);
+    return Settings;
 }
 
-//---- Exit actions: what happens when a panel has slid out ---------------------------------------
+//---- Escape ------------------------------------------------------------------------------------
 
-void exitMainMenu() {
-    Menus& m = menus;
-    switch (m.mainMenuChoice) {
-        case 1: dealBoard(); break;
-        case 2: enterSettings(); break;
+ScreenState escapeQuits(Panel&) {
+    loop.quitRequested = true;
+    return MainMenu;
+}
+
+// Straight back to the main menu, without sliding the finished panel out.
+ScreenState escapeFinished(Panel&) {
+    startMusicIfOn();
+    return backToMainMenu();
+}
+
+ScreenState escapeInGameMenu(Panel& panel) {
+    if (panel.slide == 0) {
+        panel.choice = 1;  // continue the game
+        slideOut(panel);
+    }
+    return InGameMenu;
+}
+
+// Pending changes are dropped.
+ScreenState escapeSettings(Panel& panel) {
+    if (panel.slide == 0) {
+        panel.choice = 0;
+        slideOut(panel);
+    }
+    return Settings;
+}
+
+ScreenState escapeInGameQuit(Panel& panel) {
+    if (panel.slide == 0) {
+        menus.leaveGame = false;
+        slideOut(panel);
+    }
+    return InGameQuitConfirm;
+}
+
+ScreenState escapeCloses(Panel& panel) {
+    if (panel.slide == 0) slideOut(panel);
+    return loop.screenState;
+}
+
+//---- Exit actions: what happens when a panel has slid out --------------------------------------
+
+ScreenState exitMainMenu(Panel& panel) {
+    ScreenState next = MainMenu;
+    switch (panel.choice) {
+        case 1: next = startGame(); break;
+        case 2: next = toSettings(); break;
         case 3:
-            m.helpSlide = slideFrames;
-            loop.screenState = ScreenState::Help;
+            menus.help.slide = slideFrames;
+            next = Help;
             break;
         case 4:
-            m.creditsSlide = slideFrames;
-            loop.screenState = ScreenState::Credits;
+            menus.credits.slide = slideFrames;
+            next = Credits;
             break;
         case 5:
-            m.quitChoice = 0;
-            m.quitSlide = slideFrames;
-            loop.screenState = ScreenState::QuitConfirm;
+            menus.quit.choice = 0;
+            menus.quit.slide = slideFrames;
+            next = QuitConfirm;
             break;
         default: break;
     }
-    m.mainMenuChoice = 0;
+    panel.choice = 0;
+    return next;
 }
 
-void exitInGameMenu() {
-    Menus& m = menus;
-    switch (m.inGameMenuChoice) {
+ScreenState exitToMainMenu(Panel&) { return backToMainMenu(); }
+
+ScreenState exitInGameMenu(Panel& panel) {
+    switch (panel.choice) {
         case 1:
-            m.inGameMenuChoice = 0;
+            panel.choice = 0;
             endGamePause(PauseReason::Menu);
-            loop.screenState = ScreenState::Playing;
-            break;
-        case 2:
-            m.inGameMenuChoice = 0;
-            dealBoard();
-            break;
-        case 3:
-            m.inGameQuitSlide = slideFrames;
-            loop.screenState = ScreenState::InGameQuitConfirm;
-            break;
-        default: break;
+            return Playing;
+        case 2: panel.choice = 0; return startGame();
+        case 3: menus.inGameQuit.slide = slideFrames; return InGameQuitConfirm;
+        default: return InGameMenu;
     }
 }
 
-void exitInGameQuitConfirm() {
-    Menus& m = menus;
-    if (!m.leaveGame) {
-        m.inGameMenuSlide = slideFrames;
-        m.inGameMenuChoice = 0;
-        highlightInGameMenu(0);
-        loop.screenState = ScreenState::InGameMenu;
-    } else {
-        backToMainMenu();
+ScreenState exitInGameQuitConfirm(Panel&) { return menus.leaveGame ? backToMainMenu() : toInGameMenu(); }
+
+ScreenState exitFinished(Panel& panel) {
+    switch (panel.choice) {
+        case 1: {
+            const ScreenState next = startGame();
+            startMusicIfOn();
+            return next;
+        }
+        case 2: startMusicIfOn(); return backToMainMenu();
+        default: return Finished;
     }
 }
 
-void exitFinished() {
-    switch (menus.finishedChoice) {
-        case 1:
-            dealBoard();
-            if (isOn(settings.Music)) startMusic();
-            break;
-        case 2:
-            if (isOn(settings.Music)) startMusic();
-            backToMainMenu();
-            break;
-        default: break;
-    }
+//---- The table ---------------------------------------------------------------------------------
+
+// A panel state: its panel and sprite, and what hover, a click, Escape and the end of a slide-out
+// do there. Hover and clicks act only while the panel rests; Escape decides for itself.
+struct PanelState {
+    ScreenState state;
+    Panel Menus::*panel;
+    platform::SpriteId sprite;
+    bool overBoard;
+    void (*hover)(Panel&, int64_t px, int64_t py);  // nullptr: nothing lights up or is chosen
+    ScreenState (*click)(Panel&, int64_t px, int64_t py);
+    ScreenState (*escape)(Panel&);
+    ScreenState (*slidOut)(Panel&);
+};
+
+// In the order the slide steps run within a frame.
+const PanelState panelStates[] = {
+    {MainMenu, &Menus::mainMenu, MainMenuPanel, false, hoverHighlighted<highlightMainMenu>, clickChoice, escapeQuits,
+     exitMainMenu},
+    {Settings, &Menus::settings, SettingsPanel, false, hoverSettings, clickSettings, escapeSettings, exitToMainMenu},
+    {Help, &Menus::help, HelpPanel, false, nullptr, clickClose, escapeCloses, exitToMainMenu},
+    {Credits, &Menus::credits, CreditsPanel, false, nullptr, clickClose, escapeCloses, exitToMainMenu},
+    {QuitConfirm, &Menus::quit, QuitPanel, false, hoverIcons, clickQuit, escapeCloses, exitToMainMenu},
+    {InGameQuitConfirm, &Menus::inGameQuit, QuitPanel, true, hoverIcons, clickInGameQuit, escapeInGameQuit,
+     exitInGameQuitConfirm},
+    {InGameMenu, &Menus::inGameMenu, InGameMenuPanel, true, hoverHighlighted<highlightInGameMenu>, clickChoice,
+     escapeInGameMenu, exitInGameMenu},
+    {Finished, &Menus::finished, FinishedPanel, true, hoverHighlighted<highlightFinished>, clickChoice, escapeFinished,
+     exitFinished},
+};
+
+const PanelState* panelStateOf(ScreenState state) {
+    for (const PanelState& p : panelStates)
+        if (p.state == state) return &p;
+    return nullptr;
 }
 
 }  // namespace
 
-void enterSettings() {
-    Menus& m = menus;
-    m.settingsChoice = 0;
-    findLanguageIndex(settings.Language);
-    m.pendingLanguage = settings.Language;
-    m.pendingMusic = settings.Music;
-    m.pendingSounds = settings.Sounds;
-    m.pendingGameScreen = settings.GameScreen;
-    m.pendingResolution = settings.Resolution;
-    highlightSettings(SettingsRow::None);
-    m.settingsSlide = slideFrames;
-    loop.screenState = ScreenState::Settings;
+PanelView panelShownIn(ScreenState state) {
+    // The title intro shows the main menu rising.
+    const PanelState* p = panelStateOf(state == TitleIntro ? MainMenu : state);
+    if (p == nullptr) return {};
+    return {&(menus.*p->panel), p->sprite, p->overBoard};
+}
+
+ScreenState startGame() {
+    dealBoard(platform::shuffleArray);
+    // A wrong pair left waiting by the last game does not shorten the first wait of this one.
+    loop.frameCounter = 0;
+    return Playing;
+}
+
+void settleTurn() {
+    if (loop.screenState != Playing) return;
+    switch (pairCheck(loop.frameCounter)) {
+        case PairOutcome::PairFound:
+            if (isOn(settings.Sounds)) playEffect(MatchSound, matchVolume);
+            break;
+        case PairOutcome::LastPairGone:
+            menus.finished.choice = 0;
+            drawFinished(false);
+            highlightFinished(0);
+            menus.finished.slide = slideFrames;
+            if (isOn(settings.Music)) stopMusic();
+            if (isOn(settings.Sounds)) playEffect(FinishedSound, settings.MusicVolume);
+            enterState(Finished);
+            break;
+        default: break;
+    }
 }
 
 void advancePanels() {
-    Menus& m = menus;
-    if (loop.screenState == ScreenState::MainMenu &&
-        slideStep(m.mainMenuSlide, m.mainMenuPanelY, m.mainMenuSlideStep, m.mainMenuButtons, 5)) {
-        exitMainMenu();
-    }
-    if (loop.screenState == ScreenState::Settings &&
-        slideStep(m.settingsSlide, m.settingsPanelY, m.settingsSlideStep, m.settingsButtons, 5)) {
-        backToMainMenu();
-    }
-    if (loop.screenState == ScreenState::Help &&
-        slideStep(m.helpSlide, m.helpPanelY, m.helpSlideStep, m.helpButtons, 0)) {
-        backToMainMenu();
-    }
-    if (loop.screenState == ScreenState::Credits &&
-        slideStep(m.creditsSlide, m.creditsPanelY, m.creditsSlideStep, m.creditsButtons, 0)) {
-        backToMainMenu();
-    }
-    if (loop.screenState == ScreenState::QuitConfirm &&
-        slideStep(m.quitSlide, m.quitPanelY, m.quitSlideStep, m.quitButtons, 0)) {
-        backToMainMenu();
-    }
-    if (loop.screenState == ScreenState::InGameQuitConfirm &&
-        slideStep(m.inGameQuitSlide, m.inGameQuitPanelY, m.inGameQuitSlideStep, m.inGameQuitButtons, 0)) {
-        exitInGameQuitConfirm();
-    }
-    if (loop.screenState == ScreenState::InGameMenu &&
-        slideStep(m.inGameMenuSlide, m.inGameMenuPanelY, m.inGameMenuSlideStep, m.inGameMenuButtons, 3)) {
-        exitInGameMenu();
-    }
-    if (loop.screenState == ScreenState::Finished &&
-        slideStep(m.finishedSlide, m.finishedPanelY, m.finishedSlideStep, m.finishedButtons, 2)) {
-        exitFinished();
+    for (const PanelState& p : panelStates) {
+        Panel& panel = menus.*p.panel;
+        if (loop.screenState == p.state && slideStep(panel)) enterState(p.slidOut(panel));
     }
 }
 
 void updateHover(int64_t px, int64_t py) {
-    Menus& m = menus;
-    switch (loop.screenState) {
-        case ScreenState::MainMenu:
-            if (m.mainMenuSlide == 0)
-                hoverHighlighted(m.mainMenuChoice, m.mainMenuButtons, 5, px, py, highlightMainMenu);
-            break;
-        case ScreenState::InGameMenu:
-            if (m.inGameMenuSlide == 0)
-                hoverHighlighted(m.inGameMenuChoice, m.inGameMenuButtons, 3, px, py, highlightInGameMenu);
-            break;
-        case ScreenState::Finished:
-            if (m.finishedSlide == 0)
-                hoverHighlighted(m.finishedChoice, m.finishedButtons, 2, px, py, highlightFinished);
-            break;
-        case ScreenState::QuitConfirm:
-            if (m.quitSlide == 0) m.quitChoice = hitButton(m.quitButtons, 2, px, py);
-            break;
-        case ScreenState::InGameQuitConfirm:
-            if (m.inGameQuitSlide == 0) m.inGameQuitChoice = hitButton(m.inGameQuitButtons, 2, px, py);
-            break;
-        case ScreenState::Settings:
-            if (m.settingsSlide == 0) hoverSettings(px, py);
-            break;
-        default: break;
-    }
+    const PanelState* p = panelStateOf(loop.screenState);
+    if (p == nullptr || p->hover == nullptr) return;
+    Panel& panel = menus.*p->panel;
+    if (panel.slide == 0) p->hover(panel, px, py);
 }
 
 void dispatchClick(int64_t px, int64_t py) {
-    Menus& m = menus;
-    switch (loop.screenState) {
-        case ScreenState::MainMenu:
-            if (m.mainMenuSlide == 0 && m.mainMenuChoice > 0) m.mainMenuSlide = -slideFrames;
-            break;
-        case ScreenState::Settings:
-            // The choice keeps its value while the panel slides; a click then does nothing.
-            if (m.settingsSlide == 0) clickSettings();
-            break;
-        case ScreenState::Help:
-            if (m.helpSlide == 0 && hitsButton(m.helpButtons[1], px, py)) m.helpSlide = -slideFrames;
-            break;
-        case ScreenState::Credits:
-            if (m.creditsSlide == 0 && hitsButton(m.creditsButtons[1], px, py)) m.creditsSlide = -slideFrames;
-            break;
-        case ScreenState::QuitConfirm:
-            if (m.quitSlide != 0) break;
-            if (m.quitChoice == 1) loop.quitRequested = true;
-            if (m.quitChoice == 2) m.quitSlide = -slideFrames;
-            break;
-        case ScreenState::InGameMenu:
-            if (m.inGameMenuSlide == 0 && m.inGameMenuChoice > 0) m.inGameMenuSlide = -slideFrames;
-            break;
-        case ScreenState::InGameQuitConfirm:
-            if (m.inGameQuitSlide != 0) break;
-            if (m.inGameQuitChoice == 1) {
-                board.gameActive = false;
-                m.leaveGame = true;
-                m.inGameQuitSlide = -slideFrames;
-            } else if (m.inGameQuitChoice == 2) {
-                m.leaveGame = false;
-                m.inGameQuitSlide = -slideFrames;
-            }
-            break;
-        case ScreenState::Finished:
-            if (m.finishedSlide == 0 && m.finishedChoice > 0) m.finishedSlide = -slideFrames;
-            break;
-        case ScreenState::Playing: clickBoard(px, py); break;
-        default: break;
+    if (loop.screenState == Playing) {
+        clickBoard(px, py);
+        return;
     }
+    const PanelState* p = panelStateOf(loop.screenState);
+    if (p == nullptr) return;
+    Panel& panel = menus.*p->panel;
+    if (panel.slide == 0) enterState(p->click(panel, px, py));
 }
 
 void dispatchEscape() {
-    Menus& m = menus;
-    switch (loop.screenState) {
-        case ScreenState::Playing:
-            startGamePause(PauseReason::Menu);
-            m.inGameMenuSlide = slideFrames;
-            m.inGameMenuChoice = 0;
-            highlightInGameMenu(0);
-            loop.screenState = ScreenState::InGameMenu;
-            break;
-        case ScreenState::MainMenu: loop.quitRequested = true; break;
-        case ScreenState::Finished:
-            // Straight back to the main menu, without sliding the finished panel out.
-            if (isOn(settings.Music)) startMusic();
-            backToMainMenu();
-            break;
-        case ScreenState::InGameMenu:
-            if (m.inGameMenuSlide == 0) {
-                m.inGameMenuChoice = 1;
-                m.inGameMenuSlide = -slideFrames;
-            }
-            break;
-        case ScreenState::Settings:
-            if (m.settingsSlide == 0) {
-                m.settingsChoice = 0;
-                m.settingsSlide = -slideFrames;
-            }
-            break;
-        case ScreenState::InGameQuitConfirm:
-            if (m.inGameQuitSlide == 0) {
-                m.leaveGame = false;
-                m.inGameQuitSlide = -slideFrames;
-            }
-            break;
-        case ScreenState::QuitConfirm:
-            if (m.quitSlide == 0) m.quitSlide = -slideFrames;
-            break;
-        case ScreenState::Help:
-            if (m.helpSlide == 0) m.helpSlide = -slideFrames;
-            break;
-        case ScreenState::Credits:
-            if (m.creditsSlide == 0) m.creditsSlide = -slideFrames;
-            break;
-        default: break;
+    if (loop.screenState == Playing) {
+        startGamePause(PauseReason::Menu);
+        enterState(toInGameMenu());
+        return;
     }
+    const PanelState* p = panelStateOf(loop.screenState);
+    if (p != nullptr) enterState(p->escape(menus.*p->panel));
 }

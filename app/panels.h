@@ -1,9 +1,14 @@
-// The menu panels' machinery: slides with their exit actions, hover, clicks and Escape per screen.
+// The menu panels' machinery: slides with their exit actions, hover, clicks and Escape per screen
+// state, all driven by one table of the panel states in the order their slides run in a frame.
 #pragma once
 
 #include <cstdint>
 
-// One slide step of the current panel state's panel, in the fixed order of the panel states; a
+#include "app/loop.h"
+#include "platform/screen.h"
+#include "screens/screens.h"
+
+// One slide step of the current state's panel, for the panel states in the table's order; a
 // state entered by an exit action is stepped in the same frame when it comes later in that order.
 void advancePanels();
 // The hovered button of the current state, only while its panel rests.
@@ -12,5 +17,17 @@ void updateHover(int64_t px, int64_t py);
 void dispatchClick(int64_t px, int64_t py);
 // A released Escape key, by state.
 void dispatchEscape();
-// Opens the settings screen on copies of the current settings.
-void enterSettings();
+
+// What the loop draws for a state: its panel over the title picture or over the board.
+struct PanelView {
+    const Panel* panel = nullptr;  // nullptr for the states without a panel
+    platform::SpriteId sprite = 0;
+    bool overBoard = false;
+};
+PanelView panelShownIn(ScreenState state);
+
+// A new deal with the game's shuffle; the next state is Playing.
+ScreenState startGame();
+// The turn rules' step of a frame while playing: a turned pair is settled, its effect played, and
+// the last pair brings up the finished panel.
+void settleTurn();

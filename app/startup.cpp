@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "app/game.h"
 #include "app/loop.h"
+#include "app/run.h"
 #include "app/shutdown.h"
 #include "audio/audio.h"
 #include "base/log.h"
@@ -24,6 +24,7 @@
 #include "platform/files.h"
 #include "platform/input.h"
 #include "platform/screen.h"
+#include "platform/shuffle.h"
 #include "platform/sound.h"
 #include "platform/text.h"
 #include "platform/window.h"
@@ -215,12 +216,12 @@ void setUpDisplay(int64_t firstPicture) {
 }
 
 void startUp(int argc, char** argv) {
-    // 1 and 2: start values and the resolution table.
+    // Start values and the resolution table.
     resetGlobals();
     fillResolutionTable();
     platform::installTerminationHandlers();
 
-    // 3 and 4: directories and preferences.
+    // Directories and preferences.
     const std::string exe = platform::executablePath();
     paths.GameDir = gameDirectoryOverride.empty() ? exe.substr(0, exe.rfind('/') + 1) : gameDirectoryOverride;
     paths.UserDir = userDirectory();
@@ -238,7 +239,7 @@ void startUp(int argc, char** argv) {
     // A save cut short by a crash leaves its temporary file; the preferences themselves are whole.
     platform::removeLeftoverTemporaries(paths.SaveTo + preferencesFileName);
 
-    // 5 and 6: the log.
+    // The log.
     if (argc > 1) {
         logState.logStamp = platform::formatDate("%yyyy-%mm-%dd--%hh-%ii-%ss", platform::localDateTime());
         // A second run in the same second gets a log of its own ("Log ... (2).log").
@@ -262,7 +263,7 @@ void startUp(int argc, char** argv) {
     logValue("Music:", isOn(settings.Music) ? "On" : "Off");
     logValue("ScreenMode:", settings.Resolution);
 
-    // 7 to 10: languages.
+    // Languages.
     buildLanguageCatalogue(languagesPath());
     logLine("");
     logLine("[AVAILABLE LANGUAGES]");
@@ -279,13 +280,13 @@ void startUp(int argc, char** argv) {
              loadLanguage(languagesPath(), settings.Language) ? "OK" : "FAILED");
     languageIndex = findLanguageIndex(settings.Language);
 
-    // 11: the facilities.
+    // The facilities.
     initialiseFacility(platform::initSprites() && platform::initText(), "InitSprite:", "  : Sprite");
     initialiseFacility(platform::initKeyboard(), "InitKeyboard:", "  : Keyboard");
     initialiseFacility(platform::initMouse(), "InitMouse:", "  : Mouse");
     initialiseFacility(platform::initSound(), "InitSound:", "  : Sound");
 
-    // 12 and 13: the desktop, and the window size in windowed mode. Without any display the
+    // The desktop, and the window size in windowed mode. Without any display the
     // video system does not come up, the desktop reads 0 x 0 and the screen fails to open.
     platform::initVideo();
     display.ScreenWidth = platform::desktopWidth();
@@ -294,7 +295,7 @@ void startUp(int argc, char** argv) {
     logValue("ScreenHeight:", display.ScreenHeight);
     chooseScreenSize();
 
-    // 14 to 20.
+    // The font and sounds, then the screen with every picture and panel.
     if (AssetFailure failed = loadFontFile()) fatalAssetError(*failed);
     if (AssetFailure failed = loadSounds()) fatalAssetError(*failed);
     setUpDisplay(StudioPicture);
@@ -302,7 +303,7 @@ void startUp(int argc, char** argv) {
     // Every sound is known to decode before the main loop starts.
     if (AssetFailure failed = finishSoundChecks()) fatalAssetError(*failed);
 
-    // 21 to 23.
+    // The window comes up, the music starts.
     if (hasWindow(settings.GameScreen)) {
         platform::showWindow();
         platform::activateWindow();
@@ -311,7 +312,9 @@ void startUp(int argc, char** argv) {
     platform::capturePointer();
     loop.pointerReleased = false;
     if (isOn(settings.Music)) startMusic();
-    loop.screenState = ScreenState::StudioLogo;
+    // Every deal of this run draws from one shuffle, seeded here.
+    platform::seedShuffle();
+    enterState(ScreenState::StudioLogo);
 }
 
 bool finishRun() {

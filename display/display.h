@@ -23,6 +23,10 @@ enum class AspectClass : int64_t {
 };
 
 // The window sizes the settings screen offers, smallest first; Resolution is an index into them.
+// Every panel rises from below the screen in this many frames, and sinks in as many; the logo
+// rises with the main menu in the same frames.
+constexpr int64_t slideFrames = 25;
+
 constexpr int64_t resolutionCount = 9;
 constexpr const char* resolutionTexts[resolutionCount] = {
     "1024x576", "1280x720", "1366x768", "1920x1080", "2048x1152", "2560x1440", "2880x1620", "3200x1800", "3840x2160"};

@@ -51,9 +51,9 @@ void placeLogo(int64_t logoWidth, int64_t logoHeight) {
     display.logoX = display.ScreenWidth / 2 - logoWidth / 2;
     display.logoY = display.ScreenHeight / 2 - logoHeight / 2;
     display.logoPercent = 50;
-    // Rises from the centre to 5 % of the screen height in 25 steps.
-    const double step =
-        (static_cast<double>(display.logoY) - 0.05 * static_cast<double>(display.ScreenHeight) + 0.0) / 25.0;
+    // Rises from the centre to 5 % of the screen height while the main menu slides in.
+    const double step = (static_cast<double>(display.logoY) - 0.05 * static_cast<double>(display.ScreenHeight) + 0.0) /
+                        static_cast<double>(slideFrames);
     display.logoStepY = static_cast<int64_t>(std::nearbyint(step));
 }
 

@@ -1,17 +1,11 @@
 // The memory game: the deal, the turn rules with the game clock and completion, and the board's drawing.
 #include "game/game.h"
 
-#include "app/loop.h"
-#include "audio/audio.h"
 #include "display/display.h"
 #include "display/sprite_slots.h"
-#include "game/board.h"
 #include "game/pause.h"
 #include "platform/clock.h"
 #include "platform/screen.h"
-#include "platform/shuffle.h"
-#include "screens/screens.h"
-#include "settings/settings.h"
 
 Board board;
 
@@ -19,30 +13,22 @@ namespace {
 
 // Frames a wrong pair stays face up is counted up to this, then the next check turns it back.
 constexpr int64_t mismatchFrames = 80;
-constexpr int64_t matchVolume = 25;
 constexpr int64_t cardGap = 10;
 
 Card& cardAt(const CardPosition& position) { return board.board[position.column][position.row]; }
 
-void completeGame() {
-    board.gameTimeMs = platform::elapsedMs() - board.gameStartMs;
-    menus.finishedChoice = 0;
-    drawFinished(false);
-    highlightFinished(0);
-    board.gameActive = false;
-    menus.finishedSlide = 25;
-    if (isOn(settings.Music)) stopMusic();
-    if (isOn(settings.Sounds)) playEffect(FinishedSound, settings.MusicVolume);
-    loop.screenState = ScreenState::Finished;
-}
-
 }  // namespace
 
-void dealBoard() {
+void dealDeck(int64_t* deck, const int64_t* faces, Shuffle shuffle) {
     constexpr int64_t cardCount = boardColumns * boardRows;
-    for (int64_t i = 0; i < cardCount; ++i) board.deck[i] = board.tileSprites[i / 2];
-    platform::shuffleArray(board.deck, cardCount);
-    platform::shuffleArray(board.deck, cardCount);
+    for (int64_t i = 0; i < cardCount; ++i) deck[i] = faces[i / 2];
+    shuffle(deck, cardCount);
+    shuffle(deck, cardCount);
+}
+
+void dealBoard(Shuffle shuffle) {
+    constexpr int64_t cardCount = boardColumns * boardRows;
+    dealDeck(board.deck, board.tileSprites, shuffle);
 
     const int64_t pitch = display.TileSize + cardGap;
     for (int64_t c = 0; c < boardColumns; ++c) {
@@ -63,8 +49,6 @@ void dealBoard() {
 
     board.cardsLeft = cardCount;
     board.turnedCount = 0;
-    // A wrong pair left waiting by the last game does not shorten the first wait of this one.
-    loop.frameCounter = 0;
     board.fadeAlpha = 255;
     board.matchSoundPlayed = false;
     board.gameTimeMs = 0;
@@ -72,7 +56,6 @@ void dealBoard() {
     clearGamePauses();
     board.gameStartMs = platform::elapsedMs();
     board.gameActive = true;
-    loop.screenState = ScreenState::Playing;
 }
 
 void clickBoard(int64_t px, int64_t py) {
@@ -90,14 +73,15 @@ void clickBoard(int64_t px, int64_t py) {
     }
 }
 
-void pairCheck() {
-    if (loop.screenState != ScreenState::Playing || !board.gameActive || board.turnedCount != 2) return;
+PairOutcome pairCheck(int64_t& frameCounter) {
+    if (!board.gameActive || board.turnedCount != 2) return PairOutcome::Nothing;
     Card& first = cardAt(board.firstCard);
     Card& second = cardAt(board.secondCard);
 
     if (first.face == second.face) {
+        PairOutcome outcome = PairOutcome::Nothing;
         if (!board.matchSoundPlayed) {
-            if (isOn(settings.Sounds)) playEffect(MatchSound, matchVolume);
+            outcome = PairOutcome::PairFound;
             board.matchSoundPlayed = true;
         }
         if (board.fadeAlpha == 255) {
@@ -110,28 +94,33 @@ void pairCheck() {
             board.cardsLeft -= 2;
             board.fadeAlpha = 255;
             board.matchSoundPlayed = false;
-            if (board.cardsLeft == 0) completeGame();
+            if (board.cardsLeft == 0) {
+                board.gameTimeMs = platform::elapsedMs() - board.gameStartMs;
+                board.gameActive = false;
+                outcome = PairOutcome::LastPairGone;
+            }
         }
-        return;
+        return outcome;
     }
 
     // A wrong pair stays face up for a moment, then turns back.
-    if (loop.frameCounter <= mismatchFrames) {
-        loop.frameCounter += 1;
+    if (frameCounter <= mismatchFrames) {
+        frameCounter += 1;
     } else {
         first.state = CardState::FaceDown;
         second.state = CardState::FaceDown;
-        loop.frameCounter = 0;
+        frameCounter = 0;
         board.turnedCount = 0;
     }
+    return PairOutcome::Nothing;
 }
 
-void drawBoard() {
+void drawBoard(const Card (&cards)[boardColumns][boardRows], int64_t& fadeAlpha) {
     constexpr int64_t shadowOffset = 3;
     constexpr int64_t shadowAlpha = 128;
     for (int64_t c = 0; c < boardColumns; ++c) {
         for (int64_t r = 0; r < boardRows; ++r) {
-            const Card& card = board.board[c][r];
+            const Card& card = cards[c][r];
             switch (card.state) {
                 case CardState::FaceDown:
                     platform::displaySpriteAlphaExtra(CardShadow, card.left + shadowOffset, card.top + shadowOffset,
@@ -146,13 +135,13 @@ void drawBoard() {
                 case CardState::Fading: {
                     // Both cards of the pair lower the alpha, so it falls by 8 a frame; a fade that
                     // runs on behind a menu goes below zero and then shows nothing.
-                    const int64_t alpha = board.fadeAlpha;
+                    const int64_t alpha = fadeAlpha;
                     if (alpha / 2 > 0) {
                         platform::displaySpriteAlphaExtra(CardShadow, card.left + shadowOffset, card.top + shadowOffset,
                                                           alpha / 2);
                     }
                     if (alpha > 0) platform::displaySpriteAlphaExtra(card.face, card.left, card.top, alpha);
-                    if (board.fadeAlpha != 0) board.fadeAlpha -= 4;
+                    if (fadeAlpha != 0) fadeAlpha -= 4;
                     break;
                 }
                 default: break;

@@ -1,14 +1,29 @@
-// The memory game: dealing a board, turning cards, checking pairs and drawing the board.
+// The memory game's rules: dealing a board, turning cards, settling a turned pair, and drawing
+// the board. They act on the board and report what happened; what the game does about it (sounds,
+// music, the finished panel, the screen state) is the application's.
 #pragma once
 
 #include <cstdint>
 
-// Shuffles a new game onto the board, resets the turn and the clock, and switches to Playing.
-void dealBoard();
-// A left press at (px, py) while Playing: turns the face-down card under the pointer.
+#include "game/board.h"
+
+// Shuffles values in place; the game is handed the one it deals with.
+using Shuffle = void (*)(int64_t* values, int64_t count);
+
+// The deck of a new game: every picture twice, in picture order, then shuffled twice.
+void dealDeck(int64_t* deck, const int64_t* faces, Shuffle shuffle);
+// Shuffles a new game onto the board, laid out column by column, and resets the turn and the clock.
+void dealBoard(Shuffle shuffle);
+// A left press at (px, py) while playing: turns the face-down card under the pointer.
 void clickBoard(int64_t px, int64_t py);
-// Once per active frame: settles a turned pair (fade a match, turn a wrong pair back) and
-// completes the game when the last pair is gone.
-void pairCheck();
-// Draws every card with its shadow; lowers the fade of a matched pair.
-void drawBoard();
+
+enum class PairOutcome {
+    Nothing,
+    PairFound,     // two turned cards match: they begin to fade (the match effect is due)
+    LastPairGone,  // the last pair has gone: the game is over and its time taken
+};
+// Once per frame while playing: settles a turned pair. A wrong pair stays face up while
+// frameCounter counts up to its limit, then turns back; a matching pair fades and goes.
+PairOutcome pairCheck(int64_t& frameCounter);
+// Draws every card with its shadow, and lowers the fade of a matched pair.
+void drawBoard(const Card (&cards)[boardColumns][boardRows], int64_t& fadeAlpha);

@@ -18,20 +18,26 @@ struct ShuffleState {
 };
 ShuffleState shuffleState;
 
-std::mt19937_64& generator() {
-    if (!shuffleState.seeded) {
-        uint64_t seed = 0;
-        const char* fixed = getenv("TAVIMO_TEST_SEED");
-        if (fixed != nullptr && *fixed != '\0') {
-            seed = strtoull(fixed, nullptr, 10);
-        } else {
-            std::random_device device;
-            seed = (static_cast<uint64_t>(device()) << 32) ^ static_cast<uint64_t>(elapsedMs()) ^
-                   static_cast<uint64_t>(time(nullptr));
-        }
-        shuffleState.generator.seed(seed);
-        shuffleState.seeded = true;
+}  // namespace
+
+void seedShuffle() {
+    uint64_t seed = 0;
+    const char* fixed = getenv("TAVIMO_TEST_SEED");
+    if (fixed != nullptr && *fixed != '\0') {
+        seed = strtoull(fixed, nullptr, 10);
+    } else {
+        std::random_device device;
+        seed = (static_cast<uint64_t>(device()) << 32) ^ static_cast<uint64_t>(elapsedMs()) ^
+               static_cast<uint64_t>(time(nullptr));
     }
+    shuffleState.generator.seed(seed);
+    shuffleState.seeded = true;
+}
+
+namespace {
+
+std::mt19937_64& generator() {
+    if (!shuffleState.seeded) seedShuffle();
     return shuffleState.generator;
 }
 

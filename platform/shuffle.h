@@ -5,9 +5,11 @@
 
 namespace platform {
 
+// Seeds the generator: from TAVIMO_TEST_SEED when tests set it (so a test can replay a deal), else
+// from the clock and the system's random device. The game does it once, at start-up.
+void seedShuffle();
 // Whole-array shuffle: for j from 1 to n - 1, draw k uniformly from 0..j and swap when k != j.
-// The generator is seeded from the clock when first used, or from TAVIMO_TEST_SEED when tests
-// set it (so a test can replay a deal).
+// A generator not seeded yet is seeded first.
 void shuffleArray(int64_t* values, int64_t count);
 
 }  // namespace platform

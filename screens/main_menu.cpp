@@ -30,31 +30,26 @@ int64_t normalSpriteOf(int64_t item) { return MainMenuStartButton + 2 * (item - 
 
 void drawMainMenu() {
     using namespace platform;
+    static const screens::PanelLook look = {MainMenuPanel, MainMenuPicture, FontSlot::MainMenuTitle, "tMenuTITLE", 127,
+                                            117,           FontSlot::Label};
     int64_t w = 0, h = 0;
-    screens::freshPanel(MainMenuPanel, MainMenuPicture, w, h);
-
     // F is the panel's exact width at 65 % of the screen height; the labels take their size from it.
     float f = 0.0f;
-    if (beginDrawing(MainMenuPanel)) {
-        screens::useFont(FontSlot::MainMenuTitle);
-        screens::drawTitleBanner(MainMenuPanel, "tMenuTITLE", 127, 117);
-        screens::useFont(FontSlot::Label);
+    if (screens::beginPanel(look, w, h)) {
         const int64_t screenHeight = display.ScreenHeight;
         f = static_cast<float>(static_cast<double>(screenHeight) / 100.0 * 65.0 * static_cast<double>(w) /
                                static_cast<double>(h));
         zoomSprite(MainMenuPanel, screens::nearest(f), (screenHeight / 100) * 65);
         const int64_t wd = spriteWidth(MainMenuPanel);
         const int64_t hd = spriteHeight(MainMenuPanel);
-        menus.mainMenuPanelX = display.ScreenWidth / 2 - wd / 2;
-        menus.mainMenuPanelY = screenHeight + 1;
-        menus.mainMenuSlideStep = hd / 25 + 1;
+        screens::placeBelowScreen(menus.mainMenu, wd, hd / slideFrames + 1);
         for (int64_t i = 1; i <= 5; ++i) {
             const int64_t tw = textWidth(lookupText(mainMenuItems[i].key));
-            MenuButton& button = menus.mainMenuButtons[i];
-            button.left = screens::labelLeft(menus.mainMenuPanelX, wd, tw);
+            MenuButton& button = menus.mainMenu.buttons[i];
+            button.left = screens::labelLeft(menus.mainMenu.x, wd, tw);
             // Relative to the panel until it comes to rest.
             button.top = hd * mainMenuItems[i].designY / 1404;
-            button.right = screens::labelRight(menus.mainMenuPanelX, wd, tw);
+            button.right = screens::labelRight(menus.mainMenu.x, wd, tw);
         }
         endDrawing();
     }
@@ -68,15 +63,15 @@ void drawMainMenu() {
     }
 
     for (int64_t i = 1; i <= 5; ++i) {
-        MenuButton& button = menus.mainMenuButtons[i];
+        MenuButton& button = menus.mainMenu.buttons[i];
         button.sprite = normalSpriteOf(i);
-        button.x = menus.mainMenuPanelX;
-        button.y = menus.mainMenuPanelY + button.top;
+        button.x = menus.mainMenu.x;
+        button.y = menus.mainMenu.y + button.top;
         button.bottom = button.top + spriteHeight(normalSpriteOf(i));
     }
 }
 
 void highlightMainMenu(int64_t item) {
-    for (int64_t i = 1; i <= 5; ++i) menus.mainMenuButtons[i].sprite = normalSpriteOf(i);
-    if (item >= 1 && item <= 5) menus.mainMenuButtons[item].sprite = normalSpriteOf(item) + 1;
+    for (int64_t i = 1; i <= 5; ++i) menus.mainMenu.buttons[i].sprite = normalSpriteOf(i);
+    if (item >= 1 && item <= 5) menus.mainMenu.buttons[item].sprite = normalSpriteOf(item) + 1;
 }

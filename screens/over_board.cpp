@@ -37,17 +37,15 @@ float heightAtMainMenuWidth(int64_t w, int64_t h) {
     return static_cast<float>(static_cast<double>(wm) * static_cast<double>(h) / static_cast<double>(w));
 }
 
-// Scales the panel to the main menu's width and F high, and places it just below the screen.
-void scaleToMainMenuWidth(platform::SpriteId panel, float f, int64_t& x, int64_t& y) {
-    platform::zoomSprite(panel, platform::spriteWidth(MainMenuPanel), screens::nearest(f));
-    x = display.ScreenWidth / 2 - platform::spriteWidth(panel) / 2;
-    y = display.ScreenHeight + 1;
+// Scales the panel to the main menu's width and F high.
+void scaleToMainMenuWidth(platform::SpriteId sprite, float f) {
+    platform::zoomSprite(sprite, platform::spriteWidth(MainMenuPanel), screens::nearest(f));
 }
 
 // The step of a panel that comes to rest near the centre of the screen.
 int64_t centreStep(int64_t hd) {
     const int64_t screenHeight = display.ScreenHeight;
-    return (screenHeight - (screenHeight / 2 - hd / 2)) / 25;
+    return (screenHeight - (screenHeight / 2 - hd / 2)) / slideFrames;
 }
 
 void setLabelEdges(MenuButton& button, const LabelItem& item, int64_t panelX, int64_t wd, int64_t hd, int64_t b) {
@@ -67,20 +65,26 @@ void renderLabels(const LabelItem* items, int64_t count, float f) {
     }
 }
 
-void fillLabelRecords(MenuButton* buttons, const LabelItem* items, int64_t count, int64_t panelX, int64_t panelY,
-                      int64_t hd) {
-    for (int64_t i = 1; i <= count; ++i) {
-        MenuButton& button = buttons[i];
+// The label buttons of a menu over the board: hit edges from the resting place, sprites and
+// drawing places from the panel's place below the screen.
+void placeLabels(Panel& panel, const LabelItem* items, int64_t wd, int64_t hd) {
+    const int64_t b = restingBase(panel);
+    for (int64_t i = 1; i <= panel.ridingButtons; ++i) setLabelEdges(panel.buttons[i], items[i], panel.x, wd, hd, b);
+}
+
+void fillLabelRecords(Panel& panel, const LabelItem* items, int64_t hd) {
+    for (int64_t i = 1; i <= panel.ridingButtons; ++i) {
+        MenuButton& button = panel.buttons[i];
         button.sprite = items[i].normalSprite;
-        button.x = panelX;
-        button.y = panelY + hd * items[i].designY / 1118;
+        button.x = panel.x;
+        button.y = panel.y + hd * items[i].designY / 1118;
         button.bottom = button.top + platform::spriteHeight(items[i].normalSprite);
     }
 }
 
-void highlightLabels(MenuButton* buttons, const LabelItem* items, int64_t count, int64_t item) {
-    for (int64_t i = 1; i <= count; ++i) buttons[i].sprite = items[i].normalSprite;
-    if (item >= 1 && item <= count) buttons[item].sprite = items[item].normalSprite + 1;
+void highlightLabels(Panel& panel, const LabelItem* items, int64_t item) {
+    for (int64_t i = 1; i <= panel.ridingButtons; ++i) panel.buttons[i].sprite = items[i].normalSprite;
+    if (item >= 1 && item <= panel.ridingButtons) panel.buttons[item].sprite = items[item].normalSprite + 1;
 }
 
 }  // namespace
@@ -89,42 +93,34 @@ void highlightLabels(MenuButton* buttons, const LabelItem* items, int64_t count,
 
 void drawInGameMenu() {
     using namespace platform;
+    static const screens::PanelLook look = {
+        InGameMenuPanel,         InGameMenuPicture, FontSlot::InGameMenuTitle, "tInGameTITLE", 127, 117,
+        FontSlot::InGameMenuText};
     int64_t w = 0, h = 0;
-    screens::freshPanel(InGameMenuPanel, InGameMenuPicture, w, h);
-
     float f = 0.0f;
     int64_t hd = 0;
-    if (beginDrawing(InGameMenuPanel)) {
-        screens::useFont(FontSlot::InGameMenuTitle);
-        screens::drawTitleBanner(InGameMenuPanel, "tInGameTITLE", 127, 117);
-        screens::useFont(FontSlot::InGameMenuText);
+    if (screens::beginPanel(look, w, h)) {
         f = heightAtMainMenuWidth(w, h);
-        scaleToMainMenuWidth(InGameMenuPanel, f, menus.inGameMenuPanelX, menus.inGameMenuPanelY);
-        const int64_t wd = spriteWidth(InGameMenuPanel);
+        scaleToMainMenuWidth(InGameMenuPanel, f);
         hd = spriteHeight(InGameMenuPanel);
-        menus.inGameMenuSlideStep = centreStep(hd) + 1;
-        const int64_t b = display.ScreenHeight - 25 * menus.inGameMenuSlideStep;
-        for (int64_t i = 1; i <= 3; ++i) {
-            setLabelEdges(menus.inGameMenuButtons[i], inGameItems[i], menus.inGameMenuPanelX, wd, hd, b);
-        }
+        screens::placeBelowScreen(menus.inGameMenu, spriteWidth(InGameMenuPanel), centreStep(hd) + 1);
+        placeLabels(menus.inGameMenu, inGameItems, spriteWidth(InGameMenuPanel), hd);
         endDrawing();
     }
-    renderLabels(inGameItems, 3, f);
-    fillLabelRecords(menus.inGameMenuButtons, inGameItems, 3, menus.inGameMenuPanelX, menus.inGameMenuPanelY, hd);
+    renderLabels(inGameItems, menus.inGameMenu.ridingButtons, f);
+    fillLabelRecords(menus.inGameMenu, inGameItems, hd);
 }
 
-void highlightInGameMenu(int64_t item) { highlightLabels(menus.inGameMenuButtons, inGameItems, 3, item); }
+void highlightInGameMenu(int64_t item) { highlightLabels(menus.inGameMenu, inGameItems, item); }
 
 //---- Quit confirmation -------------------------------------------------------------------------
 
 void drawQuitConfirm() {
     using namespace platform;
+    static const screens::PanelLook look = {QuitPanel, QuitPicture, FontSlot::QuitTitle, "tQuitTITLE",
+                                            118,       108,         FontSlot::QuitText};
     int64_t w = 0, h = 0;
-    screens::freshPanel(QuitPanel, QuitPicture, w, h);
-    if (beginDrawing(QuitPanel)) {
-        screens::useFont(FontSlot::QuitTitle);
-        screens::drawTitleBanner(QuitPanel, "tQuitTITLE", 118, 108);
-        screens::useFont(FontSlot::QuitText);
+    if (screens::beginPanel(look, w, h)) {
         drawWrappedText(132, 276, 758, 80, lookupText("tQuitQUESTION"), normalColour);
         endDrawing();
     }
@@ -132,69 +128,51 @@ void drawQuitConfirm() {
     // One rendering, two placements: over the title picture it rests near the bottom, over the
     // board near the centre.
     const float f = heightAtMainMenuWidth(w, h);
-    int64_t x = 0;
-    int64_t y = 0;
-    scaleToMainMenuWidth(QuitPanel, f, x, y);
+    scaleToMainMenuWidth(QuitPanel, f);
     const int64_t wd = spriteWidth(QuitPanel);
     const int64_t hd = spriteHeight(QuitPanel);
     struct IconArea {
         int64_t left, top, right, bottom;
     };
     constexpr IconArea icons[3] = {{0, 0, 0, 0}, {132, 826, 232, 924}, {794, 826, 890, 924}};
-    auto placeIcons = [&](MenuButton* buttons, int64_t step) {
-        const int64_t b = display.ScreenHeight - 25 * step;
+    auto placeIcons = [&](Panel& panel) {
+        const int64_t b = restingBase(panel);
         for (int64_t i = 1; i <= 2; ++i) {
-            buttons[i].left = x + wd * icons[i].left / 1030;
-            buttons[i].top = b + hd * icons[i].top / 1118;
-            buttons[i].right = x + wd * icons[i].right / 1030;
-            buttons[i].bottom = b + hd * icons[i].bottom / 1118;
+            panel.buttons[i].left = panel.x + wd * icons[i].left / 1030;
+            panel.buttons[i].top = b + hd * icons[i].top / 1118;
+            panel.buttons[i].right = panel.x + wd * icons[i].right / 1030;
+            panel.buttons[i].bottom = b + hd * icons[i].bottom / 1118;
         }
     };
-
-    menus.quitPanelX = x;
-    menus.quitPanelY = y;
-    menus.quitSlideStep = hd / 25 + 1;
-    placeIcons(menus.quitButtons, menus.quitSlideStep);
-
-    menus.inGameQuitPanelX = x;
-    menus.inGameQuitPanelY = y;
-    menus.inGameQuitSlideStep = centreStep(hd);
-    placeIcons(menus.inGameQuitButtons, menus.inGameQuitSlideStep);
+    screens::placeBelowScreen(menus.quit, wd, hd / slideFrames + 1);
+    placeIcons(menus.quit);
+    screens::placeBelowScreen(menus.inGameQuit, wd, centreStep(hd));
+    placeIcons(menus.inGameQuit);
 }
 
 //---- Finished screen ---------------------------------------------------------------------------
 
 void drawFinished(bool withButtons) {
     using namespace platform;
+    static const screens::PanelLook look = {
+        FinishedPanel, FinishedPicture, FontSlot::FinishedTitle, "tFinishedSUCCESS", 127, 117, FontSlot::FinishedText};
     const std::string line = lookupText("tFinishedTIME") + " " + formatGameTime(board.gameTimeMs);
-
     int64_t w = 0, h = 0;
-    screens::freshPanel(FinishedPanel, FinishedPicture, w, h);
-
     float f = 0.0f;
     int64_t hd = 0;
-    if (beginDrawing(FinishedPanel)) {
-        screens::useFont(FontSlot::FinishedTitle);
-        screens::drawTitleBanner(FinishedPanel, "tFinishedSUCCESS", 127, 117);
-        screens::useFont(FontSlot::FinishedText);
+    if (screens::beginPanel(look, w, h)) {
         drawText(w / 2 - textWidth(line) / 2, 360, line, hoverColour);
         f = heightAtMainMenuWidth(w, h);
-        scaleToMainMenuWidth(FinishedPanel, f, menus.finishedPanelX, menus.finishedPanelY);
-        const int64_t wd = spriteWidth(FinishedPanel);
+        scaleToMainMenuWidth(FinishedPanel, f);
         hd = spriteHeight(FinishedPanel);
-        menus.finishedSlideStep = centreStep(hd) + 1;
-        if (withButtons) {
-            const int64_t b = display.ScreenHeight - 25 * menus.finishedSlideStep;
-            for (int64_t i = 1; i <= 2; ++i) {
-                setLabelEdges(menus.finishedButtons[i], finishedItems[i], menus.finishedPanelX, wd, hd, b);
-            }
-        }
+        screens::placeBelowScreen(menus.finished, spriteWidth(FinishedPanel), centreStep(hd) + 1);
+        if (withButtons) placeLabels(menus.finished, finishedItems, spriteWidth(FinishedPanel), hd);
         endDrawing();
     }
     if (withButtons) {
-        renderLabels(finishedItems, 2, f);
-        fillLabelRecords(menus.finishedButtons, finishedItems, 2, menus.finishedPanelX, menus.finishedPanelY, hd);
+        renderLabels(finishedItems, menus.finished.ridingButtons, f);
+        fillLabelRecords(menus.finished, finishedItems, hd);
     }
 }
 
-void highlightFinished(int64_t item) { highlightLabels(menus.finishedButtons, finishedItems, 2, item); }
+void highlightFinished(int64_t item) { highlightLabels(menus.finished, finishedItems, item); }

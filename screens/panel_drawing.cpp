@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "display/display.h"
 #include "display/sprite_slots.h"
 #include "platform/text.h"
 #include "screens/screens.h"
@@ -21,11 +22,22 @@ void useFont(FontSlot slot) { platform::drawingFont(static_cast<int64_t>(slot));
 int64_t nearest(float value) { return static_cast<int64_t>(std::nearbyint(value)); }
 int64_t nearest(double value) { return static_cast<int64_t>(std::nearbyint(value)); }
 
-void freshPanel(platform::SpriteId panel, platform::SpriteId picture, int64_t& w, int64_t& h) {
-    platform::freeSprite(panel);
-    platform::copySprite(picture, panel);
-    w = platform::spritePixelWidth(panel);
-    h = platform::spritePixelHeight(panel);
+bool beginPanel(const PanelLook& look, int64_t& w, int64_t& h) {
+    platform::freeSprite(look.panel);
+    platform::copySprite(look.picture, look.panel);
+    w = platform::spritePixelWidth(look.panel);
+    h = platform::spritePixelHeight(look.panel);
+    if (!platform::beginDrawing(look.panel)) return false;
+    useFont(look.titleFont);
+    drawTitleBanner(look.panel, look.titleKey, look.shadowY, look.titleY);
+    useFont(look.textFont);
+    return true;
+}
+
+void placeBelowScreen(Panel& panel, int64_t wd, int64_t step) {
+    panel.x = display.ScreenWidth / 2 - wd / 2;
+    panel.y = display.ScreenHeight + 1;
+    panel.slideStep = step;
 }
 
 void drawTitleBanner(platform::SpriteId panel, const std::string& key, int64_t shadowY, int64_t titleY) {
@@ -155,6 +167,8 @@ std::string upperCase(const std::string& utf8) {
 }
 
 }  // namespace screens
+
+int64_t restingBase(const Panel& panel) { return display.ScreenHeight - slideFrames * panel.slideStep; }
 
 //---- Wrapped text and the game time ----------------------------------------------------------------
 

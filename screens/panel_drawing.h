@@ -6,6 +6,7 @@
 
 #include "display/sprite_slots.h"
 #include "platform/screen.h"
+#include "screens/screens.h"
 
 namespace screens {
 
@@ -16,13 +17,28 @@ void useFont(FontSlot slot);
 int64_t nearest(float value);
 int64_t nearest(double value);
 
+// What a panel's render starts from: its slot and clean picture, and its title.
+struct PanelLook {
+    platform::SpriteId panel;
+    platform::SpriteId picture;
+    FontSlot titleFont;
+    const char* titleKey;
+    int64_t shadowY;  // of the title's shadow and the title itself, in picture pixels
+    int64_t titleY;
+    FontSlot textFont;  // selected for what the panel draws next
+};
+
+// The start every panel render shares: the panel slot becomes a fresh copy of its clean picture
+// (w and h are the picture's pixel size), drawing on it begins, the title banner is drawn and the
+// text font selected. False when the panel cannot be drawn on; otherwise the caller ends drawing.
+bool beginPanel(const PanelLook& look, int64_t& w, int64_t& h);
+
 // The banner of a panel: the title in white with its shadow 10 px right of and below it.
 // The title font must be selected; the panel must be the sprite being drawn on.
-// Step one of every panel render: the panel slot becomes a fresh copy of its clean picture;
-// w and h are the picture's pixel size.
-void freshPanel(platform::SpriteId panel, platform::SpriteId picture, int64_t& w, int64_t& h);
-
 void drawTitleBanner(platform::SpriteId panel, const std::string& key, int64_t shadowY, int64_t titleY);
+
+// A panel of displayed width wd, centred, one pixel below the screen, rising step pixels a frame.
+void placeBelowScreen(Panel& panel, int64_t wd, int64_t step);
 
 // Copies ButtonPicture into slot and draws the label centred on x 515 in the Label font, then
 // scales the sprite (also when it could not be drawn on).

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "display/display.h"
 #include "settings/settings.h"
 
 // One clickable button of a panel. A point hits it when it lies strictly inside.
@@ -47,26 +48,43 @@ struct LanguageRowSprites {
     int64_t hoverSprite = 0;
 };
 
+// One menu panel. Its draw procedure places it one pixel below the screen and fills the step and
+// the buttons; the slide counter is positive while it rises (counting down to 0), negative while it
+// sinks (counting up to 0) and 0 while it rests. Buttons are indexed from 1.
+struct Panel {
+    int64_t x = 0;
+    int64_t y = 0;
+    int64_t slideStep = 0;      // pixels per slide frame
+    int64_t slide = 0;          // the slide counter
+    int64_t choice = 0;         // the hovered (or chosen) button; 0 for none
+    int64_t ridingButtons = 0;  // buttons 1 to this are drawn over the panel and move with it
+    int64_t buttonCount = 0;    // buttons 1 to this are in use
+    MenuButton buttons[8];
+};
+
+// Where the top of a panel that rises in slideFrames steps comes to rest, minus one pixel: the
+// base its hit boxes are placed from.
+int64_t restingBase(const Panel& panel);
+
+// A panel with its first slide counter, its number of buttons and how many of them ride on it.
+constexpr Panel panelWith(int64_t slide, int64_t buttonCount, int64_t ridingButtons) {
+    Panel panel;
+    panel.slide = slide;
+    panel.buttonCount = buttonCount;
+    panel.ridingButtons = ridingButtons;
+    return panel;
+}
+
 struct Menus {
-    int64_t mainMenuPanelX = 0, mainMenuPanelY = 0, mainMenuSlideStep = 0, mainMenuChoice = 0, mainMenuSlide = -1;
-    MenuButton mainMenuButtons[6];
-    int64_t finishedPanelX = 0, finishedPanelY = 0, finishedSlideStep = 0, finishedChoice = 0, finishedSlide = -1;
-    MenuButton finishedButtons[3];
-    int64_t inGameMenuPanelX = 0, inGameMenuPanelY = 0, inGameMenuSlideStep = 0, inGameMenuChoice = 0,
-            inGameMenuSlide = 0;
-    MenuButton inGameMenuButtons[4];
-    int64_t settingsPanelX = 0, settingsPanelY = 0, settingsSlideStep = 0, settingsSlide = 0, settingsChoice = 0;
-    MenuButton settingsButtons[8];
-    int64_t creditsPanelX = 0, creditsPanelY = 0, creditsSlideStep = 0, creditsSlide = 0;
-    MenuButton creditsButtons[2];
-    int64_t helpPanelX = 0, helpPanelY = 0, helpSlideStep = 0, helpSlide = 0;
-    MenuButton helpButtons[2];
-    int64_t quitPanelX = 0, quitPanelY = 0, quitSlideStep = 0, quitSlide = 0, quitChoice = 0;
-    MenuButton quitButtons[3];
-    int64_t inGameQuitPanelX = 0, inGameQuitPanelY = 0, inGameQuitSlideStep = 0, inGameQuitSlide = 0,
-            inGameQuitChoice = 0;
+    Panel mainMenu = panelWith(-1, 5, 5);
+    Panel finished = panelWith(-1, 2, 2);
+    Panel inGameMenu = panelWith(0, 3, 3);
+    Panel settings = panelWith(0, 7, 5);        // five rows, then Apply and Back
+    Panel credits = panelWith(0, 1, 0);         // its close button
+    Panel help = panelWith(0, 1, 0);            // its close button
+    Panel quit = panelWith(0, 2, 0);            // two icons, over the title picture
+    Panel inGameQuit = panelWith(0, 2, 0);      // the same picture over the board
     bool leaveGame = false;  // the in-game quit confirmation's answer: leave to the main menu
-    MenuButton inGameQuitButtons[3];
 
     // The settings screen works on these copies until Apply.
     std::string pendingLanguage;

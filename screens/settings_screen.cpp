@@ -63,37 +63,32 @@ const LanguageRowSprites& shownLanguageRow() {
 
 void drawSettings(bool placePanel) {
     using namespace platform;
+    static const screens::PanelLook look = {
+        SettingsPanel, SettingsPicture, FontSlot::SettingsTitle, "tSettingsTITLE", 125, 115, FontSlot::SettingsRow};
     int64_t w = 0, h = 0;
-    screens::freshPanel(SettingsPanel, SettingsPicture, w, h);
-
     int64_t wr = 0;
     int64_t hd = 0;
-    if (beginDrawing(SettingsPanel)) {
-        screens::useFont(FontSlot::SettingsTitle);
-        screens::drawTitleBanner(SettingsPanel, "tSettingsTITLE", 125, 115);
-        screens::useFont(FontSlot::SettingsRow);
+    if (screens::beginPanel(look, w, h)) {
         const int64_t k = openScreenHeight() / 100;
         wr = k * 65 * w / h;
         hd = k * 65;
         zoomSprite(SettingsPanel, wr, hd);
         const int64_t wd = wr;
         if (placePanel) {
-            menus.settingsPanelX = display.ScreenWidth / 2 - wd / 2;
-            menus.settingsPanelY = display.ScreenHeight + 1;
-            menus.settingsSlideStep = hd / 25 + 1;
-            const int64_t b = display.ScreenHeight - 25 * menus.settingsSlideStep;
+            screens::placeBelowScreen(menus.settings, wd, hd / slideFrames + 1);
+            const int64_t b = restingBase(menus.settings);
             for (int64_t i = 1; i <= 5; ++i) {
-                MenuButton& row = menus.settingsButtons[i];
-                row.left = menus.settingsPanelX + wd * 90 / 1262;
+                MenuButton& row = menus.settings.buttons[i];
+                row.left = menus.settings.x + wd * 90 / 1262;
                 row.top = b + hd * rowDesignY[i] / 1120;
-                row.right = menus.settingsPanelX + wd * 1172 / 1262;
+                row.right = menus.settings.x + wd * 1172 / 1262;
             }
             const IconArea icons[2] = {applyIcon, backIcon};
             for (int64_t i = 0; i < 2; ++i) {
-                MenuButton& icon = menus.settingsButtons[6 + i];
-                icon.left = menus.settingsPanelX + wd * icons[i].left / 1262;
+                MenuButton& icon = menus.settings.buttons[6 + i];
+                icon.left = menus.settings.x + wd * icons[i].left / 1262;
                 icon.top = b + hd * icons[i].top / 1120;
-                icon.right = menus.settingsPanelX + wd * icons[i].right / 1262;
+                icon.right = menus.settings.x + wd * icons[i].right / 1262;
                 icon.bottom = b + hd * icons[i].bottom / 1120;
             }
         }
@@ -166,17 +161,17 @@ void drawSettings(bool placePanel) {
         WindowedRow,
         display.resolutionTable[0].hoverSprite,
     };
-    for (int64_t i = 1; i <= 5; ++i) {
-        MenuButton& row = menus.settingsButtons[i];
+    for (int64_t i = 1; i <= menus.settings.ridingButtons; ++i) {
+        MenuButton& row = menus.settings.buttons[i];
         row.sprite = firstSprites[i];
-        row.x = menus.settingsPanelX;
-        row.y = menus.settingsPanelY + hd * rowDesignY[i] / 1120;
+        row.x = menus.settings.x;
+        row.y = menus.settings.y + hd * rowDesignY[i] / 1120;
         row.bottom = row.top + spriteHeight(firstSprites[i]);
     }
 }
 
 void highlightSettings(SettingsRow row) {
-    MenuButton* records = menus.settingsButtons;
+    MenuButton* records = menus.settings.buttons;
     const LanguageRowSprites& language = shownLanguageRow();
     const int64_t resolution = menus.pendingResolution;
     const bool resolutionKnown = resolution >= 0 && resolution <= display.lastResolution;

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "app/loop.h"
+#include "app/panels.h"
 #include "audio/audio.h"
 #include "display/display.h"
 #include "display/sprite_slots.h"
@@ -26,13 +27,6 @@ using enum ScreenState;
 using enum CardState;
 
 namespace {
-
-void clickButton(const MenuButton& b) {
-    // Move first so the hover of the frame before the press picks the button.
-    platform::injectMouseMove((b.left + b.right) / 2, (b.top + b.bottom) / 2);
-    harnessFrame();
-    clickAt((b.left + b.right) / 2, (b.top + b.bottom) / 2);
-}
 
 void clickCard(int64_t column, int64_t row) {
     const Card& card = board.board[column][row];
@@ -99,10 +93,10 @@ TEST(GameFlow, WholeGameWithPausesAndBothQuitConfirmations) {
     EXPECT_EQ(loop.screenState, TitleIntro);
     harnessFrame();
     ASSERT_EQ(loop.screenState, MainMenu);
-    EXPECT_EQ(menus.mainMenuPanelY, display.ScreenHeight + 1 - 25 * menus.mainMenuSlideStep);
+    EXPECT_EQ(menus.mainMenu.y, display.ScreenHeight + 1 - 25 * menus.mainMenu.slideStep);
 
     // Start: the panel slides out for 25 frames, then the board is dealt.
-    clickButton(menus.mainMenuButtons[1]);
+    clickButton(menus.mainMenu.buttons[1]);
     EXPECT_EQ(loop.screenState, MainMenu);
     ASSERT_TRUE(runUntil([] { return loop.screenState == Playing; }, 30));
     EXPECT_EQ(board.cardsLeft, 60);
@@ -162,7 +156,7 @@ TEST(GameFlow, WholeGameWithPausesAndBothQuitConfirmations) {
 
     // Play again: the panel slides out and a new board is dealt with the music on again.
     runFrames(25);
-    clickButton(menus.finishedButtons[1]);
+    clickButton(menus.finished.buttons[1]);
     ASSERT_TRUE(runUntil([] { return loop.screenState == Playing; }, 30));
     EXPECT_EQ(board.cardsLeft, 60);
     EXPECT_EQ(platform::soundStatus(MusicSound, audio.musicChannel), platform::SoundPlaying);
@@ -170,19 +164,19 @@ TEST(GameFlow, WholeGameWithPausesAndBothQuitConfirmations) {
     // Leave the game through the in-game menu and its quit confirmation.
     pressKey(static_cast<int64_t>(platform::Key::Escape));
     runFrames(25);
-    clickButton(menus.inGameMenuButtons[3]);
+    clickButton(menus.inGameMenu.buttons[3]);
     ASSERT_TRUE(runUntil([] { return loop.screenState == InGameQuitConfirm; }, 30));
     runFrames(25);
-    clickButton(menus.inGameQuitButtons[1]);
+    clickButton(menus.inGameQuit.buttons[1]);
     EXPECT_EQ(board.gameActive, 0);
     ASSERT_TRUE(runUntil([] { return loop.screenState == MainMenu; }, 30));
     runFrames(25);
 
     // Quit through the confirmation over the title.
-    clickButton(menus.mainMenuButtons[5]);
+    clickButton(menus.mainMenu.buttons[5]);
     ASSERT_TRUE(runUntil([] { return loop.screenState == QuitConfirm; }, 30));
     runFrames(25);
-    clickButton(menus.quitButtons[1]);
+    clickButton(menus.quit.buttons[1]);
     EXPECT_EQ(loop.quitRequested, 1);
 
     const std::string dir = harnessDir();
@@ -237,22 +231,10 @@ void runMonkey(uint32_t seed, int64_t frames) {
             ++windowChanges;
         } else if (action < 64) {
             // A press and release in the same instant on a button of the panel on screen.
-            const MenuButton* buttons = nullptr;
-            size_t count = 0;
-            switch (loop.screenState) {
-                case MainMenu: buttons = menus.mainMenuButtons, count = std::size(menus.mainMenuButtons); break;
-                case Settings: buttons = menus.settingsButtons, count = std::size(menus.settingsButtons); break;
-                case Help: buttons = menus.helpButtons, count = std::size(menus.helpButtons); break;
-                case Credits: buttons = menus.creditsButtons, count = std::size(menus.creditsButtons); break;
-                case QuitConfirm: buttons = menus.quitButtons, count = std::size(menus.quitButtons); break;
-                case InGameMenu: buttons = menus.inGameMenuButtons, count = std::size(menus.inGameMenuButtons); break;
-                case InGameQuitConfirm:
-                    buttons = menus.inGameQuitButtons, count = std::size(menus.inGameQuitButtons);
-                    break;
-                case Finished: buttons = menus.finishedButtons, count = std::size(menus.finishedButtons); break;
-                default: break;
-            }
-            if (buttons != nullptr) {
+            const Panel* panel = loop.screenState == TitleIntro ? nullptr : panelShownIn(loop.screenState).panel;
+            if (panel != nullptr) {
+                const MenuButton* buttons = panel->buttons;
+                const size_t count = panel->buttonCount + 1;
                 const size_t index = 1 + random() % (count - 1);
                 const MenuButton& b = buttons[index];
                 // Quitting from the main menu's confirmation ends the game; keep playing instead.
@@ -316,14 +298,14 @@ void runMonkey(uint32_t seed, int64_t frames) {
             int64_t slide, y, step;
         };
         const Resting panels[] = {
-            {MainMenu, menus.mainMenuSlide, menus.mainMenuPanelY, menus.mainMenuSlideStep},
-            {InGameMenu, menus.inGameMenuSlide, menus.inGameMenuPanelY, menus.inGameMenuSlideStep},
-            {Finished, menus.finishedSlide, menus.finishedPanelY, menus.finishedSlideStep},
-            {Help, menus.helpSlide, menus.helpPanelY, menus.helpSlideStep},
-            {Credits, menus.creditsSlide, menus.creditsPanelY, menus.creditsSlideStep},
-            {Settings, menus.settingsSlide, menus.settingsPanelY, menus.settingsSlideStep},
-            {QuitConfirm, menus.quitSlide, menus.quitPanelY, menus.quitSlideStep},
-            {InGameQuitConfirm, menus.inGameQuitSlide, menus.inGameQuitPanelY, menus.inGameQuitSlideStep}};
+            {MainMenu, menus.mainMenu.slide, menus.mainMenu.y, menus.mainMenu.slideStep},
+            {InGameMenu, menus.inGameMenu.slide, menus.inGameMenu.y, menus.inGameMenu.slideStep},
+            {Finished, menus.finished.slide, menus.finished.y, menus.finished.slideStep},
+            {Help, menus.help.slide, menus.help.y, menus.help.slideStep},
+            {Credits, menus.credits.slide, menus.credits.y, menus.credits.slideStep},
+            {Settings, menus.settings.slide, menus.settings.y, menus.settings.slideStep},
+            {QuitConfirm, menus.quit.slide, menus.quit.y, menus.quit.slideStep},
+            {InGameQuitConfirm, menus.inGameQuit.slide, menus.inGameQuit.y, menus.inGameQuit.slideStep}};
         for (const Resting& p : panels) {
             if (loop.screenState == p.state && p.slide == 0) {
                 ASSERT_EQ(p.y, h + 1 - 25 * p.step) << "state " << p.state << " frame " << frame;

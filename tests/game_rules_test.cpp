@@ -5,12 +5,14 @@
 #include <map>
 
 #include "app/loop.h"
+#include "app/panels.h"
 #include "display/display.h"
 #include "game/board.h"
 #include "game/game.h"
 #include "platform/clock.h"
 #include "screens/screens.h"
 #include "settings/settings.h"
+#include "support/quiet_game.h"
 
 using enum ScreenState;
 using enum CardState;
@@ -24,20 +26,14 @@ constexpr int64_t offsetY = 20;
 class GameRules : public ::testing::Test {
   protected:
     void SetUp() override {
-        setenv("TAVIMO_TEST_SEED", "4242", 0);
-        platform::useFastClock(true);
-        board = Board{};
-        loop = Loop{};
-        menus = Menus{};
+        resetToQuietGame();
         display.TileSize = tile;
         display.OffsetX = offsetX;
         display.OffsetY = offsetY;
-        settings.Music = 0;
-        settings.Sounds = 0;
         for (int64_t i = 0; i < pictureCount; ++i) board.tileSprites[i] = 5001 + i;
-        dealBoard();
+        enterState(startGame());
     }
-    void TearDown() override { platform::useFastClock(false); }
+    void TearDown() override { leaveQuietGame(); }
 
     static int64_t centreX(int64_t c) { return offsetX + (tile + 10) * c + tile / 2; }
     static int64_t centreY(int64_t r) { return offsetY + (tile + 10) * r + tile / 2; }
@@ -45,8 +41,8 @@ class GameRules : public ::testing::Test {
 
     // One frame as the main loop runs it: the board is drawn, then the pair is checked.
     static void frame() {
-        drawBoard();
-        pairCheck();
+        drawBoard(board.board, board.fadeAlpha);
+        settleTurn();
     }
 
     // Two cards of the same picture, and one card of another picture.
@@ -106,7 +102,7 @@ TEST_F(GameRules, ARestartDealsAFreshBoardAndRestartsTheClock) {
     clickCard(0, 0);
     platform::advanceFastClock(5000);
     const int64_t before = platform::elapsedMs();
-    dealBoard();
+    enterState(startGame());
     EXPECT_EQ(board.board[0][0].state, FaceDown);
     EXPECT_EQ(board.turnedCount, 0);
     EXPECT_EQ(board.gameStartMs, before);
@@ -181,10 +177,10 @@ TEST_F(GameRules, APairFadesFor32FramesAndIsRemovedByTheLastCheck) {
     ASSERT_EQ(board.matchSoundPlayed, 1);
     int fadeFrames = 0;
     while (board.board[a.column][a.row].state == Fading && fadeFrames < 100) {
-        drawBoard();
+        drawBoard(board.board, board.fadeAlpha);
         // Both cards lower the alpha by 4, so it falls by 8 a frame.
         EXPECT_EQ(board.fadeAlpha, 255 - 8 * (fadeFrames + 1));
-        pairCheck();
+        settleTurn();
         ++fadeFrames;
     }
     EXPECT_EQ(fadeFrames, 32);
@@ -206,7 +202,7 @@ TEST_F(GameRules, AFadeBehindTheMenuRunsOnAndThePairGoesAtOnceWhenPlayResumes) {
     EXPECT_EQ(board.fadeAlpha, 255 - 8 * 40);  // below zero; such cards draw nothing
     EXPECT_EQ(board.board[a.column][a.row].state, Fading);
     loop.screenState = Playing;
-    pairCheck();
+    settleTurn();
     EXPECT_EQ(board.board[a.column][a.row].state, Gone);
 }
 
@@ -228,8 +224,8 @@ TEST_F(GameRules, TheLastPairCompletesTheGame) {
     EXPECT_EQ(board.gameTimeMs, platform::elapsedMs() - start);
     EXPECT_GE(board.gameTimeMs, 61000);
     EXPECT_EQ(loop.screenState, Finished);
-    EXPECT_EQ(menus.finishedSlide, 25);
-    EXPECT_EQ(menus.finishedChoice, 0);
+    EXPECT_EQ(menus.finished.slide, 25);
+    EXPECT_EQ(menus.finished.choice, 0);
 }
 
 }  // namespace

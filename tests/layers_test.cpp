@@ -31,12 +31,7 @@ const std::map<std::string, std::set<std::string>> allowedIncludes = {
 };
 
 // Includes that still point the wrong way, to be turned round; empty once they are.
-const std::set<std::string> knownExceptions = {
-    "game/game.cpp -> app/loop.h",
-    "game/game.cpp -> audio/audio.h",
-    "game/game.cpp -> screens/screens.h",
-    "game/game.cpp -> settings/settings.h",
-};
+const std::set<std::string> knownExceptions = {};
 
 struct Include {
     std::string file;    // relative to the source tree

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/game.h"
+#include "app/run.h"
 #include "display/screenshot.h"
 #include "platform/clock.h"
 #include "support/process.h"

@@ -49,69 +49,68 @@ TEST_F(RunningPanels, WorkedExamplesAt1920x1080) {
     // Main menu: 515 x 650, rising from 1081 by 27 a frame; tops relative to the panel.
     EXPECT_EQ(platform::spriteWidth(MainMenuPanel), 515);
     EXPECT_EQ(platform::spriteHeight(MainMenuPanel), 650);
-    EXPECT_EQ((std::vector<int64_t>{m.mainMenuPanelX, m.mainMenuPanelY, m.mainMenuSlideStep}),
+    EXPECT_EQ((std::vector<int64_t>{m.mainMenu.x, m.mainMenu.y, m.mainMenu.slideStep}),
               (std::vector<int64_t>{703, 1081, 27}));
     const char* mainKeys[6] = {"", "tMenuSTART", "tMenuSETTINGS", "tMenuHELP", "tMenuCREDITS", "tMenuQUIT"};
     const int64_t mainTops[6] = {0, 120, 212, 305, 398, 490};
     for (int64_t i = 1; i <= 5; ++i) {
         const int64_t tw = labelWidth(0, mainKeys[i]);
         EXPECT_GT(tw, 0) << mainKeys[i];
-        EXPECT_EQ(box(m.mainMenuButtons[i]),
+        EXPECT_EQ(box(m.mainMenu.buttons[i]),
                   (std::vector<int64_t>{703 + 515 * (515 - tw / 2) / 1030, mainTops[i],
                                         703 + 515 * (tw - tw / 2 + 515) / 1030, mainTops[i] + 45}))
             << i;
-        EXPECT_EQ(m.mainMenuButtons[i].y, 1081 + mainTops[i]);
+        EXPECT_EQ(m.mainMenu.buttons[i].y, 1081 + mainTops[i]);
     }
 
     // Settings: 732 x 650 at 594; rows 646..1273; the two icons.
     EXPECT_EQ(platform::spriteWidth(SettingsPanel), 732);
     EXPECT_EQ(platform::spriteHeight(SettingsPanel), 650);
-    EXPECT_EQ((std::vector<int64_t>{m.settingsPanelX, m.settingsPanelY, m.settingsSlideStep}),
+    EXPECT_EQ((std::vector<int64_t>{m.settings.x, m.settings.y, m.settings.slideStep}),
               (std::vector<int64_t>{594, 1081, 27}));
     const int64_t rowTops[6] = {0, 567, 625, 683, 741, 799};
     for (int64_t i = 1; i <= 5; ++i) {
-        EXPECT_EQ(box(m.settingsButtons[i]), (std::vector<int64_t>{646, rowTops[i], 1273, rowTops[i] + 37})) << i;
-        EXPECT_EQ(m.settingsButtons[i].y, 1243 + 58 * (i - 1)) << i;
+        EXPECT_EQ(box(m.settings.buttons[i]), (std::vector<int64_t>{646, rowTops[i], 1273, rowTops[i] + 37})) << i;
+        EXPECT_EQ(m.settings.buttons[i].y, 1243 + 58 * (i - 1)) << i;
     }
-    EXPECT_EQ(box(m.settingsButtons[6]), (std::vector<int64_t>{648, 886, 705, 943}));
-    EXPECT_EQ(box(m.settingsButtons[7]), (std::vector<int64_t>{1212, 886, 1267, 943}));
+    EXPECT_EQ(box(m.settings.buttons[6]), (std::vector<int64_t>{648, 886, 705, 943}));
+    EXPECT_EQ(box(m.settings.buttons[7]), (std::vector<int64_t>{1212, 886, 1267, 943}));
 
     // Help and credits: 595 x 750 at 663, step 31, the close icon.
     for (int64_t panel : {HelpPanel, CreditsPanel}) {
         EXPECT_EQ(platform::spriteWidth(panel), 595);
         EXPECT_EQ(platform::spriteHeight(panel), 750);
     }
-    EXPECT_EQ((std::vector<int64_t>{m.helpPanelX, m.helpPanelY, m.helpSlideStep}),
-              (std::vector<int64_t>{663, 1081, 31}));
-    EXPECT_EQ(box(m.helpButtons[1]), (std::vector<int64_t>{1195, 351, 1249, 408}));
-    EXPECT_EQ(box(m.creditsButtons[1]), (std::vector<int64_t>{1195, 351, 1249, 408}));
+    EXPECT_EQ((std::vector<int64_t>{m.help.x, m.help.y, m.help.slideStep}), (std::vector<int64_t>{663, 1081, 31}));
+    EXPECT_EQ(box(m.help.buttons[1]), (std::vector<int64_t>{1195, 351, 1249, 408}));
+    EXPECT_EQ(box(m.credits.buttons[1]), (std::vector<int64_t>{1195, 351, 1249, 408}));
 
     // In-game menu and the two quit placements: 515 x 559 at 703.
     EXPECT_EQ(platform::spriteHeight(InGameMenuPanel), 559);
     EXPECT_EQ(platform::spriteHeight(QuitPanel), 559);
-    EXPECT_EQ((std::vector<int64_t>{m.inGameMenuPanelX, m.inGameMenuSlideStep}), (std::vector<int64_t>{703, 33}));
+    EXPECT_EQ((std::vector<int64_t>{m.inGameMenu.x, m.inGameMenu.slideStep}), (std::vector<int64_t>{703, 33}));
     const char* inGameKeys[4] = {"", "tInGameRESUME", "tInGameRESTART", "tInGameQUIT"};
     const int64_t inGameTops[4] = {0, 435, 515, 595};
     for (int64_t i = 1; i <= 3; ++i) {
         const int64_t tw = labelWidth(10, inGameKeys[i]);
-        EXPECT_EQ(box(m.inGameMenuButtons[i]),
+        EXPECT_EQ(box(m.inGameMenu.buttons[i]),
                   (std::vector<int64_t>{703 + 515 * (515 - tw / 2) / 1030, inGameTops[i],
                                         703 + 515 * (tw - tw / 2 + 515) / 1030, inGameTops[i] + 49}))
             << i;
     }
-    EXPECT_EQ(m.inGameMenuButtons[1].y, 1261);
-    EXPECT_EQ(m.quitSlideStep, 23);
-    EXPECT_EQ(box(m.quitButtons[1]), (std::vector<int64_t>{769, 918, 819, 967}));
-    EXPECT_EQ(box(m.quitButtons[2]), (std::vector<int64_t>{1100, 918, 1148, 967}));
-    EXPECT_EQ(m.inGameQuitSlideStep, 32);
-    EXPECT_EQ(box(m.inGameQuitButtons[1]), (std::vector<int64_t>{769, 693, 819, 742}));
-    EXPECT_EQ(box(m.inGameQuitButtons[2]), (std::vector<int64_t>{1100, 693, 1148, 742}));
+    EXPECT_EQ(m.inGameMenu.buttons[1].y, 1261);
+    EXPECT_EQ(m.quit.slideStep, 23);
+    EXPECT_EQ(box(m.quit.buttons[1]), (std::vector<int64_t>{769, 918, 819, 967}));
+    EXPECT_EQ(box(m.quit.buttons[2]), (std::vector<int64_t>{1100, 918, 1148, 967}));
+    EXPECT_EQ(m.inGameQuit.slideStep, 32);
+    EXPECT_EQ(box(m.inGameQuit.buttons[1]), (std::vector<int64_t>{769, 693, 819, 742}));
+    EXPECT_EQ(box(m.inGameQuit.buttons[2]), (std::vector<int64_t>{1100, 693, 1148, 742}));
 
     // After the title sequence the main menu rests at 406 and its hit edges are on the screen.
     runFrames(101 + 126);
     ASSERT_EQ(loop.screenState, MainMenu);
-    EXPECT_EQ(m.mainMenuPanelY, 406);
-    EXPECT_EQ(m.mainMenuButtons[1].top, 406 + 120);
+    EXPECT_EQ(m.mainMenu.y, 406);
+    EXPECT_EQ(m.mainMenu.buttons[1].top, 406 + 120);
 }
 
 struct EdgeSize {
@@ -142,9 +141,9 @@ void clickRecord(const MenuButton& b) { clickAt((b.left + b.right) / 2, (b.top +
 TEST_F(RunningPanels, StartingAGameAndFindingAPairPlaysTheMatchEffectOnce) {
     start(1920, 1080, true);
     ASSERT_EQ(loop.screenState, MainMenu);
-    clickRecord(menus.mainMenuButtons[1]);
-    EXPECT_EQ(menus.mainMenuSlide, -24);    // the press frame already slid one step
-    clickRecord(menus.mainMenuButtons[3]);  // during the slide: nothing
+    clickRecord(menus.mainMenu.buttons[1]);
+    EXPECT_EQ(menus.mainMenu.slide, -24);    // the press frame already slid one step
+    clickRecord(menus.mainMenu.buttons[3]);  // during the slide: nothing
     ASSERT_TRUE(runUntil([] { return loop.screenState == Playing; }, 30));
 
     const Card* first = &board.board[0][0];
@@ -172,15 +171,15 @@ TEST_F(RunningPanels, StartingAGameAndFindingAPairPlaysTheMatchEffectOnce) {
 
 TEST_F(RunningPanels, HelpClosesOnItsIconAndTheMainMenuComesBackToItsPlace) {
     start(1920, 1080, true);
-    clickRecord(menus.mainMenuButtons[3]);
-    ASSERT_TRUE(runUntil([] { return loop.screenState == Help && menus.helpSlide == 0; }, 60));
-    EXPECT_EQ(menus.helpPanelY, 306);
+    clickRecord(menus.mainMenu.buttons[3]);
+    ASSERT_TRUE(runUntil([] { return loop.screenState == Help && menus.help.slide == 0; }, 60));
+    EXPECT_EQ(menus.help.y, 306);
     clickAt(1100, 600);  // not the icon
-    EXPECT_EQ(menus.helpSlide, 0);
-    clickRecord(menus.helpButtons[1]);
-    ASSERT_TRUE(runUntil([] { return loop.screenState == MainMenu && menus.mainMenuSlide == 0; }, 60));
-    EXPECT_EQ(menus.mainMenuPanelY, 406);
-    EXPECT_EQ(menus.helpPanelY, 1081);
+    EXPECT_EQ(menus.help.slide, 0);
+    clickRecord(menus.help.buttons[1]);
+    ASSERT_TRUE(runUntil([] { return loop.screenState == MainMenu && menus.mainMenu.slide == 0; }, 60));
+    EXPECT_EQ(menus.mainMenu.y, 406);
+    EXPECT_EQ(menus.help.y, 1081);
 }
 
 }  // namespace

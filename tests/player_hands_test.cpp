@@ -42,12 +42,12 @@ void quickClickAt(Point p) {
 }
 
 void toMainMenu() {
-    ASSERT_TRUE(runUntil([] { return loop.screenState == ScreenState::MainMenu && menus.mainMenuSlide == 0; }, 400));
+    ASSERT_TRUE(runUntil([] { return loop.screenState == ScreenState::MainMenu && menus.mainMenu.slide == 0; }, 400));
 }
 
 void toPlaying() {
     toMainMenu();
-    quickClickAt(centreOf(menus.mainMenuButtons[1]));
+    quickClickAt(centreOf(menus.mainMenu.buttons[1]));
     ASSERT_TRUE(runUntil([] { return loop.screenState == ScreenState::Playing; }, 60));
 }
 
@@ -86,26 +86,26 @@ TEST(PlayerHands, QuickClicksOnMenuLabelsEachActOnce) {
     ASSERT_TRUE(startHarness(options));
     toMainMenu();
     // No frame of hover before it: the press itself says which label it is on.
-    quickClickAt(centreOf(menus.mainMenuButtons[2]));
+    quickClickAt(centreOf(menus.mainMenu.buttons[2]));
     harnessFrame();
-    EXPECT_EQ(menus.mainMenuChoice, 2);
-    EXPECT_EQ(menus.mainMenuSlide, -25);
-    ASSERT_TRUE(runUntil([] { return loop.screenState == ScreenState::Settings && menus.settingsSlide == 0; }, 60));
+    EXPECT_EQ(menus.mainMenu.choice, 2);
+    EXPECT_EQ(menus.mainMenu.slide, -25);
+    ASSERT_TRUE(runUntil([] { return loop.screenState == ScreenState::Settings && menus.settings.slide == 0; }, 60));
     // Two quick clicks on the language row within one frame: two steps through the list.
     const int64_t before = currentLanguagePosition();
     const int64_t count = static_cast<int64_t>(languageList.entries.size());
     ASSERT_GE(count, 3);
-    quickClickAt(centreOf(menus.settingsButtons[1]));
-    quickClickAt(centreOf(menus.settingsButtons[1]));
+    quickClickAt(centreOf(menus.settings.buttons[1]));
+    quickClickAt(centreOf(menus.settings.buttons[1]));
     harnessFrame();
     EXPECT_EQ(currentLanguagePosition(), (before + 2) % count);
     // Back, then Start twice in one frame: the second press finds the panel already sliding.
-    quickClickAt(centreOf(menus.settingsButtons[7]));
-    ASSERT_TRUE(runUntil([] { return loop.screenState == ScreenState::MainMenu && menus.mainMenuSlide == 0; }, 60));
-    quickClickAt(centreOf(menus.mainMenuButtons[1]));
-    quickClickAt(centreOf(menus.mainMenuButtons[1]));
+    quickClickAt(centreOf(menus.settings.buttons[7]));
+    ASSERT_TRUE(runUntil([] { return loop.screenState == ScreenState::MainMenu && menus.mainMenu.slide == 0; }, 60));
+    quickClickAt(centreOf(menus.mainMenu.buttons[1]));
+    quickClickAt(centreOf(menus.mainMenu.buttons[1]));
     harnessFrame();
-    EXPECT_EQ(menus.mainMenuSlide, -25);
+    EXPECT_EQ(menus.mainMenu.slide, -25);
     ASSERT_TRUE(runUntil([] { return loop.screenState == ScreenState::Playing; }, 30));
     stopHarness();
 }
@@ -162,8 +162,9 @@ TEST(PlayerHands, TheWrongPairWaitStartsAfreshWithEveryDeal) {
     // Restart from the in-game menu while the wrong pair waits.
     platform::injectKey(platform::Key::Escape, true);
     platform::injectKey(platform::Key::Escape, false);
-    ASSERT_TRUE(runUntil([] { return loop.screenState == ScreenState::InGameMenu && menus.inGameMenuSlide == 0; }, 60));
-    quickClickAt(centreOf(menus.inGameMenuButtons[2]));
+    ASSERT_TRUE(
+        runUntil([] { return loop.screenState == ScreenState::InGameMenu && menus.inGameMenu.slide == 0; }, 60));
+    quickClickAt(centreOf(menus.inGameMenu.buttons[2]));
     ASSERT_TRUE(runUntil([] { return loop.screenState == ScreenState::Playing; }, 60));
     wrongPair(a, b);
     quickClickAt(centreOf(cardAt(a)));
@@ -203,7 +204,7 @@ TEST_P(FocusChanges, PictureClockMusicAndPointerComeBack) {
         platform::injectKey(platform::Key::Escape, true);
         platform::injectKey(platform::Key::Escape, false);
         ASSERT_TRUE(
-            runUntil([] { return loop.screenState == ScreenState::InGameMenu && menus.inGameMenuSlide == 0; }, 60));
+            runUntil([] { return loop.screenState == ScreenState::InGameMenu && menus.inGameMenu.slide == 0; }, 60));
     }
     runFrames(3);
     const ScreenState state = loop.screenState;
@@ -268,7 +269,8 @@ TEST(PlayerHands, OverlappingPausesLeaveTheClockOnce) {
     // The menu opens, the focus goes and the window is minimised, it comes back, then play goes on.
     platform::injectKey(platform::Key::Escape, true);
     platform::injectKey(platform::Key::Escape, false);
-    ASSERT_TRUE(runUntil([] { return loop.screenState == ScreenState::InGameMenu && menus.inGameMenuSlide == 0; }, 60));
+    ASSERT_TRUE(
+        runUntil([] { return loop.screenState == ScreenState::InGameMenu && menus.inGameMenu.slide == 0; }, 60));
     platform::injectWindowEvent(WindowEvent::FocusLost);
     platform::injectWindowEvent(WindowEvent::Minimised);
     runFrames(20);
@@ -385,24 +387,24 @@ TEST(PlayerHands, SettingsPanelShowsTheAppliedValuesAfterANewLanguage) {
     options.height = 720;
     ASSERT_TRUE(startHarness(options));
     toMainMenu();
-    quickClickAt(centreOf(menus.mainMenuButtons[2]));
-    ASSERT_TRUE(runUntil([] { return loop.screenState == ScreenState::Settings && menus.settingsSlide == 0; }, 60));
+    quickClickAt(centreOf(menus.mainMenu.buttons[2]));
+    ASSERT_TRUE(runUntil([] { return loop.screenState == ScreenState::Settings && menus.settings.slide == 0; }, 60));
     for (int i = 0; i < 10 && menus.pendingLanguage != "de_DE"; ++i) {
-        quickClickAt(centreOf(menus.settingsButtons[1]));
+        quickClickAt(centreOf(menus.settings.buttons[1]));
         harnessFrame();
     }
     ASSERT_EQ(menus.pendingLanguage, "de_DE");
-    quickClickAt(centreOf(menus.settingsButtons[2]));  // music off
+    quickClickAt(centreOf(menus.settings.buttons[2]));  // music off
     harnessFrame();
-    quickClickAt(centreOf(menus.settingsButtons[6]));  // Apply
+    quickClickAt(centreOf(menus.settings.buttons[6]));  // Apply
     harnessFrame();
     ASSERT_EQ(settings.Language, "de_DE");
     ASSERT_EQ(settings.Music, 0);
-    ASSERT_LT(menus.settingsSlide, 0);
-    EXPECT_EQ(menus.settingsButtons[2].sprite, MusicOffRow);
+    ASSERT_LT(menus.settings.slide, 0);
+    EXPECT_EQ(menus.settings.buttons[2].sprite, MusicOffRow);
     EXPECT_EQ(currentLanguageCode(), "de_DE");
     const auto position = static_cast<size_t>(currentLanguagePosition());
     ASSERT_LT(position, menus.languageRowSprites.size());
-    EXPECT_EQ(menus.settingsButtons[1].sprite, menus.languageRowSprites[position].normalSprite);
+    EXPECT_EQ(menus.settings.buttons[1].sprite, menus.languageRowSprites[position].normalSprite);
     stopHarness();
 }

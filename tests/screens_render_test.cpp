@@ -112,13 +112,13 @@ TEST_F(PanelRendering, MainMenuAt1920x1080) {
     const Menus& m = menus;
     EXPECT_EQ(platform::spriteWidth(MainMenuPanel), 515);
     EXPECT_EQ(platform::spriteHeight(MainMenuPanel), 650);
-    EXPECT_EQ(m.mainMenuPanelX, 703);
-    EXPECT_EQ(m.mainMenuPanelY, 1081);
-    EXPECT_EQ(m.mainMenuSlideStep, 27);
+    EXPECT_EQ(m.mainMenu.x, 703);
+    EXPECT_EQ(m.mainMenu.y, 1081);
+    EXPECT_EQ(m.mainMenu.slideStep, 27);
     const int64_t tops[6] = {0, 120, 212, 305, 398, 490};
     const char* keys[6] = {"", "tMenuSTART", "tMenuSETTINGS", "tMenuHELP", "tMenuCREDITS", "tMenuQUIT"};
     for (int64_t i = 1; i <= 5; ++i) {
-        const MenuButton& b = m.mainMenuButtons[i];
+        const MenuButton& b = m.mainMenu.buttons[i];
         const int64_t tw = labelWidth(0, keys[i]);
         ASSERT_GT(tw, 0);
         EXPECT_EQ(b.sprite, 22 + 2 * i);
@@ -150,8 +150,8 @@ TEST_P(MainMenuSizes, PanelAndLabelsFollowTheScreenHeight) {
     EXPECT_EQ(platform::spriteHeight(MainMenuPanel), c.panelHeight);
     EXPECT_EQ(platform::spriteWidth(MainMenuStartButton), c.panelWidth);
     EXPECT_EQ(platform::spriteHeight(MainMenuStartButton + 1), c.labelHeight);
-    EXPECT_EQ(menus.mainMenuPanelX, c.width / 2 - c.panelWidth / 2);
-    EXPECT_EQ(menus.mainMenuSlideStep, c.panelHeight / 25 + 1);
+    EXPECT_EQ(menus.mainMenu.x, c.width / 2 - c.panelWidth / 2);
+    EXPECT_EQ(menus.mainMenu.slideStep, c.panelHeight / 25 + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Edges, MainMenuSizes,
@@ -166,9 +166,9 @@ TEST_F(PanelRendering, InGameAndQuitPanelsTakeTheMainMenuWidthAt720) {
     EXPECT_EQ(platform::spriteWidth(InGameMenuPanel), 343);
     EXPECT_EQ(platform::spriteHeight(InGameMenuPanel), 372);
     EXPECT_EQ(platform::spriteHeight(QuitPanel), 372);
-    EXPECT_EQ(menus.inGameMenuSlideStep, 22);
-    EXPECT_EQ(menus.inGameQuitSlideStep, 21);
-    EXPECT_EQ(menus.quitSlideStep, 15);
+    EXPECT_EQ(menus.inGameMenu.slideStep, 22);
+    EXPECT_EQ(menus.inGameQuit.slideStep, 21);
+    EXPECT_EQ(menus.quit.slideStep, 15);
 }
 
 TEST_F(PanelRendering, SettingsAt1920x1080) {
@@ -176,13 +176,13 @@ TEST_F(PanelRendering, SettingsAt1920x1080) {
     const Menus& m = menus;
     EXPECT_EQ(platform::spriteWidth(SettingsPanel), 732);
     EXPECT_EQ(platform::spriteHeight(SettingsPanel), 650);
-    EXPECT_EQ(m.settingsPanelX, 594);
-    EXPECT_EQ(m.settingsPanelY, 1081);
-    EXPECT_EQ(m.settingsSlideStep, 27);
+    EXPECT_EQ(m.settings.x, 594);
+    EXPECT_EQ(m.settings.y, 1081);
+    EXPECT_EQ(m.settings.slideStep, 27);
     const int64_t tops[6] = {0, 567, 625, 683, 741, 799};
     const int64_t ys[6] = {0, 1243, 1301, 1359, 1417, 1475};
     for (int64_t i = 1; i <= 5; ++i) {
-        const MenuButton& row = m.settingsButtons[i];
+        const MenuButton& row = m.settings.buttons[i];
         EXPECT_EQ(row.x, 594);
         EXPECT_EQ(row.left, 646);
         EXPECT_EQ(row.right, 1273);
@@ -192,11 +192,11 @@ TEST_F(PanelRendering, SettingsAt1920x1080) {
         EXPECT_EQ(platform::spriteWidth(row.sprite), 732);
         EXPECT_EQ(platform::spriteHeight(row.sprite), 37);
     }
-    EXPECT_EQ(m.settingsButtons[1].sprite, m.languageRowSprites[0].normalSprite);
-    EXPECT_EQ(m.settingsButtons[4].sprite, WindowedRow);
-    EXPECT_EQ(m.settingsButtons[5].sprite, display.resolutionTable[0].hoverSprite);
-    const MenuButton& apply = m.settingsButtons[6];
-    const MenuButton& back = m.settingsButtons[7];
+    EXPECT_EQ(m.settings.buttons[1].sprite, m.languageRowSprites[0].normalSprite);
+    EXPECT_EQ(m.settings.buttons[4].sprite, WindowedRow);
+    EXPECT_EQ(m.settings.buttons[5].sprite, display.resolutionTable[0].hoverSprite);
+    const MenuButton& apply = m.settings.buttons[6];
+    const MenuButton& back = m.settings.buttons[7];
     EXPECT_EQ((std::vector<int64_t>{apply.left, apply.top, apply.right, apply.bottom}),
               (std::vector<int64_t>{648, 886, 705, 943}));
     EXPECT_EQ((std::vector<int64_t>{back.left, back.top, back.right, back.bottom}),
@@ -215,28 +215,28 @@ TEST_F(PanelRendering, SettingsRowsFollowThePendingValues) {
     const ResolutionEntry& entry = display.resolutionTable[3];
 
     highlightSettings(SettingsRow::None);
-    EXPECT_EQ(m.settingsButtons[1].sprite, m.languageRowSprites[1].normalSprite);
-    EXPECT_EQ(m.settingsButtons[2].sprite, MusicOffRow);
-    EXPECT_EQ(m.settingsButtons[3].sprite, SoundsOnRow);
-    EXPECT_EQ(m.settingsButtons[4].sprite, BorderlessRow);
-    EXPECT_EQ(m.settingsButtons[5].sprite, entry.disabledSprite);
+    EXPECT_EQ(m.settings.buttons[1].sprite, m.languageRowSprites[1].normalSprite);
+    EXPECT_EQ(m.settings.buttons[2].sprite, MusicOffRow);
+    EXPECT_EQ(m.settings.buttons[3].sprite, SoundsOnRow);
+    EXPECT_EQ(m.settings.buttons[4].sprite, BorderlessRow);
+    EXPECT_EQ(m.settings.buttons[5].sprite, entry.disabledSprite);
     highlightSettings(SettingsRow::Resolution);  // grey even when hovered: the resolution needs a window
-    EXPECT_EQ(m.settingsButtons[5].sprite, entry.disabledSprite);
+    EXPECT_EQ(m.settings.buttons[5].sprite, entry.disabledSprite);
     highlightSettings(SettingsRow::Language);
-    EXPECT_EQ(m.settingsButtons[1].sprite, m.languageRowSprites[1].hoverSprite);
+    EXPECT_EQ(m.settings.buttons[1].sprite, m.languageRowSprites[1].hoverSprite);
     highlightSettings(SettingsRow::Music);
-    EXPECT_EQ(m.settingsButtons[1].sprite, m.languageRowSprites[1].normalSprite);
-    EXPECT_EQ(m.settingsButtons[2].sprite, MusicOffRow + 1);
+    EXPECT_EQ(m.settings.buttons[1].sprite, m.languageRowSprites[1].normalSprite);
+    EXPECT_EQ(m.settings.buttons[2].sprite, MusicOffRow + 1);
     highlightSettings(SettingsRow::GameScreen);
-    EXPECT_EQ(m.settingsButtons[4].sprite, BorderlessRow + 1);
+    EXPECT_EQ(m.settings.buttons[4].sprite, BorderlessRow + 1);
 
     m.pendingGameScreen = ScreenMode::Windowed;
     highlightSettings(SettingsRow::Resolution);
-    EXPECT_EQ(m.settingsButtons[5].sprite, entry.hoverSprite);
-    EXPECT_EQ(m.settingsButtons[4].sprite, WindowedRow);
+    EXPECT_EQ(m.settings.buttons[5].sprite, entry.hoverSprite);
+    EXPECT_EQ(m.settings.buttons[4].sprite, WindowedRow);
     m.pendingGameScreen = static_cast<ScreenMode>(7);  // not a mode: the row keeps what it showed
     highlightSettings(SettingsRow::None);
-    EXPECT_EQ(m.settingsButtons[4].sprite, WindowedRow);
+    EXPECT_EQ(m.settings.buttons[4].sprite, WindowedRow);
 }
 
 TEST_F(PanelRendering, RenderingTheSettingsAgainReleasesTheEarlierRows) {
@@ -246,19 +246,19 @@ TEST_F(PanelRendering, RenderingTheSettingsAgainReleasesTheEarlierRows) {
     for (int i = 0; i < 5; ++i) drawSettings(false);
     EXPECT_EQ(platform::spriteCount(), sprites);
     EXPECT_FALSE(platform::spriteExists(oldRow));
-    EXPECT_EQ(menus.settingsPanelX, 594);  // placePanel 0 keeps the placement
+    EXPECT_EQ(menus.settings.x, 594);  // placePanel 0 keeps the placement
 }
 
 TEST_F(PanelRendering, WithoutLanguagesTheLanguageRowShowsItsLabelAlone) {
     languageList = LanguageList{};
     drawSettings(true);
     EXPECT_TRUE(menus.languageRowSprites.empty());
-    const int64_t row = menus.settingsButtons[1].sprite;
+    const int64_t row = menus.settings.buttons[1].sprite;
     EXPECT_NE(row, 0);
     EXPECT_EQ(platform::spriteHeight(row), 37);
     highlightSettings(SettingsRow::Language);
-    EXPECT_NE(menus.settingsButtons[1].sprite, 0);
-    EXPECT_NE(menus.settingsButtons[1].sprite, row);
+    EXPECT_NE(menus.settings.buttons[1].sprite, 0);
+    EXPECT_NE(menus.settings.buttons[1].sprite, row);
 }
 
 TEST_F(PanelRendering, LanguageNamesAreShownInUpperCase) {
@@ -275,11 +275,10 @@ TEST_F(PanelRendering, HelpAndCreditsAt1920x1080) {
         EXPECT_EQ(platform::spriteWidth(panel), 595);
         EXPECT_EQ(platform::spriteHeight(panel), 750);
     }
-    EXPECT_EQ((std::vector<int64_t>{m.helpPanelX, m.helpPanelY, m.helpSlideStep}),
+    EXPECT_EQ((std::vector<int64_t>{m.help.x, m.help.y, m.help.slideStep}), (std::vector<int64_t>{663, 1081, 31}));
+    EXPECT_EQ((std::vector<int64_t>{m.credits.x, m.credits.y, m.credits.slideStep}),
               (std::vector<int64_t>{663, 1081, 31}));
-    EXPECT_EQ((std::vector<int64_t>{m.creditsPanelX, m.creditsPanelY, m.creditsSlideStep}),
-              (std::vector<int64_t>{663, 1081, 31}));
-    for (const MenuButton& close : {m.helpButtons[1], m.creditsButtons[1]}) {
+    for (const MenuButton& close : {m.help.buttons[1], m.credits.buttons[1]}) {
         EXPECT_EQ((std::vector<int64_t>{close.left, close.top, close.right, close.bottom}),
                   (std::vector<int64_t>{1195, 351, 1249, 408}));
     }
@@ -294,13 +293,13 @@ TEST_F(PanelRendering, InGameMenuAndQuitAt1920x1080) {
         EXPECT_EQ(platform::spriteWidth(panel), 515);
         EXPECT_EQ(platform::spriteHeight(panel), 559);
     }
-    EXPECT_EQ(m.inGameMenuPanelX, 703);
-    EXPECT_EQ(m.inGameMenuPanelY, 1081);
-    EXPECT_EQ(m.inGameMenuSlideStep, 33);
+    EXPECT_EQ(m.inGameMenu.x, 703);
+    EXPECT_EQ(m.inGameMenu.y, 1081);
+    EXPECT_EQ(m.inGameMenu.slideStep, 33);
     const int64_t tops[4] = {0, 435, 515, 595};
     const char* keys[4] = {"", "tInGameRESUME", "tInGameRESTART", "tInGameQUIT"};
     for (int64_t i = 1; i <= 3; ++i) {
-        const MenuButton& b = m.inGameMenuButtons[i];
+        const MenuButton& b = m.inGameMenu.buttons[i];
         const int64_t tw = labelWidth(10, keys[i]);
         EXPECT_EQ(b.top, tops[i]);
         EXPECT_EQ(b.y, 1081 + tops[i] - 255);
@@ -310,35 +309,34 @@ TEST_F(PanelRendering, InGameMenuAndQuitAt1920x1080) {
         EXPECT_EQ(platform::spriteWidth(b.sprite), 515);
         EXPECT_EQ(platform::spriteHeight(b.sprite + 1), 49);
     }
-    EXPECT_EQ((std::vector<int64_t>{m.quitPanelX, m.quitPanelY, m.quitSlideStep}),
-              (std::vector<int64_t>{703, 1081, 23}));
-    EXPECT_EQ((std::vector<int64_t>{m.inGameQuitPanelX, m.inGameQuitPanelY, m.inGameQuitSlideStep}),
+    EXPECT_EQ((std::vector<int64_t>{m.quit.x, m.quit.y, m.quit.slideStep}), (std::vector<int64_t>{703, 1081, 23}));
+    EXPECT_EQ((std::vector<int64_t>{m.inGameQuit.x, m.inGameQuit.y, m.inGameQuit.slideStep}),
               (std::vector<int64_t>{703, 1081, 32}));
     auto box = [](const MenuButton& b) { return std::vector<int64_t>{b.left, b.top, b.right, b.bottom}; };
-    EXPECT_EQ(box(m.quitButtons[1]), (std::vector<int64_t>{769, 918, 819, 967}));
-    EXPECT_EQ(box(m.quitButtons[2]), (std::vector<int64_t>{1100, 918, 1148, 967}));
-    EXPECT_EQ(box(m.inGameQuitButtons[1]), (std::vector<int64_t>{769, 693, 819, 742}));
-    EXPECT_EQ(box(m.inGameQuitButtons[2]), (std::vector<int64_t>{1100, 693, 1148, 742}));
+    EXPECT_EQ(box(m.quit.buttons[1]), (std::vector<int64_t>{769, 918, 819, 967}));
+    EXPECT_EQ(box(m.quit.buttons[2]), (std::vector<int64_t>{1100, 918, 1148, 967}));
+    EXPECT_EQ(box(m.inGameQuit.buttons[1]), (std::vector<int64_t>{769, 693, 819, 742}));
+    EXPECT_EQ(box(m.inGameQuit.buttons[2]), (std::vector<int64_t>{1100, 693, 1148, 742}));
 }
 
 TEST_F(PanelRendering, FinishedScreenWithAndWithoutButtons) {
     drawMainMenu();
     drawFinished(true);
     Menus& m = menus;
-    EXPECT_EQ(m.finishedSlideStep, 33);
-    EXPECT_EQ(m.finishedButtons[1].top, 515);
-    EXPECT_EQ(m.finishedButtons[2].top, 595);
-    EXPECT_EQ(m.finishedButtons[2].bottom, 595 + 49);
-    EXPECT_EQ(m.finishedButtons[1].y, 1081 + 260);
-    const MenuButton kept = m.finishedButtons[1];
-    m.finishedPanelY = 5;
+    EXPECT_EQ(m.finished.slideStep, 33);
+    EXPECT_EQ(m.finished.buttons[1].top, 515);
+    EXPECT_EQ(m.finished.buttons[2].top, 595);
+    EXPECT_EQ(m.finished.buttons[2].bottom, 595 + 49);
+    EXPECT_EQ(m.finished.buttons[1].y, 1081 + 260);
+    const MenuButton kept = m.finished.buttons[1];
+    m.finished.y = 5;
     highlightFinished(2);
     drawFinished(false);  // a new time: the panel again, the buttons as they were
-    EXPECT_EQ(m.finishedPanelY, 1081);
-    EXPECT_EQ(m.finishedButtons[1].top, kept.top);
-    EXPECT_EQ(m.finishedButtons[2].sprite, FinishedMenuButton + 1);
+    EXPECT_EQ(m.finished.y, 1081);
+    EXPECT_EQ(m.finished.buttons[1].top, kept.top);
+    EXPECT_EQ(m.finished.buttons[2].sprite, FinishedMenuButton + 1);
     highlightFinished(0);
-    EXPECT_EQ(m.finishedButtons[2].sprite, FinishedMenuButton);
+    EXPECT_EQ(m.finished.buttons[2].sprite, FinishedMenuButton);
 }
 
 TEST_F(PanelRendering, HighlightsSwapOnlyTheHoveredRecord) {
@@ -347,10 +345,10 @@ TEST_F(PanelRendering, HighlightsSwapOnlyTheHoveredRecord) {
     for (int64_t item = -1; item <= 6; ++item) {
         highlightMainMenu(item);
         for (int64_t i = 1; i <= 5; ++i)
-            EXPECT_EQ(menus.mainMenuButtons[i].sprite, 22 + 2 * i + (i == item ? 1 : 0)) << item;
+            EXPECT_EQ(menus.mainMenu.buttons[i].sprite, 22 + 2 * i + (i == item ? 1 : 0)) << item;
         highlightInGameMenu(item);
         for (int64_t i = 1; i <= 3; ++i)
-            EXPECT_EQ(menus.inGameMenuButtons[i].sprite, 32 + 2 * i + (i == item ? 1 : 0)) << item;
+            EXPECT_EQ(menus.inGameMenu.buttons[i].sprite, 32 + 2 * i + (i == item ? 1 : 0)) << item;
     }
 }
 

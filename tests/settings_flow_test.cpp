@@ -27,16 +27,10 @@ using enum ScreenState;
 
 namespace {
 
-void hoverAndClick(const MenuButton& b) {
-    platform::injectMouseMove((b.left + b.right) / 2, (b.top + b.bottom) / 2);
-    harnessFrame();
-    clickAt((b.left + b.right) / 2, (b.top + b.bottom) / 2);
-}
-
 void openSettings() {
-    ASSERT_TRUE(runUntil([] { return loop.screenState == MainMenu && menus.mainMenuSlide == 0; }, 400));
-    hoverAndClick(menus.mainMenuButtons[2]);
-    ASSERT_TRUE(runUntil([] { return loop.screenState == Settings && menus.settingsSlide == 0; }, 60));
+    ASSERT_TRUE(runUntil([] { return loop.screenState == MainMenu && menus.mainMenu.slide == 0; }, 400));
+    clickButton(menus.mainMenu.buttons[2]);
+    ASSERT_TRUE(runUntil([] { return loop.screenState == Settings && menus.settings.slide == 0; }, 60));
 }
 
 std::string logText() {
@@ -68,9 +62,9 @@ void expectLaidOutFor(int64_t width, int64_t height) {
     EXPECT_EQ(display.OffsetY, expected.OffsetY);
     EXPECT_EQ(loop.screenState, TitleIntro);
     EXPECT_EQ(loop.frameCounter, 1);  // the release frame after Apply already ran the intro once
-    EXPECT_EQ(menus.mainMenuPanelY, height + 1);
-    EXPECT_EQ(menus.settingsPanelY, height + 1);
-    EXPECT_EQ(menus.mainMenuPanelX, width / 2 - platform::spriteWidth(8) / 2);
+    EXPECT_EQ(menus.mainMenu.y, height + 1);
+    EXPECT_EQ(menus.settings.y, height + 1);
+    EXPECT_EQ(menus.mainMenu.x, width / 2 - platform::spriteWidth(8) / 2);
 }
 
 long peakRssKiB() {
@@ -88,21 +82,21 @@ TEST(SettingsFlow, LanguageChangeRedrawsWithoutReopening) {
     ASSERT_TRUE(startHarness(options));
     openSettings();
     const std::string englishStart = lookupText("tMenuSTART");
-    for (int i = 0; i < 10 && menus.pendingLanguage != "de_DE"; ++i) hoverAndClick(menus.settingsButtons[1]);
+    for (int i = 0; i < 10 && menus.pendingLanguage != "de_DE"; ++i) clickButton(menus.settings.buttons[1]);
     ASSERT_EQ(menus.pendingLanguage, "de_DE");
-    const int64_t restingY = menus.settingsPanelY;
-    hoverAndClick(menus.settingsButtons[6]);
+    const int64_t restingY = menus.settings.y;
+    clickButton(menus.settings.buttons[6]);
     EXPECT_EQ(settings.Language, "de_DE");
     EXPECT_NE(lookupText("tMenuSTART"), englishStart);
     EXPECT_NE(logText().find("Load language (de_DE):\t\tOK\n"), std::string::npos);
     // No re-open: the settings panel slides out from where it rested and the main menu returns.
     EXPECT_EQ(loop.screenState, Settings);
-    EXPECT_GT(menus.settingsPanelY, restingY);
-    ASSERT_TRUE(runUntil([] { return loop.screenState == MainMenu && menus.mainMenuSlide == 0; }, 60));
+    EXPECT_GT(menus.settings.y, restingY);
+    ASSERT_TRUE(runUntil([] { return loop.screenState == MainMenu && menus.mainMenu.slide == 0; }, 60));
     // The main menu's new hit edges are screen coordinates of the resting panel.
-    const MenuButton& start = menus.mainMenuButtons[1];
-    EXPECT_GT(start.top, menus.mainMenuPanelY);
-    EXPECT_LT(start.bottom, menus.mainMenuPanelY + platform::spriteHeight(8));
+    const MenuButton& start = menus.mainMenu.buttons[1];
+    EXPECT_GT(start.top, menus.mainMenu.y);
+    EXPECT_LT(start.bottom, menus.mainMenu.y + platform::spriteHeight(8));
     stopHarness();
 }
 
@@ -114,9 +108,9 @@ TEST(SettingsFlow, MusicSwitchedOffWhilePausedStaysPaused) {
     openSettings();
     pauseMusicIfPlaying();
     ASSERT_EQ(platform::soundStatus(MusicSound, audio.musicChannel), platform::SoundPaused);
-    hoverAndClick(menus.settingsButtons[2]);
+    clickButton(menus.settings.buttons[2]);
     EXPECT_EQ(menus.pendingMusic, 0);
-    hoverAndClick(menus.settingsButtons[6]);
+    clickButton(menus.settings.buttons[6]);
     EXPECT_EQ(settings.Music, 0);
     EXPECT_EQ(platform::soundStatus(MusicSound, audio.musicChannel), platform::SoundPaused);
     EXPECT_NE(logText().find("Music:\t\tOFF\n"), std::string::npos);
@@ -135,9 +129,9 @@ TEST(SettingsFlow, ScreenModesAndResolutionsReopenTheScreen) {
     const int64_t expectedModes[] = {2, 0, 1};
     for (int64_t mode : expectedModes) {
         openSettings();
-        hoverAndClick(menus.settingsButtons[4]);
+        clickButton(menus.settings.buttons[4]);
         ASSERT_EQ(menus.pendingGameScreen, static_cast<ScreenMode>(mode));
-        hoverAndClick(menus.settingsButtons[6]);
+        clickButton(menus.settings.buttons[6]);
         EXPECT_EQ(settings.GameScreen, static_cast<ScreenMode>(mode));
         if (mode == 1)
             expectLaidOutFor(1280, 720);
@@ -147,9 +141,9 @@ TEST(SettingsFlow, ScreenModesAndResolutionsReopenTheScreen) {
 
     // A new window size: 1280x720 -> 1366x768.
     openSettings();
-    hoverAndClick(menus.settingsButtons[5]);
+    clickButton(menus.settings.buttons[5]);
     ASSERT_EQ(menus.pendingResolution, 2);
-    hoverAndClick(menus.settingsButtons[6]);
+    clickButton(menus.settings.buttons[6]);
     expectLaidOutFor(1366, 768);
     EXPECT_EQ(display.TileSize, 118);
     EXPECT_EQ(display.OffsetX, 48);
@@ -161,8 +155,8 @@ TEST(SettingsFlow, ScreenModesAndResolutionsReopenTheScreen) {
     EXPECT_NE(log.find("TileSize: \t\t118\n"), std::string::npos);
 
     // The next game is dealt on the new layout.
-    ASSERT_TRUE(runUntil([] { return loop.screenState == MainMenu && menus.mainMenuSlide == 0; }, 400));
-    hoverAndClick(menus.mainMenuButtons[1]);
+    ASSERT_TRUE(runUntil([] { return loop.screenState == MainMenu && menus.mainMenu.slide == 0; }, 400));
+    clickButton(menus.mainMenu.buttons[1]);
     ASSERT_TRUE(runUntil([] { return loop.screenState == Playing; }, 40));
     EXPECT_EQ(board.board[0][0].left, 48);
     EXPECT_EQ(board.board[9][5].right, 48 + 9 * 128 + 118);
@@ -180,11 +174,11 @@ TEST(SettingsFlow, TwentyReopensKeepSpritesAndMemoryFlat) {
     for (int i = 1; i <= 20; ++i) {
         openSettings();
         // Alternate between 1280x720 and 1366x768.
-        hoverAndClick(menus.settingsButtons[5]);
+        clickButton(menus.settings.buttons[5]);
         if (menus.pendingResolution > 2) {
-            while (menus.pendingResolution != 1) hoverAndClick(menus.settingsButtons[5]);
+            while (menus.pendingResolution != 1) clickButton(menus.settings.buttons[5]);
         }
-        hoverAndClick(menus.settingsButtons[6]);
+        clickButton(menus.settings.buttons[6]);
         ASSERT_EQ(loop.screenState, TitleIntro);
         if (i == 1) {
             spritesAfterFirst = platform::spriteCount();

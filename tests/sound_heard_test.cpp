@@ -148,14 +148,14 @@ TEST(SoundHeard, MusicPausesResumesStopsAndFollowsTheVolume) {
 
 TEST(SoundHeard, OneMatchEffectPerFoundPair) {
     ASSERT_TRUE(startWithDiskAudio(0));
-    ASSERT_TRUE(runUntil([] { return loop.screenState == ScreenState::MainMenu && menus.mainMenuSlide == 0; }, 400));
+    ASSERT_TRUE(runUntil([] { return loop.screenState == ScreenState::MainMenu && menus.mainMenu.slide == 0; }, 400));
     // The effect played once by itself, as the reference.
     platform::playSound(MatchSound, platform::SoundNewChannel, 25);
     const Level once = levelAfter(audioBytes() - bytesPerSecond / 8, 1.5);
     ASSERT_GT(once.peak, 300);
     ASSERT_TRUE(silenceFollows());
 
-    const MenuButton& start = menus.mainMenuButtons[1];
+    const MenuButton& start = menus.mainMenu.buttons[1];
     quickClick((start.left + start.right) / 2, (start.top + start.bottom) / 2);
     ASSERT_TRUE(runUntil([] { return loop.screenState == ScreenState::Playing; }, 60));
     for (int pair = 0; pair < 2; ++pair) {

@@ -62,12 +62,6 @@ bool waitFor(ScreenState state) {
     return false;
 }
 
-void clickButton(const MenuButton& b) {
-    platform::injectMouseMove((b.left + b.right) / 2, (b.top + b.bottom) / 2);
-    harnessFrame();
-    clickAt((b.left + b.right) / 2, (b.top + b.bottom) / 2);
-}
-
 void pressEscape() { pressKey(static_cast<int64_t>(platform::Key::Escape)); }
 
 void clickCard(int64_t c, int64_t r) {
@@ -109,7 +103,7 @@ void walk(int64_t width, int64_t height) {
     if (!waitFor(MainMenu)) return stopHarness();
     settle(30);
     capture("main-menu");
-    clickButton(menus.mainMenuButtons[1]);
+    clickButton(menus.mainMenu.buttons[1]);
     platform::injectMouseMove(3, 3);
     runFrames(12);
     capture("main-menu-sinking");
@@ -119,17 +113,17 @@ void walk(int64_t width, int64_t height) {
     if (!waitFor(MainMenu)) return stopHarness();
     settle(30);
 
-    clickButton(menus.mainMenuButtons[2]);
+    clickButton(menus.mainMenu.buttons[2]);
     if (!waitFor(Settings)) return stopHarness();
     settle(12);
     capture("settings-rising");
     settle(30);
     capture("settings");
-    clickButton(menus.settingsButtons[7]);
+    clickButton(menus.settings.buttons[7]);
     if (!waitFor(MainMenu)) return stopHarness();
     settle(30);
 
-    clickButton(menus.mainMenuButtons[3]);
+    clickButton(menus.mainMenu.buttons[3]);
     if (!waitFor(Help)) return stopHarness();
     settle(30);
     capture("help");
@@ -137,7 +131,7 @@ void walk(int64_t width, int64_t height) {
     if (!waitFor(MainMenu)) return stopHarness();
     settle(30);
 
-    clickButton(menus.mainMenuButtons[4]);
+    clickButton(menus.mainMenu.buttons[4]);
     if (!waitFor(Credits)) return stopHarness();
     settle(30);
     capture("credits");
@@ -145,7 +139,7 @@ void walk(int64_t width, int64_t height) {
     if (!waitFor(MainMenu)) return stopHarness();
     settle(30);
 
-    clickButton(menus.mainMenuButtons[5]);
+    clickButton(menus.mainMenu.buttons[5]);
     if (!waitFor(QuitConfirm)) return stopHarness();
     settle(30);
     capture("quit-confirm");
@@ -153,7 +147,7 @@ void walk(int64_t width, int64_t height) {
     if (!waitFor(MainMenu)) return stopHarness();
     settle(30);
 
-    clickButton(menus.mainMenuButtons[1]);
+    clickButton(menus.mainMenu.buttons[1]);
     if (!waitFor(Playing)) return stopHarness();
     settle(5);
     clickCard(0, 0);
@@ -163,7 +157,7 @@ void walk(int64_t width, int64_t height) {
     if (!waitFor(InGameMenu)) return stopHarness();
     settle(30);
     capture("in-game-menu");
-    clickButton(menus.inGameMenuButtons[3]);
+    clickButton(menus.inGameMenu.buttons[3]);
     if (!waitFor(InGameQuitConfirm)) return stopHarness();
     settle(30);
     capture("in-game-quit");
@@ -179,7 +173,7 @@ void walk(int64_t width, int64_t height) {
     capture("finished-rising");
     settle(30);
     capture("finished");
-    const MenuButton& again = menus.finishedButtons[1];
+    const MenuButton& again = menus.finished.buttons[1];
     platform::injectMouseMove((again.left + again.right) / 2, (again.top + again.bottom) / 2);
     runFrames(2);
     capture("finished-hover");

@@ -1,16 +1,19 @@
 // Prints the deal of a seeded game (TAVIMO_TEST_SEED): one line per card, column, row and
-// picture number, in the order the board is dealt.
+// picture number, in the order the board is dealt. It deals with the game's own deal and shuffle.
 #include <cstdio>
 
+#include "game/game.h"
 #include "platform/shuffle.h"
 
 int main() {
-    int64_t deck[60];
-    for (int64_t i = 0; i < 60; ++i) deck[i] = i / 2 + 1;
-    platform::shuffleArray(deck, 60);
-    platform::shuffleArray(deck, 60);
+    platform::seedShuffle();
+    int64_t faces[pictureCount];
+    for (int64_t i = 0; i < pictureCount; ++i) faces[i] = i + 1;
+    int64_t deck[boardColumns * boardRows];
+    dealDeck(deck, faces, platform::shuffleArray);
     int64_t k = 0;
-    for (int column = 0; column < 10; ++column)
-        for (int row = 0; row < 6; ++row) std::printf("%d %d %lld\n", column, row, static_cast<long long>(deck[k++]));
+    for (int column = 0; column < boardColumns; ++column)
+        for (int row = 0; row < boardRows; ++row)
+            std::printf("%d %d %lld\n", column, row, static_cast<long long>(deck[k++]));
     return 0;
 }

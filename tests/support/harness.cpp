@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/game.h"
+#include "app/run.h"
 #include "app/shutdown.h"
 #include "display/display.h"
 #include "platform/clock.h"
@@ -94,6 +94,12 @@ void clickAt(int64_t x, int64_t y) {
     harnessFrame();
     platform::injectMouseButton(platform::MouseButton::Left, false);
     harnessFrame();
+}
+
+void clickButton(const MenuButton& b) {
+    platform::injectMouseMove((b.left + b.right) / 2, (b.top + b.bottom) / 2);
+    harnessFrame();
+    clickAt((b.left + b.right) / 2, (b.top + b.bottom) / 2);
 }
 
 void pressKey(int64_t keyIndex) {

@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "screens/screens.h"
+
 struct HarnessOptions {
     int64_t width = 1920;  // windowed size (GameScreen 1); must be a resolution-table entry
     int64_t height = 1080;
@@ -34,4 +36,6 @@ void stopHarness();
 std::string harnessDir();
 // Clicks: move there, press in one frame, release in the next.
 void clickAt(int64_t x, int64_t y);
+// A button: the pointer moves onto its centre a frame before the press, so hover picks it first.
+void clickButton(const MenuButton& button);
 void pressKey(int64_t keyIndex);  // index of platform::Key; down in one frame, up in the next

@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "app/game.h"
 #include "app/loop.h"
+#include "app/run.h"
 #include "game/board.h"
 #include "pack/pack.h"
 #include "platform/image.h"
@@ -126,7 +126,7 @@ void gameFrames() {
     print("game: resting main menu", measure(300, [](int) {}));
     print("game: main menu, pointer moving",
           measure(300, [](int i) { platform::injectMouseMove(200 + i % 300, 300 + i % 100); }));
-    const MenuButton help = menus.mainMenuButtons[3];
+    const MenuButton help = menus.mainMenu.buttons[3];
     print("game: sliding panels", measure(300, [&](int i) {
               // Help in (the menu slides out, the help panel up), Escape, and again.
               const int phase = i % 100;
@@ -141,8 +141,8 @@ void gameFrames() {
                   platform::injectKey(platform::Key::Escape, false);
               }
           }));
-    while (loop.screenState != ScreenState::MainMenu || menus.mainMenuSlide != 0) runFrame();
-    const MenuButton start = menus.mainMenuButtons[1];
+    while (loop.screenState != ScreenState::MainMenu || menus.mainMenu.slide != 0) runFrame();
+    const MenuButton start = menus.mainMenu.buttons[1];
     platform::injectMouseMove((start.left + start.right) / 2, (start.top + start.bottom) / 2);
     runFrame();
     platform::injectMouseButton(platform::MouseButton::Left, true);
