@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <thread>
 
@@ -443,34 +444,50 @@ TEST(DamagedData, SixChannelMusicIsMixedDownToStereo) {
         const uintmax_t size = fs::file_size(mixed, error);
         return error ? 0 : size;
     };
-    // The music starts as start-up ends; one more second of mixed audio (16-bit stereo at 44100 Hz)
-    // is then all music.
+    // The root mean square of each side over the last FRAMES frames (16-bit stereo) mixed so far.
+    struct Power {
+        double left = 0, right = 0;
+    };
+    auto lastFrames = [&mixed](size_t frames) {
+        Power power;
+        std::ifstream file(mixed, std::ios::binary | std::ios::ate);
+        const std::streamoff size = file ? static_cast<std::streamoff>(file.tellg()) / 4 * 4 : 0;
+        if (size < static_cast<std::streamoff>(frames * 4)) return power;
+        std::string samples(frames * 4, '\0');
+        file.seekg(size - static_cast<std::streamoff>(frames * 4));
+        if (!file.read(samples.data(), static_cast<std::streamsize>(samples.size()))) return power;
+        double sum[2] = {0, 0};
+        for (size_t f = 0; f < frames; ++f)
+            for (int side = 0; side < 2; ++side) {
+                int16_t value = 0;
+                std::memcpy(&value, samples.data() + f * 4 + static_cast<size_t>(side) * 2, 2);
+                sum[side] += static_cast<double>(value) * value;
+            }
+        power.left = std::sqrt(sum[0] / static_cast<double>(frames)) / 32768.0;
+        power.right = std::sqrt(sum[1] / static_cast<double>(frames)) / 32768.0;
+        return power;
+    };
+    // The music starts as start-up ends, which takes its own time after the window opens (longer in
+    // a sanitizer build on a busy machine): wait until something is heard, then one more second of
+    // mixed audio (16-bit stereo at 44100 Hz) is all music.
     const uintmax_t second = 44100 * 4;
+    const size_t halfSecond = 44100 / 2;
     uintmax_t wanted = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (std::chrono::steady_clock::now() < deadline && !processEnded(process) &&
            (wanted == 0 || written() < wanted)) {
-        if (wanted == 0 && findLog(i.saveTo()).find("\nOffsetY: ") != std::string::npos) wanted = written() + second;
+        if (wanted == 0 && lastFrames(halfSecond / 10).left > 0.01) wanted = written() + second;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     signalProcess(process, SIGTERM);
     const ProcessResult result = waitProcess(process, 120);
     EXPECT_EQ(result.exitStatus, 0) << result.output;
 
-    const std::string samples = readTextFile(mixed);
-    ASSERT_GT(wanted, 0u);
-    ASSERT_GE(samples.size(), wanted);
+    ASSERT_GT(wanted, 0u) << "no music was heard";
+    ASSERT_GE(written(), wanted);
     // The last half second.
-    double power[2] = {0, 0};
-    const size_t frames = second / 8;
-    for (size_t f = samples.size() / 4 - frames; f < samples.size() / 4; ++f)
-        for (int side = 0; side < 2; ++side) {
-            int16_t value = 0;
-            std::memcpy(&value, samples.data() + f * 4 + static_cast<size_t>(side) * 2, 2);
-            power[side] += static_cast<double>(value) * value;
-        }
-    const double left = std::sqrt(power[0] / static_cast<double>(frames)) / 32768.0;
-    const double right = std::sqrt(power[1] / static_cast<double>(frames)) / 32768.0;
+    const Power power = lastFrames(halfSecond);
+    const double left = power.left, right = power.right;
     std::printf("[ figure   ] six-channel music mixed down: left RMS %.3f, right RMS %.3f\n", left, right);
     EXPECT_GT(left, 0.05);
     EXPECT_GT(right, left * 1.2);
