@@ -263,6 +263,24 @@ void followMouse() {
     loop.lastMouseY = y;
 }
 
+// While the keys steer, an icon that does not light up shows it is chosen by a ring around it.
+void drawIconRing() {
+    const MenuButton* icon = chosenIcon();
+    if (icon == nullptr) return;
+    constexpr int64_t t = 4;
+    const int64_t w = icon->right - icon->left, h = icon->bottom - icon->top;
+    const struct {
+        int64_t x, y, w, h;
+    } sides[] = {{icon->left - t, icon->top - t, w + 2 * t, t},
+                 {icon->left - t, icon->bottom, w + 2 * t, t},
+                 {icon->left - t, icon->top, t, h},
+                 {icon->right, icon->top, t, h}};
+    for (const auto& side : sides) {
+        platform::zoomSprite(FocusBar, side.w, side.h);
+        platform::displaySpriteAlpha(FocusBar, side.x, side.y);
+    }
+}
+
 void drawFocusFrame() {
     const Card& card = board.board[board.focus.column][board.focus.row];
     const int64_t margin = (platform::spriteWidth(FocusFrame) - display.TileSize) / 2;
@@ -295,6 +313,7 @@ bool runFrame() {
         followMouse();
         // While the keys steer the board shows its focus and the pointer is hidden.
         if (loop.screenState == ScreenState::Playing && loop.keysSteer) drawFocusFrame();
+        if (loop.keysSteer) drawIconRing();
         if (loop.screenState >= ScreenState::MainMenu && !loop.keysSteer)
             platform::displaySpriteAlpha(Pointer, platform::mouseX(), platform::mouseY());
         // Timers, slides and the turn rules.

@@ -315,25 +315,26 @@ struct PanelState {
     ScreenState (*slidOut)(Panel&);
     ButtonGrid grid;
     uint32_t (*unavailable)();  // buttons the arrows pass over now; nullptr: none
+    int64_t firstIcon;          // buttons from this one on are icons that do not light up; 0: none
 };
 
 // In the order the slide steps run within a frame.
 const PanelState panelStates[] = {
     {MainMenu, &Menus::mainMenu, MainMenuPanel, false, hoverHighlighted<highlightMainMenu>, clickChoice, escapeQuits,
-     exitMainMenu, column(5), nullptr},
+     exitMainMenu, column(5), nullptr, 0},
     {Settings, &Menus::settings, SettingsPanel, false, hoverSettings, clickSettings, escapeSettings, exitToMainMenu,
-     settingsGrid(), settingsUnavailable},
-    {Help, &Menus::help, HelpPanel, false, nullptr, clickClose, escapeCloses, exitToMainMenu, column(1), nullptr},
+     settingsGrid(), settingsUnavailable, 6},
+    {Help, &Menus::help, HelpPanel, false, nullptr, clickClose, escapeCloses, exitToMainMenu, column(1), nullptr, 1},
     {Credits, &Menus::credits, CreditsPanel, false, nullptr, clickClose, escapeCloses, exitToMainMenu, column(1),
-     nullptr},
+     nullptr, 1},
     {QuitConfirm, &Menus::quit, QuitPanel, false, hoverIcons, clickQuit, escapeCloses, exitToMainMenu, sideBySide,
-     nullptr},
+     nullptr, 1},
     {InGameQuitConfirm, &Menus::inGameQuit, QuitPanel, true, hoverIcons, clickInGameQuit, escapeInGameQuit,
-     exitInGameQuitConfirm, sideBySide, nullptr},
+     exitInGameQuitConfirm, sideBySide, nullptr, 1},
     {InGameMenu, &Menus::inGameMenu, InGameMenuPanel, true, hoverHighlighted<highlightInGameMenu>, clickChoice,
-     escapeInGameMenu, exitInGameMenu, column(3), nullptr},
+     escapeInGameMenu, exitInGameMenu, column(3), nullptr, 0},
     {Finished, &Menus::finished, FinishedPanel, true, hoverHighlighted<highlightFinished>, clickChoice, escapeFinished,
-     exitFinished, column(2), nullptr},
+     exitFinished, column(2), nullptr, 0},
 };
 
 const PanelState* panelStateOf(ScreenState state) {
@@ -403,6 +404,14 @@ void advancePanels() {
         if (slideStep(panel)) enterState(p.slidOut(panel));
         if (rising && panel.slide == 0) panelCameToRest();
     }
+}
+
+const MenuButton* chosenIcon() {
+    const PanelState* p = panelStateOf(loop.screenState);
+    if (p == nullptr || p->firstIcon == 0) return nullptr;
+    const Panel& panel = menus.*p->panel;
+    if (panel.slide != 0 || panel.choice < p->firstIcon || panel.choice > panel.buttonCount) return nullptr;
+    return &panel.buttons[panel.choice];
 }
 
 void panelCameToRest() {

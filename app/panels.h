@@ -24,6 +24,9 @@ void dispatchStep(Direction direction);
 // Enter, Space or the controller's A: the hovered button is clicked at its centre, through the same
 // click handler as the mouse's, while its panel rests; on the board the focused card is pressed.
 void dispatchPress();
+// The chosen button of the current state's panel at rest when it is an icon that does not light up
+// (the quit confirmations' icons, apply and back, a close button); nullptr otherwise.
+const MenuButton* chosenIcon();
 // The current state's panel has just come to rest: while the keys steer, its first button is chosen.
 void panelCameToRest();
 

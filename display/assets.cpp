@@ -134,8 +134,12 @@ AssetFailure loadPicture(Pack* pack, const std::string& entry, int64_t target, i
     return loadPicture(pack, entry, target, capacity, label, sprite);
 }
 
+// The menus' hover colour, opaque.
+void paintFocusColour(uint8_t* pixel) { pixel[0] = 219, pixel[1] = 63, pixel[2] = 81, pixel[3] = 255; }
+
 // The focus ring lies in the gap around a card (half the gap wide) and reaches a little onto the
-// card on larger boards, so it is seen at any card size.
+// card on larger boards, so it is seen at any card size. A small patch of its colour is stretched
+// into the sides of a ring around an icon the keys have chosen.
 void makeFocusFrame() {
     constexpr int64_t margin = 5;
     const int64_t thickness = std::max<int64_t>(margin, display.TileSize / 20);
@@ -147,12 +151,15 @@ void makeFocusFrame() {
         for (int64_t x = 0; x < ring.width; ++x) {
             const bool edge =
                 x < thickness || y < thickness || x >= ring.width - thickness || y >= ring.height - thickness;
-            if (!edge) continue;
-            uint8_t* pixel = &ring.pixels[static_cast<size_t>((y * ring.width + x) * 4)];
-            pixel[0] = 219, pixel[1] = 63, pixel[2] = 81, pixel[3] = 255;  // the menus' hover colour
+            if (edge) paintFocusColour(&ring.pixels[static_cast<size_t>((y * ring.width + x) * 4)]);
         }
     }
     platform::createSpriteFromImage(FocusFrame, std::move(ring));
+    platform::Image patch;
+    patch.width = patch.height = 4;
+    patch.pixels.assign(4 * 4 * 4, 0);
+    for (size_t i = 0; i < patch.pixels.size(); i += 4) paintFocusColour(&patch.pixels[i]);
+    platform::createSpriteFromImage(FocusBar, std::move(patch));
 }
 
 AssetFailure loadPictures(std::span<int64_t> tileSprites, int64_t firstPicture,

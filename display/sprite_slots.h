@@ -48,6 +48,7 @@ enum SpriteSlot : int64_t {
     ButtonPicture = 58,
     RowPicture = 59,
     FocusFrame = 60,  // the ring around the card the keys or the controller point at
+    FocusBar = 61,    // a patch of the ring's colour, stretched into a ring around a chosen icon
 };
 
 // The font slots the panels draw with: each panel's title, and the face of its texts and labels.

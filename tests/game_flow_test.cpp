@@ -14,6 +14,7 @@
 #include "display/sprite_slots.h"
 #include "game/board.h"
 #include "platform/clock.h"
+#include "platform/gamepad.h"
 #include "platform/input.h"
 #include "platform/screen.h"
 #include "platform/sound.h"
@@ -186,11 +187,21 @@ TEST(GameFlow, WholeGameWithPausesAndBothQuitConfirmations) {
 
 namespace {
 
+// Whether pressing the chosen button now would end the game or re-open a big screen: the monkey
+// keeps playing, and keeps a million frames affordable.
+bool pressWouldLeave() {
+    if (loop.screenState == QuitConfirm && menus.quit.choice == 1) return true;
+    if (loop.screenState == Settings && menus.settings.choice == 6)
+        return menus.pendingGameScreen != ScreenMode::Windowed || menus.pendingResolution > 2;
+    return false;
+}
+
 // Random input in every state, as a window system delivers it: moves, clicks (also several events
-// in one frame), keys tapped and held (Escape, M, N, the volume keys), focus lost and gained,
-// minimised and restored, and clicks aimed at the buttons of the panel on screen, so the settings
-// screen is changed, applied and re-opened. After every frame the board, the panels and the
-// settings must still make sense.
+// in one frame), keys tapped and held (Escape, M, N, the volume keys, the arrows, Enter, Space),
+// a controller's d-pad, stick and buttons, the controller plugged out and in, focus lost and
+// gained, minimised and restored, and clicks aimed at the buttons of the panel on screen, so the
+// settings screen is changed, applied and re-opened. After every frame the board, the panels and
+// the settings must still make sense.
 void runMonkey(uint32_t seed, int64_t frames) {
     HarnessOptions options;
     options.width = 1024;
@@ -202,6 +213,16 @@ void runMonkey(uint32_t seed, int64_t frames) {
                                   platform::Key::KeypadMinus};
     const platform::WindowEvent windowEvents[] = {platform::WindowEvent::FocusLost, platform::WindowEvent::FocusGained,
                                                   platform::WindowEvent::Minimised, platform::WindowEvent::Restored};
+    const platform::Key steeringKeys[] = {platform::Key::Up,         platform::Key::Down,  platform::Key::Left,
+                                          platform::Key::Right,      platform::Key::Enter, platform::Key::Space,
+                                          platform::Key::KeypadEnter};
+    const platform::PadButton padButtons[] = {
+        platform::PadButton::Up, platform::PadButton::Down, platform::PadButton::Left, platform::PadButton::Right,
+        platform::PadButton::A,  platform::PadButton::B,    platform::PadButton::Start};
+    int64_t pad = platform::attachScriptedPad();
+    ASSERT_GE(pad, 0);
+    bool padDown[7] = {};
+    int64_t steered = 0;
     bool down = false;
     platform::Key heldKey = platform::Key::KeypadPlus;
     int64_t heldFrames = 0;  // frames left while a volume key is held
@@ -250,6 +271,40 @@ void runMonkey(uint32_t seed, int64_t frames) {
                 platform::injectMouseButton(platform::MouseButton::Left, false);
                 down = false;
             }
+        } else if (action < 70) {
+            // One to three steering keys in one frame, each pressed and released in the same instant.
+            for (uint32_t n = 1 + random() % 3; n > 0; --n) {
+                const platform::Key key = steeringKeys[random() % 7];
+                const bool press =
+                    key == platform::Key::Enter || key == platform::Key::Space || key == platform::Key::KeypadEnter;
+                if (press && pressWouldLeave()) break;
+                platform::injectKey(key, true);
+                platform::injectKey(key, false);
+                ++steered;
+            }
+        } else if (action < 74) {
+            // A controller button goes down or up (held ones repeat); B and Start in the main menu end
+            // the game like Escape, so the monkey leaves them there.
+            const int b = static_cast<int>(random() % 7);
+            const platform::PadButton button = padButtons[b];
+            const bool escape = button == platform::PadButton::B || button == platform::PadButton::Start;
+            if (!padDown[b] && escape && loop.screenState == MainMenu) continue;
+            if (!padDown[b] && button == platform::PadButton::A && pressWouldLeave()) continue;
+            padDown[b] = !padDown[b];
+            platform::setScriptedPadButton(pad, button, padDown[b]);
+            ++steered;
+        } else if (action < 76) {
+            // The left stick anywhere, inside its dead zone as often as outside.
+            const int64_t reach = random() % 2 ? 12000 : 32767;
+            platform::setScriptedPadStick(pad, static_cast<int64_t>(random() % (2 * reach + 1)) - reach,
+                                          static_cast<int64_t>(random() % (2 * reach + 1)) - reach);
+        } else if (action < 77 && random() % 10 == 0) {
+            // Plugged out, and in again a frame later.
+            platform::detachScriptedPad(pad);
+            harnessFrame();
+            pad = platform::attachScriptedPad();
+            ASSERT_GE(pad, 0);
+            for (bool& held : padDown) held = false;
         }
         if (heldFrames > 0 && --heldFrames == 0) platform::injectKey(heldKey, false);
         if (frame % 50000 == 0 && frame > 0) {
@@ -274,6 +329,12 @@ void runMonkey(uint32_t seed, int64_t frames) {
                 if (state != Gone) ++onBoard;
             }
         ASSERT_TRUE(loop.screenState >= StudioLogo && loop.screenState <= Finished) << "frame " << frame;
+        // The keys' focus stays on the board and their choice among the panel's buttons.
+        ASSERT_TRUE(board.focus.column >= 0 && board.focus.column < boardColumns) << "frame " << frame;
+        ASSERT_TRUE(board.focus.row >= 0 && board.focus.row < boardRows) << "frame " << frame;
+        if (const Panel* shown = panelShownIn(loop.screenState).panel) {
+            ASSERT_TRUE(shown->choice >= 0 && shown->choice <= shown->buttonCount) << "frame " << frame;
+        }
         if (loop.screenState >= Playing) {
             ASSERT_EQ(board.cardsLeft % 2, 0);
             ASSERT_EQ(board.cardsLeft, onBoard) << "frame " << frame;
@@ -313,10 +374,14 @@ void runMonkey(uint32_t seed, int64_t frames) {
         }
     }
     if (heldFrames > 0) platform::injectKey(heldKey, false);
+    platform::detachScriptedPad(pad);
+    harnessFrame();
     stopHarness();
-    std::printf("monkey: %lld frames, seed %u, %lld restarts, %lld applies, %lld window event bursts\n",
-                static_cast<long long>(frames), seed, static_cast<long long>(restarts), static_cast<long long>(applies),
-                static_cast<long long>(windowChanges));
+    std::printf(
+        "monkey: %lld frames, seed %u, %lld restarts, %lld applies, %lld window event bursts, %lld keys and pad "
+        "presses\n",
+        static_cast<long long>(frames), seed, static_cast<long long>(restarts), static_cast<long long>(applies),
+        static_cast<long long>(windowChanges), static_cast<long long>(steered));
 }
 
 }  // namespace

@@ -61,6 +61,16 @@ bool startAtMainMenu() {
 
 const Panel& shownPanel() { return *panelShownIn(loop.screenState).panel; }
 
+// Whether the frame just drawn shows the keys' ring on the left of a button (the ring's colour in
+// the middle of its left side).
+bool ringShownAround(const MenuButton& b) {
+    const platform::SpriteId shot = platform::grabScreen(platform::NewSprite, b.left - 3, (b.top + b.bottom) / 2, 2, 2);
+    platform::Image image;
+    const bool read = shot != 0 && platform::readSpritePixels(shot, image);
+    platform::freeSprite(shot);
+    return read && image.pixels[0] == 219 && image.pixels[1] == 63 && image.pixels[2] == 81;
+}
+
 struct Step {
     Key key;
     int64_t choice;  // the hovered button after the key
@@ -71,6 +81,7 @@ struct Walk {
     std::vector<Key> reach;  // from the main menu at rest, nothing chosen yet
     ScreenState state;
     int64_t firstLabel;  // the normal label sprite of button 1 when the buttons light up; 0 otherwise
+    int64_t firstIcon;   // buttons from this one on are icons that show a ring when chosen; 0: none
     std::vector<Step> steps;
 };
 
@@ -81,6 +92,7 @@ const Walk walks[] = {
      {},
      MainMenu,
      MainMenuStartButton,
+     0,
      {{Key::Down, 1},
       {Key::Down, 2},
       {Key::Down, 3},
@@ -95,6 +107,7 @@ const Walk walks[] = {
      {Key::Down, Key::Down, Key::Enter},
      Settings,
      0,
+     6,
      {{Key::Down, 2},
       {Key::Down, 3},
       {Key::Down, 4},
@@ -113,22 +126,35 @@ const Walk walks[] = {
       {Key::Down, 6},
       {Key::Up, 4},
       {Key::Left, 4}}},
-    {"help", {Key::Down, Key::Down, Key::Down, Key::Enter}, Help, 0, {{Key::Down, 1}, {Key::Up, 1}, {Key::Right, 1}}},
-    {"credits", {Key::Down, Key::Down, Key::Down, Key::Down, Key::Enter}, Credits, 0, {{Key::Up, 1}, {Key::Left, 1}}},
+    {"help",
+     {Key::Down, Key::Down, Key::Down, Key::Enter},
+     Help,
+     0,
+     1,
+     {{Key::Down, 1}, {Key::Up, 1}, {Key::Right, 1}}},
+    {"credits",
+     {Key::Down, Key::Down, Key::Down, Key::Down, Key::Enter},
+     Credits,
+     0,
+     1,
+     {{Key::Up, 1}, {Key::Left, 1}}},
     {"quit confirmation: two icons side by side",
      {Key::Up, Key::Up, Key::Enter},
      QuitConfirm,
      0,
+     1,
      {{Key::Right, 2}, {Key::Right, 1}, {Key::Left, 2}, {Key::Down, 2}, {Key::Up, 2}}},
     {"in-game menu",
      {Key::Down, Key::Enter, Key::Escape},
      InGameMenu,
      InGameMenuResumeButton,
+     0,
      {{Key::Down, 2}, {Key::Down, 3}, {Key::Down, 1}, {Key::Up, 3}, {Key::Right, 3}}},
     {"in-game quit confirmation",
      {Key::Down, Key::Enter, Key::Escape, Key::Up, Key::Enter},
      InGameQuitConfirm,
      0,
+     1,
      {{Key::Left, 2}, {Key::Left, 1}, {Key::Right, 2}}},
 };
 
@@ -158,8 +184,19 @@ TEST_P(PanelWalk, TheArrowsMoveTheHoveredChoice) {
             EXPECT_EQ(panel.buttons[b].sprite, walk.firstLabel + 2 * (b - 1) + (b == panel.choice ? 1 : 0))
                 << "step " << i << " button " << b;
         }
+        // An icon that does not light up shows a ring while the keys choose it, and only it (from the
+        // next frame's picture on, as a light under the pointer).
+        harnessFrame();
+        for (int64_t b = 1; b <= panel.buttonCount; ++b) {
+            const bool ringed = walk.firstIcon != 0 && b >= walk.firstIcon && b == panel.choice;
+            EXPECT_EQ(ringShownAround(panel.buttons[b]), ringed) << "step " << i << " button " << b;
+        }
     }
     EXPECT_TRUE(loop.keysSteer);
+    // The mouse takes over: no ring any more.
+    platform::injectMouseMove(3, 3);
+    harnessFrame();
+    for (int64_t b = 1; b <= shownPanel().buttonCount; ++b) EXPECT_FALSE(ringShownAround(shownPanel().buttons[b]));
     stopHarness();
 }
 
