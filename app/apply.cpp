@@ -78,6 +78,9 @@ ScreenState applySettings() {
         platform::activateWindow();
     }
     platform::movePointer(display.ScreenWidth / 2, display.ScreenHeight / 2);
+    // The game moved the pointer, not the player: whoever steered before still steers.
+    loop.lastMouseX = display.ScreenWidth / 2;
+    loop.lastMouseY = display.ScreenHeight / 2;
     // The new screen holds the pointer again, whatever the right button did to the old one.
     platform::capturePointer();
     loop.pointerReleased = false;

@@ -27,6 +27,10 @@ struct Loop {
     bool leftArmed = true;
     bool rightArmed = true;
     bool screenActive = true;  // false from the first inactive frame until the screen is active again
+    // The keys or a controller were used last: no pointer sprite, hover follows the keys, and the
+    // board shows its focus. Moving the mouse hands the hover back to the pointer.
+    bool keysSteer = false;
+    int64_t lastMouseX = 0, lastMouseY = 0;
 };
 
 extern Loop loop;

@@ -2,6 +2,7 @@
 // handles window events, presents the previous picture, draws the current screen, advances the
 // timers and slides, and reads the mouse and the keys.
 #include "app/loop.h"
+#include "app/navigation.h"
 #include "app/panels.h"
 #include "app/run.h"
 #include "app/shutdown.h"
@@ -14,6 +15,7 @@
 #include "game/game.h"
 #include "game/pause.h"
 #include "platform/clock.h"
+#include "platform/gamepad.h"
 #include "platform/input.h"
 #include "platform/screen.h"
 #include "platform/window.h"
@@ -23,6 +25,9 @@
 #include <cmath>
 
 namespace {
+
+// The controller's held direction, stepped with a repeat.
+RepeatState padRepeat;
 
 void handleWindowEvent(platform::WindowEvent event) {
     using platform::WindowEvent;
@@ -134,6 +139,7 @@ void advanceTitle() {
         loop.frameCounter = 0;
         menus.mainMenu.slide = 0;
         enterState(ScreenState::MainMenu);
+        panelCameToRest();
     }
 }
 
@@ -148,6 +154,9 @@ void inactiveFrame() {
     if (loop.screenState > ScreenState::Playing) pauseMusicIfPlaying();
     platform::releasePointer();
     platform::forgetButtonPresses();
+    platform::forgetKeyPresses();
+    platform::forgetPadPresses();
+    padRepeat = RepeatState{};
     platform::delayMs(100);
     platform::flip();
 }
@@ -169,6 +178,7 @@ void handleLeftPresses() {
     bool pressed = false;
     while (platform::nextButtonPress(platform::MouseButton::Left, press)) {
         pressed = true;
+        loop.keysSteer = false;
         updateHover(press.x, press.y);
         dispatchClick(press.x, press.y);
     }
@@ -204,6 +214,59 @@ void handleKeys() {
     if (platform::keyReleased(Key::Escape)) dispatchEscape();
     if (platform::keyHeld(Key::KeypadPlus)) stepMusicVolume(+1);
     if (platform::keyHeld(Key::KeypadMinus)) stepMusicVolume(-1);
+    // The steering keys, each press in order.
+    Key key;
+    while (platform::nextKeyPress(key)) {
+        loop.keysSteer = true;
+        switch (key) {
+            case Key::Up: dispatchStep(Direction::Up); break;
+            case Key::Down: dispatchStep(Direction::Down); break;
+            case Key::Left: dispatchStep(Direction::Left); break;
+            case Key::Right: dispatchStep(Direction::Right); break;
+            default: dispatchPress(); break;
+        }
+    }
+}
+
+// The controller: the d-pad and the left stick step like the arrows, A presses like Enter, B is
+// Escape, and Start opens the in-game menu while playing (Escape's meaning there) and is Escape
+// everywhere else.
+void handleGamepads() {
+    using platform::PadButton;
+    platform::examineGamepads();
+    PadDirections pad;
+    pad.up = platform::padHeld(PadButton::Up);
+    pad.down = platform::padHeld(PadButton::Down);
+    pad.left = platform::padHeld(PadButton::Left);
+    pad.right = platform::padHeld(PadButton::Right);
+    pad.stickX = platform::padStickX();
+    pad.stickY = platform::padStickY();
+    if (const std::optional<Direction> step = repeatStep(padRepeat, heldDirection(pad))) {
+        loop.keysSteer = true;
+        dispatchStep(*step);
+    }
+    PadButton button;
+    while (platform::nextPadPress(button)) {
+        loop.keysSteer = true;
+        if (button == PadButton::A)
+            dispatchPress();
+        else
+            dispatchEscape();
+    }
+}
+
+// Moving the mouse hands the hover back to the pointer.
+void followMouse() {
+    const int64_t x = platform::mouseX(), y = platform::mouseY();
+    if (x != loop.lastMouseX || y != loop.lastMouseY) loop.keysSteer = false;
+    loop.lastMouseX = x;
+    loop.lastMouseY = y;
+}
+
+void drawFocusFrame() {
+    const Card& card = board.board[board.focus.column][board.focus.row];
+    const int64_t margin = (platform::spriteWidth(FocusFrame) - display.TileSize) / 2;
+    platform::displaySpriteAlpha(FocusFrame, card.left - margin, card.top - margin);
 }
 
 }  // namespace
@@ -229,7 +292,10 @@ bool runFrame() {
         // The picture of this frame, with the game's own pointer in the menus.
         drawScreenState();
         platform::examineMouse();
-        if (loop.screenState >= ScreenState::MainMenu)
+        followMouse();
+        // While the keys steer the board shows its focus and the pointer is hidden.
+        if (loop.screenState == ScreenState::Playing && loop.keysSteer) drawFocusFrame();
+        if (loop.screenState >= ScreenState::MainMenu && !loop.keysSteer)
             platform::displaySpriteAlpha(Pointer, platform::mouseX(), platform::mouseY());
         // Timers, slides and the turn rules.
         advanceTitle();
@@ -237,13 +303,13 @@ bool runFrame() {
         settleTurn();
         // Hover and the mouse buttons.
         platform::examineMouse();
-        const int64_t x = platform::mouseX();
-        const int64_t y = platform::mouseY();
-        updateHover(x, y);
+        followMouse();
+        if (!loop.keysSteer) updateHover(platform::mouseX(), platform::mouseY());
         handleLeftPresses();
         handleRightPresses();
-        // Keys.
+        // Keys and controllers.
         handleKeys();
+        handleGamepads();
     }
     // Termination signals end the game like the close button.
     if (platform::terminationRequested()) loop.quitRequested = true;

@@ -5,6 +5,7 @@
 #include "app/panels.h"
 
 #include "app/apply.h"
+#include "app/navigation.h"
 #include "audio/audio.h"
 #include "display/display.h"
 #include "display/sprite_slots.h"
@@ -281,8 +282,28 @@ ScreenState exitFinished(Panel& panel) {
 
 //---- The table ---------------------------------------------------------------------------------
 
+// The settings screen's resolution row is inert unless the pending mode is windowed.
+uint32_t settingsUnavailable() {
+    if (menus.pendingGameScreen == ScreenMode::Windowed) return 0;
+    return 1u << static_cast<int>(SettingsRow::Resolution);
+}
+
+constexpr ButtonGrid column(int64_t count) {
+    ButtonGrid grid;
+    grid.rowCount = count;
+    for (int64_t i = 0; i < count; ++i) grid.rows[i] = {i + 1, i + 1};
+    return grid;
+}
+constexpr ButtonGrid settingsGrid() {
+    ButtonGrid grid = column(6);
+    grid.rows[5] = {6, 7};  // Apply and Back side by side
+    return grid;
+}
+constexpr ButtonGrid sideBySide = {1, {{1, 2}}};
+
 // A panel state: its panel and sprite, and what hover, a click, Escape and the end of a slide-out
-// do there. Hover and clicks act only while the panel rests; Escape decides for itself.
+// do there, with the arrangement of its buttons for the arrows. Hover and clicks act only while
+// the panel rests; Escape decides for itself.
 struct PanelState {
     ScreenState state;
     Panel Menus::*panel;
@@ -292,28 +313,51 @@ struct PanelState {
     ScreenState (*click)(Panel&, int64_t px, int64_t py);
     ScreenState (*escape)(Panel&);
     ScreenState (*slidOut)(Panel&);
+    ButtonGrid grid;
+    uint32_t (*unavailable)();  // buttons the arrows pass over now; nullptr: none
 };
 
 // In the order the slide steps run within a frame.
 const PanelState panelStates[] = {
     {MainMenu, &Menus::mainMenu, MainMenuPanel, false, hoverHighlighted<highlightMainMenu>, clickChoice, escapeQuits,
-     exitMainMenu},
-    {Settings, &Menus::settings, SettingsPanel, false, hoverSettings, clickSettings, escapeSettings, exitToMainMenu},
-    {Help, &Menus::help, HelpPanel, false, nullptr, clickClose, escapeCloses, exitToMainMenu},
-    {Credits, &Menus::credits, CreditsPanel, false, nullptr, clickClose, escapeCloses, exitToMainMenu},
-    {QuitConfirm, &Menus::quit, QuitPanel, false, hoverIcons, clickQuit, escapeCloses, exitToMainMenu},
+     exitMainMenu, column(5), nullptr},
+    {Settings, &Menus::settings, SettingsPanel, false, hoverSettings, clickSettings, escapeSettings, exitToMainMenu,
+     settingsGrid(), settingsUnavailable},
+    {Help, &Menus::help, HelpPanel, false, nullptr, clickClose, escapeCloses, exitToMainMenu, column(1), nullptr},
+    {Credits, &Menus::credits, CreditsPanel, false, nullptr, clickClose, escapeCloses, exitToMainMenu, column(1),
+     nullptr},
+    {QuitConfirm, &Menus::quit, QuitPanel, false, hoverIcons, clickQuit, escapeCloses, exitToMainMenu, sideBySide,
+     nullptr},
     {InGameQuitConfirm, &Menus::inGameQuit, QuitPanel, true, hoverIcons, clickInGameQuit, escapeInGameQuit,
-     exitInGameQuitConfirm},
+     exitInGameQuitConfirm, sideBySide, nullptr},
     {InGameMenu, &Menus::inGameMenu, InGameMenuPanel, true, hoverHighlighted<highlightInGameMenu>, clickChoice,
-     escapeInGameMenu, exitInGameMenu},
+     escapeInGameMenu, exitInGameMenu, column(3), nullptr},
     {Finished, &Menus::finished, FinishedPanel, true, hoverHighlighted<highlightFinished>, clickChoice, escapeFinished,
-     exitFinished},
+     exitFinished, column(2), nullptr},
 };
 
 const PanelState* panelStateOf(ScreenState state) {
     for (const PanelState& p : panelStates)
         if (p.state == state) return &p;
     return nullptr;
+}
+
+uint32_t unavailableNow(const PanelState& p) { return p.unavailable != nullptr ? p.unavailable() : 0; }
+
+// The centre of a button's hit box: where a click on it would land.
+int64_t centreX(const MenuButton& b) { return (b.left + b.right) / 2; }
+int64_t centreY(const MenuButton& b) { return (b.top + b.bottom) / 2; }
+
+// The keys choose a button as the pointer would: leaving the one chosen, then entering the new one
+// at its centre, through the state's own hover, so it lights up exactly as under the pointer.
+void chooseButton(const PanelState& p, Panel& panel, int64_t button) {
+    if (p.hover == nullptr) {
+        panel.choice = button;
+        return;
+    }
+    if (button == panel.choice) return;
+    p.hover(panel, -1, -1);
+    if (button != 0) p.hover(panel, centreX(panel.buttons[button]), centreY(panel.buttons[button]));
 }
 
 }  // namespace
@@ -354,8 +398,50 @@ void settleTurn() {
 void advancePanels() {
     for (const PanelState& p : panelStates) {
         Panel& panel = menus.*p.panel;
-        if (loop.screenState == p.state && slideStep(panel)) enterState(p.slidOut(panel));
+        if (loop.screenState != p.state) continue;
+        const bool rising = panel.slide > 0;
+        if (slideStep(panel)) enterState(p.slidOut(panel));
+        if (rising && panel.slide == 0) panelCameToRest();
     }
+}
+
+void panelCameToRest() {
+    const PanelState* p = panelStateOf(loop.screenState);
+    if (p == nullptr || !loop.keysSteer) return;
+    Panel& panel = menus.*p->panel;
+    chooseButton(*p, panel, firstChoice(p->grid, unavailableNow(*p)));
+}
+
+void dispatchStep(Direction direction) {
+    if (loop.screenState == Playing) {
+        board.focus = moveFocus(board.board, board.focus, direction);
+        return;
+    }
+    const PanelState* p = panelStateOf(loop.screenState);
+    if (p == nullptr) return;
+    Panel& panel = menus.*p->panel;
+    if (panel.slide != 0) return;
+    chooseButton(*p, panel, moveChoice(p->grid, panel.choice, direction, unavailableNow(*p)));
+}
+
+void dispatchPress() {
+    if (loop.screenState == Playing) {
+        pressFocusedCard();
+        return;
+    }
+    const PanelState* p = panelStateOf(loop.screenState);
+    if (p == nullptr) return;
+    Panel& panel = menus.*p->panel;
+    if (panel.slide != 0) return;
+    const uint32_t unavailable = unavailableNow(*p);
+    const int64_t choice = panel.choice;
+    // With nothing chosen (or a row that has just become inert) the press only chooses.
+    if (choice < 1 || choice > panel.buttonCount || (unavailable & (1u << choice)) != 0) {
+        chooseButton(*p, panel, firstChoice(p->grid, unavailable));
+        return;
+    }
+    const MenuButton& button = panel.buttons[choice];
+    enterState(p->click(panel, centreX(button), centreY(button)));
 }
 
 void updateHover(int64_t px, int64_t py) {

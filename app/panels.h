@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "app/loop.h"
+#include "game/board.h"
 #include "platform/screen.h"
 #include "screens/screens.h"
 
@@ -17,6 +18,14 @@ void updateHover(int64_t px, int64_t py);
 void dispatchClick(int64_t px, int64_t py);
 // A released Escape key, by state.
 void dispatchEscape();
+// An arrow (or the controller's d-pad or stick): moves the current state's hovered button while
+// its panel rests, or the focus on the board.
+void dispatchStep(Direction direction);
+// Enter, Space or the controller's A: the hovered button is clicked at its centre, through the same
+// click handler as the mouse's, while its panel rests; on the board the focused card is pressed.
+void dispatchPress();
+// The current state's panel has just come to rest: while the keys steer, its first button is chosen.
+void panelCameToRest();
 
 // What the loop draws for a state: its panel over the title picture or over the board.
 struct PanelView {

@@ -22,6 +22,7 @@
 #include "platform/clock.h"
 #include "platform/desktop.h"
 #include "platform/files.h"
+#include "platform/gamepad.h"
 #include "platform/input.h"
 #include "platform/screen.h"
 #include "platform/shuffle.h"
@@ -285,6 +286,8 @@ void startUp(int argc, char** argv) {
     initialiseFacility(platform::initKeyboard(), "InitKeyboard:", "  : Keyboard");
     initialiseFacility(platform::initMouse(), "InitMouse:", "  : Mouse");
     initialiseFacility(platform::initSound(), "InitSound:", "  : Sound");
+    // Controllers are a welcome extra: without them the game plays on with the keys and the mouse.
+    platform::initGamepads();
 
     // The desktop, and the window size in windowed mode. Without any display the
     // video system does not come up, the desktop reads 0 x 0 and the screen fails to open.

@@ -3,12 +3,14 @@
 // without that fails ends the step; its label goes back to start-up, which decides what to do.
 #include "display/assets.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "audio/audio.h"
@@ -130,6 +132,27 @@ AssetFailure loadPicture(Pack* pack, const std::string& entry, int64_t target, i
                          const std::string& label) {
     int64_t sprite = 0;
     return loadPicture(pack, entry, target, capacity, label, sprite);
+}
+
+// The focus ring lies in the gap around a card (half the gap wide) and reaches a little onto the
+// card on larger boards, so it is seen at any card size.
+void makeFocusFrame() {
+    constexpr int64_t margin = 5;
+    const int64_t thickness = std::max<int64_t>(margin, display.TileSize / 20);
+    platform::Image ring;
+    ring.width = ring.height = display.TileSize + 2 * margin;
+    if (ring.width <= 2 * thickness) return;
+    ring.pixels.assign(static_cast<size_t>(ring.width * ring.height * 4), 0);
+    for (int64_t y = 0; y < ring.height; ++y) {
+        for (int64_t x = 0; x < ring.width; ++x) {
+            const bool edge =
+                x < thickness || y < thickness || x >= ring.width - thickness || y >= ring.height - thickness;
+            if (!edge) continue;
+            uint8_t* pixel = &ring.pixels[static_cast<size_t>((y * ring.width + x) * 4)];
+            pixel[0] = 219, pixel[1] = 63, pixel[2] = 81, pixel[3] = 255;  // the menus' hover colour
+        }
+    }
+    platform::createSpriteFromImage(FocusFrame, std::move(ring));
 }
 
 AssetFailure loadPictures(std::span<int64_t> tileSprites, int64_t firstPicture,
@@ -280,6 +303,7 @@ AssetFailure loadPictures(std::span<int64_t> tileSprites, int64_t firstPicture,
 
     platform::copySprite(ShadowPicture, Shade);
     platform::zoomSprite(Shade, display.ScreenWidth, display.ScreenHeight);
+    makeFocusFrame();
     return std::nullopt;
 }
 

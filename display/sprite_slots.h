@@ -47,6 +47,7 @@ enum SpriteSlot : int64_t {
     BorderlessRow = 56,
     ButtonPicture = 58,
     RowPicture = 59,
+    FocusFrame = 60,  // the ring around the card the keys or the controller point at
 };
 
 // The font slots the panels draw with: each panel's title, and the face of its texts and labels.

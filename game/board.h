@@ -23,6 +23,9 @@ struct CardPosition {
     int64_t row = 0;
 };
 
+// A step of the keyboard's or the controller's focus.
+enum class Direction : uint8_t { Up, Down, Left, Right };
+
 struct Board {
     Card board[boardColumns][boardRows];
     int64_t deck[boardColumns * boardRows] = {};
@@ -31,6 +34,7 @@ struct Board {
     int64_t turnedCount = 0;
     CardPosition firstCard;
     CardPosition secondCard;
+    CardPosition focus;  // the card the keys and the controller turn
     int64_t cardsLeft = 60;
     int64_t fadeAlpha = 255;
     bool matchSoundPlayed = false;

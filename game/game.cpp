@@ -56,6 +56,27 @@ void dealBoard(Shuffle shuffle) {
     clearGamePauses();
     board.gameStartMs = platform::elapsedMs();
     board.gameActive = true;
+    board.focus = {0, 0};
+}
+
+CardPosition moveFocus(const Card (&cards)[boardColumns][boardRows], CardPosition from, Direction direction) {
+    constexpr int64_t cardCount = boardColumns * boardRows;
+    const bool acrossRows = direction == Direction::Left || direction == Direction::Right;
+    const int64_t step = direction == Direction::Right || direction == Direction::Down ? 1 : cardCount - 1;
+    // Positions numbered along the order of the move: row by row, or column by column.
+    const int64_t start = acrossRows ? from.row * boardColumns + from.column : from.column * boardRows + from.row;
+    for (int64_t k = 1; k <= cardCount; ++k) {
+        const int64_t n = (start + k * step) % cardCount;
+        const CardPosition p =
+            acrossRows ? CardPosition{n % boardColumns, n / boardColumns} : CardPosition{n / boardRows, n % boardRows};
+        if (cards[p.column][p.row].state != CardState::Gone) return p;
+    }
+    return from;
+}
+
+void pressFocusedCard() {
+    const Card& card = cardAt(board.focus);
+    clickBoard((card.left + card.right) / 2, (card.top + card.bottom) / 2);
 }
 
 void clickBoard(int64_t px, int64_t py) {

@@ -17,6 +17,13 @@ void dealBoard(Shuffle shuffle);
 // A left press at (px, py) while playing: turns the face-down card under the pointer.
 void clickBoard(int64_t px, int64_t py);
 
+// The card the focus moves to from `from`: the next card still on the board in reading order for
+// left and right (across the row, then on to the next row, from the last card back to the first),
+// in column order for up and down. Removed cards are skipped; with no card left the focus stays.
+CardPosition moveFocus(const Card (&cards)[boardColumns][boardRows], CardPosition from, Direction direction);
+// Enter, Space or the controller's A while playing: the focused card is pressed like a click on it.
+void pressFocusedCard();
+
 enum class PairOutcome {
     Nothing,
     PairFound,     // two turned cards match: they begin to fade (the match effect is due)

@@ -16,7 +16,7 @@ namespace platform {
 
 namespace {
 
-constexpr int keyCount = 6;
+constexpr int keyCount = 13;
 constexpr int buttonCount = 3;  // index 1 left, 2 right
 constexpr size_t windowQueueLimit = 256;
 constexpr size_t pressQueueLimit = 64;
@@ -39,6 +39,8 @@ struct InputState {
     bool staleButton[buttonCount] = {};
     // Presses not yet handed to the game, per button, oldest first.
     std::deque<ButtonPress> presses[buttonCount];
+    // Presses of the steering keys not yet handed to the game, oldest first.
+    std::deque<Key> keyPresses;
 };
 
 struct WindowEvents {
@@ -61,6 +63,13 @@ int keyIndex(SDL_Keycode code) {
         case SDLK_ESCAPE: return static_cast<int>(Key::Escape);
         case SDLK_KP_PLUS: return static_cast<int>(Key::KeypadPlus);
         case SDLK_KP_MINUS: return static_cast<int>(Key::KeypadMinus);
+        case SDLK_UP: return static_cast<int>(Key::Up);
+        case SDLK_DOWN: return static_cast<int>(Key::Down);
+        case SDLK_LEFT: return static_cast<int>(Key::Left);
+        case SDLK_RIGHT: return static_cast<int>(Key::Right);
+        case SDLK_RETURN: return static_cast<int>(Key::Enter);
+        case SDLK_KP_ENTER: return static_cast<int>(Key::KeypadEnter);
+        case SDLK_SPACE: return static_cast<int>(Key::Space);
         default: return -1;
     }
 }
@@ -73,6 +82,13 @@ SDL_Keycode keyCode(Key key) {
         case Key::Escape: return SDLK_ESCAPE;
         case Key::KeypadPlus: return SDLK_KP_PLUS;
         case Key::KeypadMinus: return SDLK_KP_MINUS;
+        case Key::Up: return SDLK_UP;
+        case Key::Down: return SDLK_DOWN;
+        case Key::Left: return SDLK_LEFT;
+        case Key::Right: return SDLK_RIGHT;
+        case Key::Enter: return SDLK_RETURN;
+        case Key::KeypadEnter: return SDLK_KP_ENTER;
+        case Key::Space: return SDLK_SPACE;
     }
     return SDLK_UNKNOWN;
 }
@@ -102,6 +118,15 @@ void queuePress(int b, int64_t x, int64_t y) {
     std::deque<ButtonPress>& queue = input.presses[b];
     if (queue.size() >= pressQueueLimit) queue.pop_front();
     queue.push_back(ButtonPress{x, y});
+}
+
+// The arrows repeat while held; a held Enter or Space presses once.
+void queueKeyPress(int k, bool repeat) {
+    if (k < static_cast<int>(Key::Up)) return;
+    const bool arrow = k <= static_cast<int>(Key::Right);
+    if (repeat && !arrow) return;
+    if (input.keyPresses.size() >= pressQueueLimit) input.keyPresses.pop_front();
+    input.keyPresses.push_back(static_cast<Key>(k));
 }
 
 void handleWindowEvent(const SDL_WindowEvent& event) {
@@ -154,6 +179,7 @@ void handleEvent(const SDL_Event& event) {
             const int k = keyIndex(event.key.keysym.sym);
             if (k < 0) break;
             if (event.type == SDL_KEYDOWN) {
+                queueKeyPress(k, event.key.repeat != 0);
                 if (!event.key.repeat) input.keyPressedSince[k] = true;
                 input.keyDown[k] = true;
             } else {
@@ -162,7 +188,7 @@ void handleEvent(const SDL_Event& event) {
             }
             break;
         }
-        default: break;
+        default: handlePadEvent(event); break;
     }
 }
 
@@ -323,6 +349,19 @@ bool keyReleased(Key key) {
 bool keyHeld(Key key) {
     const int k = static_cast<int>(key);
     return k >= 0 && k < keyCount && input.snapHeld[k];
+}
+
+bool nextKeyPress(Key& key) {
+    pumpEvents();
+    if (input.keyPresses.empty()) return false;
+    key = input.keyPresses.front();
+    input.keyPresses.pop_front();
+    return true;
+}
+
+void forgetKeyPresses() {
+    pumpEvents();
+    input.keyPresses.clear();
 }
 
 void injectMouseMove(int64_t x, int64_t y) {

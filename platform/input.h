@@ -5,7 +5,8 @@
 
 namespace platform {
 
-enum class Key { F2, M, N, Escape, KeypadPlus, KeypadMinus };
+// The arrows, Enter, keypad Enter and Space steer the menus and the board without the mouse.
+enum class Key { F2, M, N, Escape, KeypadPlus, KeypadMinus, Up, Down, Left, Right, Enter, KeypadEnter, Space };
 enum class MouseButton { Left = 1, Right = 2 };
 
 bool initKeyboard();
@@ -41,6 +42,11 @@ void movePointer(int64_t x, int64_t y);
 void examineKeyboard();
 bool keyReleased(Key key);
 bool keyHeld(Key key);
+// Every press of the steering keys (arrows, Enter, keypad Enter, Space) since it was last asked,
+// oldest first; an arrow held down repeats at the desktop's own rate. False when none is left.
+bool nextKeyPress(Key& key);
+// Drops the key presses not yet asked for.
+void forgetKeyPresses();
 
 // Scripted input: queued as real window-system events and seen by the next snapshots.
 void injectMouseMove(int64_t x, int64_t y);

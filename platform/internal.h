@@ -4,6 +4,7 @@
 #include <cstdint>
 
 struct SDL_Window;
+union SDL_Event;
 
 namespace platform {
 
@@ -19,6 +20,8 @@ bool trackedFocus();
 void setTrackedFocus(bool focused);
 // Forgets the held keys and buttons (a new screen starts with nothing pressed).
 void resetInputState();
+// The game controllers' share of the pump: plugging, unplugging, buttons and sticks.
+void handlePadEvent(const SDL_Event& event);
 
 // Pixels of the sprite being drawn on (straight RGBA, rows top to bottom); false when no
 // drawing is in progress. Drawing into them must be followed by spritePixelsChanged().

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <string>
 
+#include "base/version_number.h"
 #include "platform/files.h"
 #include "settings/preferences.h"
 #include "settings/settings.h"
@@ -220,7 +221,8 @@ TEST(PreferencesTest, SaveWritesTheExactLayout) {
     settings = with("en_GB", 1, 1, 100, 0, 1);
     ASSERT_TRUE(savePreferences(dir.path));
     const std::string expected = bom +
-                                 "\n; Tavimo Preferences\n[Info]\nTitle = Tavimo\nVersion = 1.1.0.0\n"
+                                 "\n; Tavimo Preferences\n[Info]\nTitle = Tavimo\nVersion = " TAVIMO_VERSION
+                                 "\n"
                                  "Family = Pexaro\nPath = " +
                                  platform::executablePath() +
                                  "\n[Settings]\nLanguage = en_GB\nMusic = 1\nGameScreen = 0\nResolution = 1\n"

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <thread>
 
+#include "base/version_number.h"
 #include "support/installation.h"
 #include "support/process.h"
 
@@ -64,7 +65,8 @@ TEST(Startup, LogsEveryStepAndWritesPreferencesOnSigterm) {
         "\n[SYSTEM DETAILS]\nCPU Name:\t\t",
         "Operating system:\t\t",
         "\n\n[GAME DETAILS]\nTitle:\t\tTavimo\nFamily:\t\tPexaro\n"
-        "Version:\t\t1.1.0.0\nDirectory:\t\tQuellora/Tavimo\nBit:\t\t(x64)\n\n[CODE "
+        "Version:\t\t" TAVIMO_VERSION
+        "\nDirectory:\t\tQuellora/Tavimo\nBit:\t\t(x64)\n\n[CODE "
         "SUBSYSTEMS]\nLanguage:\t\t2.0\nLog:\t\t1.2\n\n[PATHS]\n",
         "SaveTo:\t\t" + i.saveTo() +
             "\n\n[INITIAL "
@@ -94,7 +96,8 @@ TEST(Startup, LogsEveryStepAndWritesPreferencesOnSigterm) {
     const std::string prefs = readTextFile(i.saveTo() + "Tavimo.prefs");
     EXPECT_EQ(
         prefs,
-        "\xEF\xBB\xBF\n; Tavimo Preferences\n[Info]\nTitle = Tavimo\nVersion = 1.1.0.0\nFamily = Pexaro\nPath = " +
+        "\xEF\xBB\xBF\n; Tavimo Preferences\n[Info]\nTitle = Tavimo\nVersion = " TAVIMO_VERSION
+        "\nFamily = Pexaro\nPath = " +
             fs::canonical(i.dir + "tavimo").string() +
             "\n[Settings]\nLanguage = en_GB\nMusic = 1\nGameScreen = 1\nResolution = 2\nSounds = 1\nMusicVolume = "
             "100\n");

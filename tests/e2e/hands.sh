@@ -120,7 +120,7 @@ move 640 500
 until_true 60 "the game holds the pointer again" cursor_is empty
 echo "active again: music resumed, pointer held"
 
-"$XCLOSE" "Tavimo 1.1.0.0" || fail "no window to close"
+"$XCLOSE" "$WINDOW_NAME" || fail "no window to close"
 status=0
 wait "$GAME_PID" || status=$?
 GAME_PID=""

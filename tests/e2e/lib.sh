@@ -4,6 +4,8 @@ set -euo pipefail
 # The game scripts pass TAVIMO XCLOSE DEAL XLOOK XWATCH; the package checks pass TAVIMO XCLOSE and then
 # arguments of their own, and use none of the helpers that need the dealer or xwatch.
 TAVIMO="$1"; XCLOSE="$2"; DEAL="${3:-}"; XWATCH="${5:-}"
+# The window's name begins with the game's name and version, as --version prints them.
+WINDOW_NAME=$("$TAVIMO" --version)
 WORK=$(mktemp -d /tmp/tavimo-e2e-XXXXXX)
 export HOME="$WORK/home"
 mkdir -p "$HOME/.Quellora/Tavimo"
@@ -41,7 +43,7 @@ write_prefs() {  # write_prefs GAMESCREEN RESOLUTION
 wait_for_window() {  # prints the window id once the game's window is mapped (up to 120 s)
     for _ in $(seq 1200); do
         local id
-        id=$(xdotool search --onlyvisible --name '^Tavimo 1.1.0.0' 2>/dev/null | head -1 || true)
+        id=$(xdotool search --onlyvisible --name "^$WINDOW_NAME" 2>/dev/null | head -1 || true)
         if [ -n "$id" ]; then echo "$id"; return 0; fi
         sleep 0.1
     done

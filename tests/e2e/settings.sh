@@ -104,7 +104,7 @@ mapfile -t shots < <(ls -t "$SAVE"/Tavimo\ *.bmp)
 cmp -s "${shots[0]}" "${shots[1]}" && fail "the game did not start"
 identify "${shots[0]}" | grep -q " 1024x576 " || fail "screenshot is not 1024x576"
 
-"$XCLOSE" "Tavimo 1.1.0.0" || fail "no window to close"
+"$XCLOSE" "$WINDOW_NAME" || fail "no window to close"
 status=0
 wait "$GAME_PID" || status=$?
 GAME_PID=""

@@ -14,7 +14,7 @@ echo "$geometry" | grep -q "Geometry: 1280x720" || fail "window is not 1280x720"
 # The close request comes once the game draws its frames.
 window_origin
 watch_for 0 0 "$W" "$H" --lit || fail "the window shows nothing"
-"$XCLOSE" "Tavimo 1.1.0.0" || fail "no window to close"
+"$XCLOSE" "$WINDOW_NAME" || fail "no window to close"
 status=0
 wait "$GAME_PID" || status=$?
 GAME_PID=""
