@@ -27,6 +27,8 @@ void takeScreenshot() {
         return;
     }
     const bool saved = platform::saveSpriteBmp(ScreenshotSprite, path);
+    // The grabbed screen is a whole screen of pixels: it goes once saved.
+    platform::freeSprite(ScreenshotSprite);
     if (!saved) platform::removeFile(path);
     logValue("Saving screenshot:", saved ? "OK" : "FAILED");
 }

@@ -13,6 +13,7 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include "platform/clock.h"
@@ -25,24 +26,37 @@ namespace {
 
 //---- State ------------------------------------------------------------------------------------
 
+// The PNG bytes a picture was loaded from, and the size they are decoded to (0: their own).
+struct PngSource {
+    std::vector<uint8_t> bytes;
+    int64_t width = 0;
+    int64_t height = 0;
+};
+
 // A picture still held as PNG bytes: decoded the first time its pixels are needed, or a few
 // rows at a time while the frame waits for its moment.
 struct PendingDecode {
-    std::vector<uint8_t> png;
+    std::shared_ptr<const PngSource> png;
     ImageDecoder decoder;  // reads from png
 };
 
 // One version of a sprite's pixels. The frame's display list keeps the versions it drew, so a
 // sprite changed or freed after being displayed still shows what it held at that moment.
+//
+// Once a texture holds the pixels, the picture lets go of its own copy: a picture loaded from PNG
+// bytes decodes them again when its pixels are wanted once more (drawing on it, reading it), a
+// picture drawn on reads them back from its texture. Every picture is then held once, not twice.
 struct Picture {
-    PixelBuffer pixels;  // straight RGBA, rows top to bottom
+    PixelBuffer pixels;  // straight RGBA, rows top to bottom; empty while only the texture holds them
     int64_t width = 0;
     int64_t height = 0;
     uint64_t generation = 0;  // unique over the run; new for every change of the pixels
     SDL_Texture* texture = nullptr;
     uint64_t textureGeneration = 0;
     std::unique_ptr<PendingDecode> pending;  // set until the PNG bytes are decoded
+    std::shared_ptr<const PngSource> png;    // what the pixels decode from, while they are unchanged
     bool unreadable = false;                 // the PNG bytes did not decode: nothing to draw
+    int64_t lastShown = 0;                   // the frame (counted in flips) that last drew it
 
     Picture() = default;
     Picture(const Picture&) = delete;
@@ -98,6 +112,7 @@ struct VideoState {
     bool repaint = true;
     int64_t lastFlip = 0;
     int64_t renderedFrames = 0;
+    int64_t flips = 0;  // frames shown, drawn again or not
 };
 
 // Never destroyed: textures must not be released after the renderer is gone at exit.
@@ -152,8 +167,26 @@ bool sizeAllowed(int64_t width, int64_t height) { return width > 0 && height > 0
 
 // Decodes up to `rows` more rows of a picture still held as PNG bytes; true once its pixels are
 // there. A picture whose bytes turn out broken has none and draws nothing.
+bool restorePixels(Picture& picture);
+
+// A small picture loaded from PNG bytes (a card's face, a label's blank) is held only while it is
+// in use: checked to decode at load, it decodes again in a few milliseconds when it is shown or
+// drawn on, and lets go of its pixels and texture when it has not been drawn for a while. Large
+// pictures (the full-screen ones, the logo, the panels) stay decoded, so no frame waits long.
+constexpr int64_t smallPictureBytes = 1100000;
+constexpr int64_t unusedFrames = 120;
+
+bool smallFromPng(const Picture& picture) {
+    return picture.png && !picture.pending && !picture.unreadable &&
+           picture.width * picture.height * 4 <= smallPictureBytes;
+}
+
+void letSmallPictureGo(Picture& picture) {
+    if (smallFromPng(picture) && picture.texture == nullptr) picture.pixels = PixelBuffer();
+}
+
 bool decodeSome(Picture& picture, int64_t rows) {
-    if (!picture.pending) return !picture.unreadable;
+    if (!picture.pending) return !picture.unreadable && (!picture.pixels.empty() || restorePixels(picture));
     if (picture.pixels.empty()) picture.pixels.resize(static_cast<size_t>(picture.width * picture.height * 4));
     const DecodeProgress progress = picture.pending->decoder.step(picture.pixels.data(), rows);
     if (progress == DecodeProgress::More) return false;
@@ -186,14 +219,55 @@ void decodeWhileWaiting(int64_t deadline) {
         // About 64 K pixels of PNG a strip: around a millisecond.
         const int64_t rows =
             std::max<int64_t>(1, 65536 / std::max<int64_t>(1, picture->pending->decoder.sourceWidth()));
-        decodeSome(*picture, rows);
+        if (decodeSome(*picture, rows)) letSmallPictureGo(*picture);
     }
+}
+
+// The pixels of a picture whose texture holds them: decoded again from its PNG bytes, or else
+// copied back from the texture exactly (no blending, no scaling). False when neither can be done.
+bool restorePixels(Picture& picture) {
+    const size_t bytes = static_cast<size_t>(picture.width * picture.height * 4);
+    if (picture.png) {
+        ImageDecoder decoder;
+        PixelBuffer pixels;
+        pixels.resize(bytes);
+        if (decoder.start(picture.png->bytes.data(), picture.png->bytes.size(), picture.png->width,
+                          picture.png->height) &&
+            decoder.width() == picture.width && decoder.height() == picture.height &&
+            decoder.step(pixels.data(), INT64_MAX) == DecodeProgress::Done) {
+            picture.pixels = std::move(pixels);
+            return true;
+        }
+    }
+    if (picture.texture == nullptr || video.renderer == nullptr) return false;
+    SDL_Texture* copy = SDL_CreateTexture(video.renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET,
+                                          static_cast<int>(picture.width), static_cast<int>(picture.height));
+    if (copy == nullptr) return false;
+    SDL_Texture* previous = SDL_GetRenderTarget(video.renderer);
+    PixelBuffer pixels;
+    pixels.resize(bytes);
+    bool read = SDL_SetRenderTarget(video.renderer, copy) == 0;
+    if (read) {
+        SDL_SetTextureBlendMode(picture.texture, SDL_BLENDMODE_NONE);
+        SDL_SetTextureAlphaMod(picture.texture, 255);
+        SDL_SetTextureColorMod(picture.texture, 255, 255, 255);
+        SDL_SetTextureScaleMode(picture.texture, SDL_ScaleModeNearest);
+        read = SDL_RenderCopy(video.renderer, picture.texture, nullptr, nullptr) == 0 &&
+               SDL_RenderReadPixels(video.renderer, nullptr, SDL_PIXELFORMAT_RGBA32, pixels.data(),
+                                    static_cast<int>(picture.width * 4)) == 0;
+    }
+    SDL_SetRenderTarget(video.renderer, previous);
+    SDL_DestroyTexture(copy);
+    if (read) picture.pixels = std::move(pixels);
+    return read;
 }
 
 void dropTextures() {
     for (auto& [id, sprite] : sprites.slots) {
         (void)id;
         if (sprite.picture && sprite.picture->texture != nullptr) {
+            // Only the texture holds a picture drawn on: its pixels come back first.
+            if (sprite.picture->pixels.empty() && !sprite.picture->png) restorePixels(*sprite.picture);
             SDL_DestroyTexture(sprite.picture->texture);
             sprite.picture->texture = nullptr;
         }
@@ -203,8 +277,8 @@ void dropTextures() {
 //---- Rendering --------------------------------------------------------------------------------
 
 SDL_Texture* textureFor(Picture& picture) {
-    if (!ensurePixels(picture)) return nullptr;
     if (picture.texture != nullptr && picture.textureGeneration == picture.generation) return picture.texture;
+    if (!ensurePixels(picture)) return nullptr;
     if (picture.texture != nullptr) {
         int w = 0, h = 0;
         SDL_QueryTexture(picture.texture, nullptr, nullptr, &w, &h);
@@ -218,12 +292,34 @@ SDL_Texture* textureFor(Picture& picture) {
                                             static_cast<int>(picture.width), static_cast<int>(picture.height));
         if (picture.texture == nullptr) return nullptr;
     }
-    SDL_UpdateTexture(picture.texture, nullptr, picture.pixels.data(), static_cast<int>(picture.width * 4));
+    if (SDL_UpdateTexture(picture.texture, nullptr, picture.pixels.data(), static_cast<int>(picture.width * 4)) != 0)
+        return picture.texture;
     picture.textureGeneration = picture.generation;
+    // The texture holds the picture now; the sprite being drawn on keeps its pixels to go on.
+    const Sprite* drawn = sprites.drawing ? findSprite(sprites.drawingOn) : nullptr;
+    if (drawn == nullptr || drawn->picture.get() != &picture) picture.pixels = PixelBuffer();
     return picture.texture;
 }
 
 int clampToInt(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, -(int64_t{1} << 30), int64_t{1} << 30)); }
+
+void releaseUnusedPictures() {
+    const Sprite* drawn = sprites.drawing ? findSprite(sprites.drawingOn) : nullptr;
+    for (auto& [id, sprite] : sprites.slots) {
+        (void)id;
+        Picture* picture = sprite.picture.get();
+        if (picture == nullptr || !smallFromPng(*picture) || video.flips - picture->lastShown < unusedFrames ||
+            (drawn != nullptr && drawn->picture.get() == picture))
+            continue;
+        bool onScreen = false;
+        for (const DisplayEntry& entry : video.shown) onScreen = onScreen || entry.picture.get() == picture;
+        for (const DisplayEntry& entry : video.frame) onScreen = onScreen || entry.picture.get() == picture;
+        if (onScreen) continue;
+        picture->pixels = PixelBuffer();
+        if (picture->texture != nullptr) SDL_DestroyTexture(picture->texture);
+        picture->texture = nullptr;
+    }
+}
 
 void renderFrame(const std::vector<DisplayEntry>& frame) {
     SDL_SetRenderDrawColor(video.renderer, 0, 0, 0, 255);
@@ -232,6 +328,7 @@ void renderFrame(const std::vector<DisplayEntry>& frame) {
         if (!entry.picture) continue;
         SDL_Texture* texture = textureFor(*entry.picture);
         if (texture == nullptr) continue;
+        entry.picture->lastShown = video.flips;
         SDL_SetTextureBlendMode(texture, entry.mode == DrawMode::Opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         SDL_SetTextureAlphaMod(texture, static_cast<Uint8>(entry.alpha));
         SDL_SetTextureScaleMode(texture, video.bilinear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
@@ -403,10 +500,16 @@ bool drawingTarget(uint8_t*& pixels, int64_t& width, int64_t& height) {
         auto copy = std::make_shared<Picture>();
         copy->width = sprite->picture->width;
         copy->height = sprite->picture->height;
-        copy->pixels = copyPixels(sprite->picture->pixels.data(), sprite->picture->pixels.size());
+        // A picture that decodes again from its PNG bytes hands its pixels over instead.
+        if (sprite->picture->png)
+            copy->pixels = std::move(sprite->picture->pixels);
+        else
+            copy->pixels = copyPixels(sprite->picture->pixels.data(), sprite->picture->pixels.size());
         copy->generation = sprite->picture->generation;
         sprite->picture = std::move(copy);
     }
+    // The pixels are about to change: they no longer decode from the PNG bytes.
+    sprite->picture->png.reset();
     pixels = sprite->picture->pixels.data();
     width = sprite->picture->width;
     height = sprite->picture->height;
@@ -420,7 +523,12 @@ void drawingTargetChanged() {
 
 //---- Screen -----------------------------------------------------------------------------------
 
-bool initSprites() { return true; }
+bool initSprites() {
+    // Pictures are large blocks allocated and freed over the run: each gets a mapping of its own,
+    // given back to the system when it is freed, so freed pictures do not stay resident.
+    mallopt(M_MMAP_THRESHOLD, 512 * 1024);
+    return true;
+}
 
 bool initVideo() {
     if (video.ready) return true;
@@ -530,6 +638,7 @@ void flip() {
         if (!nothingNew) video.shown = std::move(video.frame);
     }
     video.frame.clear();
+    if (++video.flips % 60 == 0) releaseUnusedPictures();
 }
 
 void requestRepaint() { video.repaint = true; }
@@ -558,10 +667,15 @@ namespace {
 // are kept and decoded when the pixels are first needed.
 SpriteId placePng(SpriteId target, const uint8_t* data, size_t size, int64_t width, int64_t height) {
     if (!pngChunksIntact(data, size)) return 0;
+    auto png = std::make_shared<PngSource>();
+    png->bytes.assign(data, data + size);
+    png->width = width;
+    png->height = height;
     auto pending = std::make_unique<PendingDecode>();
-    pending->png.assign(data, data + size);
-    if (!pending->decoder.start(pending->png.data(), pending->png.size(), width, height)) return 0;
+    pending->png = png;
+    if (!pending->decoder.start(png->bytes.data(), png->bytes.size(), width, height)) return 0;
     auto picture = std::make_shared<Picture>();
+    picture->png = std::move(png);
     picture->width = pending->decoder.width();
     picture->height = pending->decoder.height();
     picture->generation = newGeneration();
@@ -627,13 +741,18 @@ SpriteId copySprite(SpriteId source, SpriteId target) {
     return placeSprite(target, std::move(picture));
 }
 
-bool decodeSpriteNow(SpriteId sprite) { return ensurePixels(findSprite(sprite)); }
+bool decodeSpriteNow(SpriteId sprite) {
+    Sprite* found = findSprite(sprite);
+    if (!ensurePixels(found)) return false;
+    letSmallPictureGo(*found->picture);
+    return true;
+}
 
 void decodeAllPictures() {
     while (!sprites.undecoded.empty()) {
         std::shared_ptr<Picture> picture = sprites.undecoded.front().lock();
         sprites.undecoded.pop_front();
-        if (picture) ensurePixels(*picture);
+        if (picture && picture->pending && ensurePixels(*picture)) letSmallPictureGo(*picture);
     }
 }
 

@@ -252,6 +252,47 @@ TEST_F(PlatformScreen, SpriteChangedAfterDisplayShowsWhatItHeld) {
     flip();
 }
 
+// Once a texture holds a picture, the picture lets go of its own pixels; they come back exactly
+// when wanted again: decoded anew for a picture loaded from PNG, read back from the texture for one
+// drawn on (every alpha value and colour of it, transparent pixels included), and drawing goes on.
+TEST_F(PlatformScreen, PicturesShownComeBackExactlyWhenReadOrDrawnOnAgain) {
+    Image drawn = pictureOf(16, 3, {0xFF204060u});
+    for (int64_t i = 0; i < 16 * 3; ++i) {
+        drawn.pixels[i * 4 + 0] = static_cast<uint8_t>(i * 5);
+        drawn.pixels[i * 4 + 1] = static_cast<uint8_t>(255 - i * 3);
+        drawn.pixels[i * 4 + 3] = static_cast<uint8_t>(i * 17 % 256);
+    }
+    const std::vector<uint8_t> png = pngOf(drawn);
+    struct Case {
+        const char* name;
+        SpriteId sprite;
+    };
+    const SpriteId blank = createSprite(NewSprite, 16, 3);
+    ASSERT_TRUE(beginDrawing(blank));
+    drawImage(drawn, 0, 0);
+    endDrawing();
+    const Case cases[] = {{"drawn on", blank}, {"loaded from PNG", loadSprite(NewSprite, png.data(), png.size())}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        displaySpriteAlpha(c.sprite, 0, 0);
+        flip();
+        flip();  // the texture now holds the picture
+        Image read;
+        ASSERT_TRUE(readSpritePixels(c.sprite, read));
+        EXPECT_EQ(read.pixels, drawn.pixels);
+        displaySpriteAlpha(c.sprite, 0, 0);
+        flip();
+        ASSERT_TRUE(beginDrawing(c.sprite));
+        drawImage(pictureOf(1, 1, {0xFF0000FFu}), 0, 0);
+        endDrawing();
+        ASSERT_TRUE(readSpritePixels(c.sprite, read));
+        EXPECT_EQ(read.pixels[0], 255);
+        EXPECT_EQ(std::vector<uint8_t>(read.pixels.begin() + 4, read.pixels.end()),
+                  std::vector<uint8_t>(drawn.pixels.begin() + 4, drawn.pixels.end()));
+        freeSprite(c.sprite);
+    }
+}
+
 TEST_F(PlatformScreen, BmpIsBottomUpAndBlendedOverWhite) {
     Image picture;
     picture.width = 2;

@@ -23,6 +23,7 @@
 #include "app/run.h"
 #include "game/board.h"
 #include "pack/pack.h"
+#include "platform/clock.h"
 #include "platform/image.h"
 #include "platform/input.h"
 #include "screens/screens.h"
@@ -152,6 +153,115 @@ void gameFrames() {
     platform::injectMouseMove(1, 1);
     for (int i = 0; i < 30; ++i) runFrame();
     print("game: idle board", measure(300, [](int) {}));
+}
+
+// Resident memory now and at its peak, from /proc (KiB).
+long statusKiB(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const size_t length = std::strlen(field);
+    while (std::getline(status, line))
+        if (line.compare(0, length, field) == 0) return std::atol(line.c_str() + length);
+    return 0;
+}
+
+void runUntil(bool (*done)(), int limit) {
+    for (int i = 0; i < limit && !done(); ++i) runFrame();
+}
+
+void clickAt(int64_t x, int64_t y) {
+    platform::injectMouseMove(x, y);
+    runFrame();
+    platform::injectMouseButton(platform::MouseButton::Left, true);
+    runFrame();
+    platform::injectMouseButton(platform::MouseButton::Left, false);
+    runFrame();
+}
+
+void clickButton(const MenuButton& button) {
+    clickAt((button.left + button.right) / 2, (button.top + button.bottom) / 2);
+}
+
+void tapKey(platform::Key key) {
+    platform::injectKey(key, true);
+    runFrame();
+    platform::injectKey(key, false);
+    runFrame();
+}
+
+bool atRestInMainMenu() { return loop.screenState == ScreenState::MainMenu && menus.mainMenu.slide == 0; }
+
+// A panel of the main menu opened, left with Escape, back at the menu at rest.
+void visitFromMainMenu(int64_t item) {
+    runUntil(atRestInMainMenu, 2000);
+    clickButton(menus.mainMenu.buttons[item]);
+    for (int i = 0; i < 60; ++i) runFrame();
+    tapKey(platform::Key::Escape);
+    runUntil(atRestInMainMenu, 2000);
+}
+
+// One whole game in full screen at the desktop's size on the real main loop (a fast clock: the
+// frames are not paced): splash, title, the settings, help and credits panels, a deal with a wrong
+// pair, the in-game menu, every pair, the finished panel, a screenshot, and back to the menu.
+// Prints the peak resident memory after start-up, after the title and over the whole game.
+void wholeGameMemory() {
+    prepareHome(0, 1);
+    overrideGameDirectory(std::string(TAVIMO_BUILD_DIR) + "/");
+    platform::useFastClock(true);
+    char name[] = "tavimo";
+    char* argv[] = {name, nullptr};
+    startUp(1, argv);
+    const long atStart = statusKiB("VmHWM:");
+    runUntil(atRestInMainMenu, 2000);
+    const long atMenu = statusKiB("VmHWM:");
+    visitFromMainMenu(2);  // settings
+    visitFromMainMenu(3);  // help
+    visitFromMainMenu(4);  // credits
+    clickButton(menus.mainMenu.buttons[1]);
+    runUntil([] { return loop.screenState == ScreenState::Playing; }, 2000);
+    auto faceDown = [](CardPosition& at) {
+        for (int64_t c = 0; c < boardColumns; ++c)
+            for (int64_t r = 0; r < boardRows; ++r)
+                if (board.board[c][r].state == CardState::FaceDown) {
+                    at = {c, r};
+                    return true;
+                }
+        return false;
+    };
+    auto clickCard = [](CardPosition at) {
+        const Card& card = board.board[at.column][at.row];
+        clickAt((card.left + card.right) / 2, (card.top + card.bottom) / 2);
+    };
+    tapKey(platform::Key::Escape);  // the in-game menu, and back
+    for (int i = 0; i < 60; ++i) runFrame();
+    tapKey(platform::Key::Escape);
+    runUntil([] { return loop.screenState == ScreenState::Playing; }, 2000);
+    bool wrongPairShown = false;
+    CardPosition card;
+    for (int turns = 0; turns < 200 && loop.screenState == ScreenState::Playing && faceDown(card); ++turns) {
+        CardPosition mate = card;
+        for (int64_t c = 0; c < boardColumns; ++c)
+            for (int64_t r = 0; r < boardRows; ++r)
+                if ((c != card.column || r != card.row) && board.board[c][r].state == CardState::FaceDown &&
+                    (board.board[c][r].face == board.board[card.column][card.row].face) != !wrongPairShown)
+                    mate = {c, r};
+        wrongPairShown = true;
+        clickCard(card);
+        clickCard(mate);
+        for (int i = 0; i < 120 && board.turnedCount != 0; ++i) runFrame();
+    }
+    runUntil([] { return loop.screenState == ScreenState::Finished; }, 2000);
+    for (int i = 0; i < 60; ++i) runFrame();
+    tapKey(platform::Key::F2);
+    for (int i = 0; i < 10; ++i) runFrame();
+    clickButton(menus.finished.buttons[2]);
+    for (int i = 0; i < 120; ++i) runFrame();
+    std::printf(
+        "%dx%d %s: peak RSS after start-up %6.1f MiB, at the menu %6.1f MiB, whole game %6.1f MiB (now %6.1f MiB)\n",
+        static_cast<int>(display.ScreenWidth), static_cast<int>(display.ScreenHeight),
+        loop.screenState == ScreenState::MainMenu ? "game played through" : "GAME DID NOT FINISH",
+        static_cast<double>(atStart) / 1024.0, static_cast<double>(atMenu) / 1024.0,
+        static_cast<double>(statusKiB("VmHWM:")) / 1024.0, static_cast<double>(statusKiB("VmRSS:")) / 1024.0);
 }
 
 // The bare program: SDL, the same pictures decoded the same way, drawn every frame.
@@ -330,6 +440,11 @@ int main(int argc, char** argv) {
     }
     if (mode == "frames-game") {
         gameFrames();
+        std::fflush(stdout);
+        std::_Exit(0);
+    }
+    if (mode == "memory") {
+        wholeGameMemory();
         std::fflush(stdout);
         std::_Exit(0);
     }

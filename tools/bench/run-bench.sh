@@ -1,13 +1,32 @@
 #!/usr/bin/env bash
-# Runs the frame and start-up benchmarks in a private Xvfb with a black root: run-bench.sh BUILD-DIR
+# Runs the frame, start-up and memory benchmarks in private Xvfbs with a black root:
+#   run-bench.sh BUILD-DIR
+# TAVIMO_BENCH_STARTUP_ONLY=1 measures only the start-up; TAVIMO_BENCH_MEMORY_ONLY=1 only the memory
+# of a whole game (full screen at 1920x1080 and 3840x2160).
 set -euo pipefail
 build=${1:-build}
-fifo=$(mktemp -u /tmp/tavimo-bench-XXXXXX)
-mkfifo "$fifo"
-Xvfb -displayfd 4 -screen 0 1920x1080x24 -br -noreset -nolisten tcp 4>"$fifo" >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $xvfb; rm -f "$fifo"' EXIT
-read -r n <"$fifo"
-export DISPLAY=":$n" MESA_SHADER_CACHE_DISABLE=true SDL_AUDIODRIVER=dummy
-"$build/tavimo-startup-bench" "$build/tavimo" ${TAVIMO_BENCH_OTHER_BUILDS:-}
-[ -n "${TAVIMO_BENCH_STARTUP_ONLY:-}" ] || "$build/tavimo-bench" all
+xvfbs=()
+fifos=()
+trap 'for p in "${xvfbs[@]}"; do kill "$p"; done; rm -f "${fifos[@]}"' EXIT
+start_xvfb() {  # start_xvfb WIDTHxHEIGHT: sets DISPLAY to a new private server of that size
+    local fifo n
+    fifo=$(mktemp -u /tmp/tavimo-bench-XXXXXX)
+    mkfifo "$fifo"
+    fifos+=("$fifo")
+    Xvfb -displayfd 4 -screen 0 "$1x24" -br -noreset -nolisten tcp 4>"$fifo" >/dev/null 2>&1 &
+    xvfbs+=($!)
+    read -r n <"$fifo"
+    export DISPLAY=":$n"
+}
+export MESA_SHADER_CACHE_DISABLE=true SDL_AUDIODRIVER=dummy
+start_xvfb 1920x1080
+if [ -z "${TAVIMO_BENCH_MEMORY_ONLY:-}" ]; then
+    "$build/tavimo-startup-bench" "$build/tavimo" ${TAVIMO_BENCH_OTHER_BUILDS:-}
+    [ -n "${TAVIMO_BENCH_STARTUP_ONLY:-}" ] || "$build/tavimo-bench" all
+fi
+if [ -z "${TAVIMO_BENCH_STARTUP_ONLY:-}" ]; then
+    echo "Peak memory of one whole game in full screen (splash to the finished panel and back):"
+    "$build/tavimo-bench" memory
+    start_xvfb 3840x2160
+    "$build/tavimo-bench" memory
+fi
