@@ -19,6 +19,7 @@
 #include "display/screen_modes.h"
 #include "display/sprite_slots.h"
 #include "game/board.h"
+#include "platform/background.h"
 #include "platform/clock.h"
 #include "platform/desktop.h"
 #include "platform/files.h"
@@ -185,22 +186,40 @@ void showFirstPicture(int64_t picture) {
 
 }  // namespace
 
-void setUpDisplay(int64_t firstPicture) {
-    if (!openGameScreen()) fatalStartupError("tErrorSCREEN", "");
+namespace {
+
+// How opening the screen with its first picture went: the screen or a picture can fail.
+struct ScreenOpening {
+    bool screenFailed = false;
+    AssetFailure pictureFailure;
+};
+
+ScreenOpening openScreenWithFirstPicture(int64_t firstPicture) {
+    if (!openGameScreen()) return {true, std::nullopt};
     display.AspectRatio = classifyAspectRatio(display.ScreenWidth, display.ScreenHeight);
     logValue("AspectRatio:", static_cast<int64_t>(display.AspectRatio));
     computeBoardLayout();
     if (firstPicture == StudioPicture) {
         if (AssetFailure failed =
                 loadImageAssets(board.tileSprites, firstPicture, [] { showFirstPicture(StudioPicture); }))
-            fatalAssetError(*failed);
+            return {false, failed};
         placeLogo(platform::spriteWidth(Logo), platform::spriteHeight(Logo));
     } else {
         // The title is shown with its logo, the last of the pictures it needs.
-        if (AssetFailure failed = loadImageAssets(board.tileSprites, firstPicture)) fatalAssetError(*failed);
+        if (AssetFailure failed = loadImageAssets(board.tileSprites, firstPicture)) return {false, failed};
         placeLogo(platform::spriteWidth(Logo), platform::spriteHeight(Logo));
         showFirstPicture(firstPicture);
     }
+    return {};
+}
+
+void endOnFailure(const ScreenOpening& opening) {
+    if (opening.screenFailed) fatalStartupError("tErrorSCREEN", "");
+    if (opening.pictureFailure) fatalAssetError(*opening.pictureFailure);
+}
+
+// The fonts at the screen's sizes and every panel drawn once.
+void finishDisplay() {
     loadFonts();
     drawMainMenu();
     drawInGameMenu();
@@ -214,6 +233,37 @@ void setUpDisplay(int64_t firstPicture) {
     logValue("OffsetY: ", display.OffsetY);
     platform::setFrameRate(60);
     platform::setBilinearFiltering(true);
+}
+
+// The font file and the sounds load on a thread of their own while the screen opens and the splash
+// goes up. The log still lists them, and a failure among them, before the screen: the lines of both
+// are held and written in that order once both are done.
+void openScreenBesideFontAndSounds() {
+    AssetFailure fontOrSoundFailure;
+    LogCapture fontAndSoundLines;
+    platform::BackgroundWork fontAndSounds;
+    fontAndSounds.start([&] {
+        captureLog(&fontAndSoundLines);
+        fontOrSoundFailure = loadFontFile();
+        if (!fontOrSoundFailure) fontOrSoundFailure = loadSounds();
+        captureLog(nullptr);
+    });
+    LogCapture screenLines;
+    LogCapture* outer = captureLog(&screenLines);
+    const ScreenOpening opening = openScreenWithFirstPicture(StudioPicture);
+    captureLog(outer);
+    fontAndSounds.wait();
+    replayLog(fontAndSoundLines);
+    if (fontOrSoundFailure) fatalAssetError(*fontOrSoundFailure);
+    replayLog(screenLines);
+    endOnFailure(opening);
+}
+
+}  // namespace
+
+void setUpDisplay(int64_t firstPicture) {
+    endOnFailure(openScreenWithFirstPicture(firstPicture));
+    finishDisplay();
 }
 
 void startUp(int argc, char** argv) {
@@ -286,8 +336,6 @@ void startUp(int argc, char** argv) {
     initialiseFacility(platform::initKeyboard(), "InitKeyboard:", "  : Keyboard");
     initialiseFacility(platform::initMouse(), "InitMouse:", "  : Mouse");
     initialiseFacility(platform::initSound(), "InitSound:", "  : Sound");
-    // Controllers are a welcome extra: without them the game plays on with the keys and the mouse.
-    platform::initGamepads();
 
     // The desktop, and the window size in windowed mode. Without any display the
     // video system does not come up, the desktop reads 0 x 0 and the screen fails to open.
@@ -299,12 +347,14 @@ void startUp(int argc, char** argv) {
     chooseScreenSize();
 
     // The font and sounds, then the screen with every picture and panel.
-    if (AssetFailure failed = loadFontFile()) fatalAssetError(*failed);
-    if (AssetFailure failed = loadSounds()) fatalAssetError(*failed);
-    setUpDisplay(StudioPicture);
+    openScreenBesideFontAndSounds();
+    finishDisplay();
 
     // Every sound is known to decode before the main loop starts.
     if (AssetFailure failed = finishSoundChecks()) fatalAssetError(*failed);
+    // Controllers are a welcome extra: without them the game plays on with the keys and the mouse.
+    // (Looking for them is left until the splash is up.)
+    platform::initGamepads();
 
     // The window comes up, the music starts.
     if (hasWindow(settings.GameScreen)) {

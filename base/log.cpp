@@ -4,6 +4,10 @@
 
 LogState logState;
 
+namespace {
+thread_local LogCapture* capturing = nullptr;
+}  // namespace
+
 bool openLog(const std::string& path, const std::string& firstLine) {
     logState.logFile = std::fopen(path.c_str(), "wb");
     logState.logEnabled = logState.logFile != nullptr;
@@ -14,6 +18,10 @@ bool openLog(const std::string& path, const std::string& firstLine) {
 
 void logLine(const std::string& text) {
     if (!logState.logEnabled) return;
+    if (capturing != nullptr) {
+        capturing->lines.push_back(text);
+        return;
+    }
     if (logState.logFile == nullptr || std::ferror(logState.logFile)) {
         logState.logEnabled = false;
         return;
@@ -31,4 +39,14 @@ void closeLog() {
     if (logState.logFile != nullptr) std::fclose(logState.logFile);
     logState.logFile = nullptr;
     logState.logEnabled = false;
+}
+
+LogCapture* captureLog(LogCapture* capture) {
+    LogCapture* previous = capturing;
+    capturing = capture;
+    return previous;
+}
+
+void replayLog(const LogCapture& capture) {
+    for (const std::string& line : capture.lines) logLine(line);
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 struct LogState {
     FILE* logFile = nullptr;
@@ -23,3 +24,14 @@ void logLine(const std::string& text);
 void logValue(const std::string& label, const std::string& value);
 void logValue(const std::string& label, int64_t value);
 void closeLog();
+
+// Lines held back so that work done out of order, or beside other work, is still logged in its
+// fixed place: while a thread captures, its lines go to the capture instead of the file.
+struct LogCapture {
+    std::vector<std::string> lines;
+};
+// Starts capturing this thread's lines (nullptr: to the file again); returns the capture it
+// replaces, to be put back when done.
+LogCapture* captureLog(LogCapture* capture);
+// Writes captured lines as if they were logged now (into this thread's own capture, if any).
+void replayLog(const LogCapture& capture);

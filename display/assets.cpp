@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -240,14 +241,41 @@ AssetFailure loadPictures(std::span<int64_t> tileSprites, int64_t firstPicture,
     const PackHandle pack = openPack(packPath());
     if (pack == nullptr) return "";
 
+    // The picture shown first is read first, so it goes up without waiting for the others. The log
+    // lists the three in their fixed order all the same, up to the first that failed.
     static const FullScreenPicture fullScreen[] = {
         {TitlePicture, "title_", "title"}, {StudioPicture, "quellora_", "quellora"}, {Background, "03_", "background"}};
-    for (const FullScreenPicture& picture : fullScreen) {
-        if (AssetFailure failed = loadFullScreenPicture(pack, picture, firstPicture)) return failed;
-        if (picture.slot == firstPicture && firstPictureLoaded) {
+    constexpr size_t count = std::size(fullScreen);
+    LogCapture lines[count];
+    AssetFailure failures[count];
+    bool tried[count] = {};
+    auto load = [&](size_t i) {
+        LogCapture* outer = captureLog(&lines[i]);
+        failures[i] = loadFullScreenPicture(pack, fullScreen[i], firstPicture);
+        captureLog(outer);
+        tried[i] = true;
+        return !failures[i];
+    };
+    bool loading = true;
+    for (size_t i = 0; i < count && loading; ++i) {
+        if (fullScreen[i].slot != firstPicture) continue;
+        loading = load(i);
+        if (loading && firstPictureLoaded) {
             firstPictureLoaded();
             decodeAtLoad = true;
         }
+    }
+    // After a failure only the pictures logged before it are still read: one of them may fail first.
+    for (size_t i = 0; i < count; ++i) {
+        if (tried[i]) {
+            if (!loading) break;
+            continue;
+        }
+        if (!load(i)) break;
+    }
+    for (size_t i = 0; i < count && tried[i]; ++i) {
+        replayLog(lines[i]);
+        if (failures[i]) return failures[i];
     }
 
     struct SimplePicture {
