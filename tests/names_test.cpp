@@ -5,8 +5,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "app/run.h"
+#include "base/log.h"
 #include "display/screenshot.h"
 #include "platform/clock.h"
 #include "support/process.h"
@@ -61,4 +63,34 @@ TEST(Names, CreateDirectoryPathMakesEveryMissingLevelPrivate) {
     writeTextFile(base + "/file", "x");
     EXPECT_EQ(createDirectoryPath(base + "/file/sub/"), 0);
     std::filesystem::remove_all(base);
+}
+
+// Lines held back while work runs beside other work, or out of order, land in the log where the
+// code puts them back: a thread's own lines, and a capture inside another capture.
+TEST(Names, HeldLogLinesAreWrittenWhereTheyArePutBack) {
+    const std::string dir = makeTempDir();
+    ASSERT_TRUE(openLog(dir + "/held.log", "first"));
+    LogCapture beside;
+    std::thread worker([&beside] {
+        captureLog(&beside);
+        logLine("beside 1");
+        logLine("beside 2");
+        captureLog(nullptr);
+    });
+    LogCapture outer;
+    LogCapture* previous = captureLog(&outer);
+    logLine("outer 1");
+    LogCapture inner;
+    LogCapture* around = captureLog(&inner);
+    logLine("inner");
+    captureLog(around);
+    logLine("outer 2");
+    replayLog(inner);
+    captureLog(previous);
+    worker.join();
+    replayLog(beside);
+    replayLog(outer);
+    logLine("last");
+    closeLog();
+    EXPECT_EQ(readTextFile(dir + "/held.log"), "first\nbeside 1\nbeside 2\nouter 1\nouter 2\ninner\nlast\n");
 }
