@@ -243,10 +243,10 @@ void openScreenBesideFontAndSounds() {
     LogCapture fontAndSoundLines;
     platform::BackgroundWork fontAndSounds;
     fontAndSounds.start([&] {
-        captureLog(&fontAndSoundLines);
+        LogCapture* around = captureLog(&fontAndSoundLines);
         fontOrSoundFailure = loadFontFile();
         if (!fontOrSoundFailure) fontOrSoundFailure = loadSounds();
-        captureLog(nullptr);
+        captureLog(around);
     });
     LogCapture screenLines;
     LogCapture* outer = captureLog(&screenLines);

@@ -256,23 +256,17 @@ AssetFailure loadPictures(std::span<int64_t> tileSprites, int64_t firstPicture,
         tried[i] = true;
         return !failures[i];
     };
-    bool loading = true;
-    for (size_t i = 0; i < count && loading; ++i) {
-        if (fullScreen[i].slot != firstPicture) continue;
-        loading = load(i);
-        if (loading && firstPictureLoaded) {
-            firstPictureLoaded();
-            decodeAtLoad = true;
-        }
+    size_t first = count;
+    for (size_t i = 0; i < count; ++i)
+        if (fullScreen[i].slot == firstPicture) first = i;
+    const bool firstLoaded = first == count || load(first);
+    if (first != count && firstLoaded && firstPictureLoaded) {
+        firstPictureLoaded();
+        decodeAtLoad = true;
     }
     // After a failure only the pictures logged before it are still read: one of them may fail first.
-    for (size_t i = 0; i < count; ++i) {
-        if (tried[i]) {
-            if (!loading) break;
-            continue;
-        }
-        if (!load(i)) break;
-    }
+    for (size_t i = 0; i < (firstLoaded ? count : first); ++i)
+        if (i != first && !load(i)) break;
     for (size_t i = 0; i < count && tried[i]; ++i) {
         replayLog(lines[i]);
         if (failures[i]) return failures[i];
