@@ -4,6 +4,7 @@
 
 #include "app/run.h"
 #include "base/version.h"
+#include "platform/memory.h"
 
 namespace {
 
@@ -36,5 +37,7 @@ int main(int argc, char** argv) {
         std::printf("%s %s\n", gameTitle, gameVersion);
         return 0;
     }
+    // Before SDL allocates anything: its textures and window surfaces are large blocks too.
+    platform::routeSdlMemory();
     return runGame(argc, argv);
 }

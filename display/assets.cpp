@@ -21,6 +21,8 @@
 #include "display/layout.h"
 #include "display/sprite_slots.h"
 #include "pack/pack.h"
+#include "platform/files.h"
+#include "platform/memory.h"
 #include "platform/screen.h"
 #include "platform/sound.h"
 #include "platform/text.h"
@@ -42,8 +44,9 @@ std::string packPath() { return paths.GameDir + packFileName; }
 // A zero-filled block of fixed capacity that lives for one load.
 struct Buffer {
     uint8_t* bytes = nullptr;
-    explicit Buffer(int64_t capacity) : bytes(static_cast<uint8_t*>(std::calloc(static_cast<size_t>(capacity), 1))) {}
-    ~Buffer() { std::free(bytes); }
+    explicit Buffer(int64_t capacity)
+        : bytes(static_cast<uint8_t*>(platform::allocateZeroedBlock(static_cast<size_t>(capacity), 1))) {}
+    ~Buffer() { platform::freeBlock(bytes); }
     Buffer(const Buffer&) = delete;
     Buffer& operator=(const Buffer&) = delete;
 };
@@ -82,6 +85,23 @@ std::optional<int64_t> extractRequired(Pack* pack, const std::string& name, cons
     return length;
 }
 
+// Where the splash, fitted to the screen, is kept between runs: the player's cache folder
+// ($XDG_CACHE_HOME, else ~/.cache), made when missing; "" when there is none to use.
+std::string keptSplashPath() {
+    bool found = false;
+    std::string root = platform::environmentVariable("XDG_CACHE_HOME", &found);
+    if (!found || root.empty() || root[0] != '/') {
+        const std::string home = platform::environmentVariable("HOME", &found);
+        if (!found || home.empty() || home[0] != '/') return "";
+        root = home + "/.cache";
+    }
+    if (root.back() != '/') root += "/";
+    const std::string folder = root + "tavimo/";
+    if (!platform::pathExists(root)) platform::makeDirectory(root);
+    if (!platform::pathExists(folder) && !platform::makeDirectory(folder)) return "";
+    return folder + "splash.pixels";
+}
+
 struct FullScreenPicture {
     int64_t slot;
     const char* prefix;
@@ -99,10 +119,14 @@ AssetFailure loadFullScreenPicture(Pack* pack, const FullScreenPicture& picture,
     // Fitted once to the screen width, so every frame draws it unscaled (decoded and fitted when
     // first shown, or earlier while frames wait). The picture shown first is needed at once anyway:
     // decoding it here reports a failure in its place.
-    if (platform::loadSpriteFitted(picture.slot, buffer.bytes, static_cast<size_t>(*length), display.ScreenWidth) ==
-            0 ||
-        (picture.slot == firstPicture && !platform::decodeSpriteNow(picture.slot)))
-        return std::string("image - ") + picture.label;
+    // The splash, fitted, is also kept in the player's cache: the next start shows it without
+    // decoding it.
+    const size_t size = static_cast<size_t>(*length);
+    const bool loaded = picture.slot != firstPicture
+                            ? platform::loadSpriteFitted(picture.slot, buffer.bytes, size, display.ScreenWidth) != 0
+                            : platform::loadSpriteFittedNow(picture.slot, buffer.bytes, size, display.ScreenWidth,
+                                                            picture.slot == StudioPicture ? keptSplashPath() : "") != 0;
+    if (!loaded) return std::string("image - ") + picture.label;
     loadedPictures.push_back({picture.slot, picture.label, true});
     logLoaded(picture.label);
     return std::nullopt;

@@ -9,6 +9,9 @@ namespace platform {
 namespace {
 
 int runWork(void* data) {
+    // Work beside the main thread gives way to it and to the display server whenever the
+    // processor is short: what the player waits for comes first.
+    SDL_SetThreadPriority(SDL_THREAD_PRIORITY_LOW);
     (*static_cast<std::function<void()>*>(data))();
     return 0;
 }

@@ -156,7 +156,14 @@ class StripResizer {
         emitted_ = 0;
     }
 
-    void push(const uint8_t* row, uint8_t* result) {
+    // Built twice, the whole filtering inlined: for processors with AVX2 (chosen when the game
+    // starts) and for any x86-64. The results are the same to the bit; the first is about three
+    // times as fast.
+#if defined(__x86_64__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
+    __attribute__((target_clones("avx2", "default"), flatten))
+#endif
+    void
+    push(const uint8_t* row, uint8_t* result) {
         uint16_t* filtered = &ring_[static_cast<size_t>((received_ % down_.count) * width_ * 4)];
         if (opaque_)
             filterOpaqueRow(row, filtered);

@@ -3,16 +3,27 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <new>
 #include <utility>
 #include <vector>
 
+#include "platform/memory.h"
+
 namespace platform {
 
 // Hands out memory for pixels without zero-filling it first: a decoder overwrites every byte.
+// Large buffers come from huge pages (see memory.h).
 template <typename T>
 struct UnfilledAllocator : std::allocator<T> {
+    T* allocate(size_t n) {
+        void* block = n <= SIZE_MAX / sizeof(T) ? allocateBlock(n * sizeof(T)) : nullptr;
+        // Out of memory for pixels: the game cannot go on, as with any allocation.
+        if (block == nullptr) std::abort();
+        return static_cast<T*>(block);
+    }
+    void deallocate(T* block, size_t) noexcept { freeBlock(block); }
     template <typename U>
     struct rebind {
         using other = UnfilledAllocator<U>;

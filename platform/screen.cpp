@@ -4,6 +4,7 @@
 #include "platform/screen.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -13,12 +14,16 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <fcntl.h>
 #include <malloc.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/internal.h"
+#include "platform/memory.h"
 
 namespace platform {
 
@@ -523,6 +528,20 @@ void drawingTargetChanged() {
 
 //---- Screen -----------------------------------------------------------------------------------
 
+namespace {
+
+void* sdlMalloc(size_t bytes) { return allocateBlock(bytes); }
+void* sdlCalloc(size_t count, size_t size) { return allocateZeroedBlock(count, size); }
+void* sdlRealloc(void* block, size_t bytes) { return reallocateBlock(block, bytes); }
+void sdlFree(void* block) { freeBlock(block); }
+
+}  // namespace
+
+bool routeSdlMemory() {
+    if (SDL_GetNumAllocations() != 0) return false;
+    return SDL_SetMemoryFunctions(sdlMalloc, sdlCalloc, sdlRealloc, sdlFree) == 0;
+}
+
 bool initSprites() {
     // Pictures are large blocks allocated and freed over the run: each gets a mapping of its own,
     // given back to the system when it is freed, so freed pictures do not stay resident.
@@ -688,18 +707,143 @@ SpriteId placePng(SpriteId target, const uint8_t* data, size_t size, int64_t wid
 
 SpriteId loadSprite(SpriteId target, const uint8_t* data, size_t size) { return placePng(target, data, size, 0, 0); }
 
-SpriteId loadSpriteFitted(SpriteId target, const uint8_t* data, size_t size, int64_t width) {
+namespace {
+
+// The size a picture is decoded at when fitted to `width` (0 x 0: its own), and that size in
+// pixels; false when the PNG header does not read.
+bool fittedSize(const uint8_t* data, size_t size, int64_t& width, int64_t& height, int64_t& pixelWidth,
+                int64_t& pixelHeight) {
     ImageDecoder header;
-    if (data == nullptr || !header.start(data, size, 0, 0)) return 0;
-    int64_t height = 0;
+    if (data == nullptr || !header.start(data, size, 0, 0)) return false;
+    height = 0;
     if (width > 0 && header.sourceWidth() != width) {
         height = fittedHeight(header.sourceWidth(), header.sourceHeight(), width);
         if (!sizeAllowed(width, height)) width = height = 0;  // too odd to fit: kept as it is
     } else {
         width = 0;
     }
-    header.finish();
+    pixelWidth = width > 0 ? width : header.sourceWidth();
+    pixelHeight = width > 0 ? height : header.sourceHeight();
+    return true;
+}
+
+// A file of kept pixels: this header, then the straight RGBA rows. It is only ever read back on
+// the machine that wrote it.
+struct KeptHeader {
+    char magic[8];
+    uint32_t version;
+    uint32_t width, height;   // of the pixels
+    uint32_t fittedTo;        // the width asked for
+    uint64_t sourceBytes;     // the PNG bytes they were decoded from: their length,
+    uint32_t sourceChecksum;  // their CRC-32
+    uint32_t pixelChecksum;   // and the pixels' own Adler-32
+};
+constexpr char keptMagic[8] = {'T', 'a', 'v', 'i', 'm', 'o', 'P', 'x'};
+// Changed whenever decoding or fitting would give other pixels from the same bytes.
+constexpr uint32_t keptVersion = 1;
+
+KeptHeader keptHeaderFor(const uint8_t* data, size_t size, int64_t width, int64_t pixelWidth, int64_t pixelHeight) {
+    KeptHeader header{};
+    std::memcpy(header.magic, keptMagic, sizeof keptMagic);
+    header.version = keptVersion;
+    header.width = static_cast<uint32_t>(pixelWidth);
+    header.height = static_cast<uint32_t>(pixelHeight);
+    header.fittedTo = static_cast<uint32_t>(std::max<int64_t>(width, 0));
+    header.sourceBytes = size;
+    header.sourceChecksum = static_cast<uint32_t>(crc32_z(0, data, size));
+    return header;
+}
+
+bool readFully(int fd, uint8_t* out, size_t length) {
+    while (length > 0) {
+        const ssize_t got = read(fd, out, length);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        out += got;
+        length -= static_cast<size_t>(got);
+    }
+    return true;
+}
+
+bool writeFully(int fd, const uint8_t* bytes, size_t length) {
+    while (length > 0) {
+        const ssize_t put = write(fd, bytes, length);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;
+        bytes += put;
+        length -= static_cast<size_t>(put);
+    }
+    return true;
+}
+
+// The kept pixels when the file holds exactly these, whole; empty otherwise.
+PixelBuffer readKeptPixels(const std::string& path, const KeptHeader& expected) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return {};
+    const size_t bytes = size_t{expected.width} * expected.height * 4;
+    PixelBuffer pixels;
+    struct stat info {};
+    KeptHeader found{};
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) == sizeof found + bytes &&
+        readFully(fd, reinterpret_cast<uint8_t*>(&found), sizeof found) &&
+        std::memcmp(found.magic, expected.magic, sizeof found.magic) == 0 && found.version == expected.version &&
+        found.width == expected.width && found.height == expected.height && found.fittedTo == expected.fittedTo &&
+        found.sourceBytes == expected.sourceBytes && found.sourceChecksum == expected.sourceChecksum) {
+        pixels.resize(bytes);
+        if (!readFully(fd, pixels.data(), bytes) || adler32_z(1, pixels.data(), bytes) != found.pixelChecksum)
+            pixels = PixelBuffer();
+    }
+    close(fd);
+    return pixels;
+}
+
+// Written under a temporary name and renamed into place, so a reader never sees half a file.
+void writeKeptPixels(const std::string& path, KeptHeader header, const PixelBuffer& pixels) {
+    header.pixelChecksum = static_cast<uint32_t>(adler32_z(1, pixels.data(), pixels.size()));
+    const size_t slash = path.rfind('/');
+    std::string temporary = path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".XXXXXX";
+    const int fd = mkstemp(temporary.data());
+    if (fd < 0) return;
+    bool ok = writeFully(fd, reinterpret_cast<const uint8_t*>(&header), sizeof header) &&
+              writeFully(fd, pixels.data(), pixels.size());
+    ok = close(fd) == 0 && ok;
+    if (!ok || rename(temporary.c_str(), path.c_str()) != 0) unlink(temporary.c_str());
+}
+
+}  // namespace
+
+SpriteId loadSpriteFitted(SpriteId target, const uint8_t* data, size_t size, int64_t width) {
+    int64_t height = 0, pixelWidth = 0, pixelHeight = 0;
+    if (!fittedSize(data, size, width, height, pixelWidth, pixelHeight)) return 0;
     return placePng(target, data, size, width, height);
+}
+
+SpriteId loadSpriteFittedNow(SpriteId target, const uint8_t* data, size_t size, int64_t width,
+                             const std::string& keptPath) {
+    int64_t height = 0, pixelWidth = 0, pixelHeight = 0;
+    if (!fittedSize(data, size, width, height, pixelWidth, pixelHeight)) return 0;
+    const KeptHeader header =
+        keptPath.empty() ? KeptHeader{} : keptHeaderFor(data, size, width, pixelWidth, pixelHeight);
+    PixelBuffer kept = keptPath.empty() ? PixelBuffer() : readKeptPixels(keptPath, header);
+    if (!kept.empty()) {
+        auto png = std::make_shared<PngSource>();
+        png->bytes.assign(data, data + size);
+        png->width = width;
+        png->height = height;
+        auto picture = std::make_shared<Picture>();
+        picture->png = std::move(png);
+        picture->width = pixelWidth;
+        picture->height = pixelHeight;
+        picture->generation = newGeneration();
+        picture->pixels = std::move(kept);
+        return placeSprite(target, std::move(picture));
+    }
+    const SpriteId sprite = placePng(target, data, size, width, height);
+    Sprite* placed = findSprite(sprite);
+    if (!ensurePixels(placed)) return 0;
+    if (!keptPath.empty()) writeKeptPixels(keptPath, header, placed->picture->pixels);
+    letSmallPictureGo(*placed->picture);
+    return sprite;
 }
 
 SpriteId createSpriteFromImage(SpriteId target, const Image& image) {

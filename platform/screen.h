@@ -74,6 +74,13 @@ SpriteId loadSprite(SpriteId target, const uint8_t* data, size_t size);
 // The same for a picture fitted to a width, keeping its proportions (see fittedHeight); it is
 // resized while it is decoded. A picture already that wide is kept as it is.
 SpriteId loadSpriteFitted(SpriteId target, const uint8_t* data, size_t size, int64_t width);
+// The same, decoded at once (0 when the bytes do not decode). With a `keptPath`, the fitted pixels
+// are also kept in that file, and read from it instead of decoded the next time the same bytes are
+// fitted to the same width: a full-screen picture then goes up in a few milliseconds. A file that
+// does not hold exactly those pixels, whole, is ignored and written anew; one that cannot be
+// written is done without.
+SpriteId loadSpriteFittedNow(SpriteId target, const uint8_t* data, size_t size, int64_t width,
+                             const std::string& keptPath);
 // Makes a sprite from a decoded picture (pixels copied; a temporary gives its pixels up).
 SpriteId createSpriteFromImage(SpriteId target, const Image& image);
 SpriteId createSpriteFromImage(SpriteId target, Image&& image);

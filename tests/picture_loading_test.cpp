@@ -5,8 +5,12 @@
 #include "support/pictures.h"
 
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -14,6 +18,7 @@
 
 #include "pack/pack.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/image.h"
 #include "platform/screen.h"
 #include "platform/window.h"
@@ -21,6 +26,13 @@
 namespace {
 
 using namespace platform;
+
+// A folder of its own for the files a test keeps pictures in.
+std::string keptFolder() {
+    char pattern[] = "/tmp/tavimo-kept-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    return made != nullptr ? std::string(made) + "/" : std::string("/nonexistent/");
+}
 
 PixelBuffer copyOf(const PixelBuffer& pixels) { return PixelBuffer(pixels.begin(), pixels.end()); }
 
@@ -186,7 +198,105 @@ TEST_F(PngSprites, FittedWhileDecodingMatchesDecodingThenResizing) {
         ASSERT_EQ(read.height, expected.height);
         EXPECT_TRUE(read.pixels == expected.pixels);
         freeSprite(fitted);
+        // The splash's quick way up: decoded and kept in a file the first time, read back the next.
+        const std::string folder = keptFolder();
+        const std::string kept = folder + "splash.pixels";
+        for (const char* pass : {"decoded and kept", "read back"}) {
+            SCOPED_TRACE(pass);
+            const SpriteId now = loadSpriteFittedNow(NewSprite, png.data(), png.size(), width, kept);
+            ASSERT_NE(now, 0);
+            ASSERT_TRUE(readSpritePixels(now, read));
+            EXPECT_EQ(read.width, expected.width);
+            EXPECT_TRUE(read.pixels == expected.pixels);
+            freeSprite(now);
+        }
+        std::remove(kept.c_str());
+        rmdir(folder.c_str());
     }
+}
+
+// A kept file is used only when it holds exactly the pixels of these bytes at this width, whole:
+// anything else is decoded again and the file written anew. The pixels below are read from the
+// file, not decoded, once it is right.
+TEST_F(PngSprites, KeptPixelsAreReadOnlyWhenTheyMatchAndAreWhole) {
+    const std::vector<uint8_t> png = pngOf(pictureOf(8, 4, {0xFF204080u}));
+    const std::vector<uint8_t> other = pngOf(pictureOf(8, 4, {0xFF000000u}));
+    const std::string folder = keptFolder();
+    const std::string kept = folder + "picture.pixels";
+    constexpr size_t headerBytes = 40, checksumAt = 36;
+    auto readFile = [&] {
+        std::vector<uint8_t> bytes;
+        readWholeFile(kept, bytes);
+        return bytes;
+    };
+    auto writeFile = [&](const std::vector<uint8_t>& bytes) {
+        FILE* f = std::fopen(kept.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    };
+    auto firstPixel = [&](const std::vector<uint8_t>& bytes, int64_t width) {
+        const SpriteId sprite = loadSpriteFittedNow(NewSprite, bytes.data(), bytes.size(), width, kept);
+        Image read;
+        EXPECT_TRUE(readSpritePixels(sprite, read));
+        freeSprite(sprite);
+        return read.pixels.empty() ? std::vector<uint8_t>{} : pixel(read, 0, 0);
+    };
+    const std::vector<uint8_t> decoded = {0x80, 0x40, 0x20, 0xFF};
+
+    ASSERT_EQ(firstPixel(png, 8), decoded);
+    const std::vector<uint8_t> good = readFile();
+    ASSERT_EQ(good.size(), headerBytes + 8 * 4 * 4);
+    // A file with other pixels, whole and with its checksum right, is what the sprite shows.
+    std::vector<uint8_t> painted = good;
+    painted[headerBytes] = 1;
+    const uint32_t sum = static_cast<uint32_t>(adler32(1, painted.data() + headerBytes, 8 * 4 * 4));
+    std::memcpy(&painted[checksumAt], &sum, sizeof sum);
+    writeFile(painted);
+    EXPECT_EQ(firstPixel(png, 8)[0], 1);
+
+    struct Damage {
+        const char* what;
+        std::function<void(std::vector<uint8_t>&)> apply;
+    };
+    const Damage damages[] = {
+        {"a pixel changed", [](std::vector<uint8_t>& f) { f[headerBytes + 5] ^= 0x10; }},
+        {"cut short", [](std::vector<uint8_t>& f) { f.resize(f.size() - 1); }},
+        {"one byte more", [](std::vector<uint8_t>& f) { f.push_back(0); }},
+        {"only the header", [](std::vector<uint8_t>& f) { f.resize(headerBytes); }},
+        {"empty", [](std::vector<uint8_t>& f) { f.clear(); }},
+        {"another version", [](std::vector<uint8_t>& f) { f[8] ^= 1; }},
+        {"not ours", [](std::vector<uint8_t>& f) { f[0] = 'X'; }},
+    };
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.what);
+        std::vector<uint8_t> bytes = painted;
+        d.apply(bytes);
+        writeFile(bytes);
+        EXPECT_EQ(firstPixel(png, 8), decoded);
+        EXPECT_EQ(readFile(), good);  // written anew
+    }
+    // Other bytes or another width: decoded, and the file now holds those.
+    writeFile(painted);
+    EXPECT_EQ(firstPixel(other, 8), (std::vector<uint8_t>{0, 0, 0, 255}));
+    EXPECT_EQ(firstPixel(png, 4), decoded);
+    EXPECT_EQ(readFile().size(), headerBytes + 4 * 2 * 4);
+    // A folder where the file should be, or no file to write: the picture still comes up.
+    std::remove(kept.c_str());
+    ASSERT_EQ(mkdir(kept.c_str(), 0700), 0);
+    EXPECT_EQ(firstPixel(png, 8), decoded);
+    rmdir(kept.c_str());
+    EXPECT_EQ(firstPixel(png, 8), decoded);
+    const std::string nowhere = folder + "missing/picture.pixels";
+    const SpriteId sprite = loadSpriteFittedNow(NewSprite, png.data(), png.size(), 8, nowhere);
+    EXPECT_NE(sprite, 0);
+    freeSprite(sprite);
+    // Bytes that do not decode give no sprite, kept file or not.
+    std::vector<uint8_t> broken = png;
+    ASSERT_TRUE(damageImageData(broken, 0, 8, true));
+    EXPECT_EQ(loadSpriteFittedNow(NewSprite, broken.data(), broken.size(), 8, kept), 0);
+    std::remove(kept.c_str());
+    rmdir(folder.c_str());
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "platform/files.h"
 #include "platform/image.h"
 #include "platform/input.h"
+#include "platform/memory.h"
 #include "platform/screen.h"
 #include "platform/shuffle.h"
 #include "platform/sound.h"
@@ -464,6 +465,35 @@ TEST(PlatformBasics, ClockDatesShuffleFilesAndResize) {
                       (std::vector<uint8_t>{0x99, 0x66, 0x33, 0x80}));
     }
     EXPECT_FALSE(resizeImage(flat, 0, 4, result));
+}
+
+// Blocks keep their bytes when they grow or shrink across the size at which they move between
+// the heap and mappings of their own; zeroed blocks read as zero on either side of it.
+TEST(PlatformBasics, MemoryBlocksKeepTheirBytesAcrossEverySize) {
+    const size_t small = 1000, large = largeBlockBytes + 12345, larger = 3 * largeBlockBytes;
+    const std::pair<size_t, size_t> moves[] = {{small, large},  {large, small},     {large, larger},
+                                               {larger, large}, {small, small / 2}, {0, large}};
+    for (auto [from, to] : moves) {
+        SCOPED_TRACE(std::to_string(from) + " -> " + std::to_string(to));
+        auto* block = static_cast<uint8_t*>(allocateBlock(from));
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % alignof(std::max_align_t), 0u);
+        for (size_t i = 0; i < from; ++i) block[i] = static_cast<uint8_t>(i * 7 + 1);
+        block = static_cast<uint8_t*>(reallocateBlock(block, to));
+        ASSERT_NE(block, nullptr);
+        for (size_t i = 0; i < std::min(from, to); ++i) ASSERT_EQ(block[i], static_cast<uint8_t>(i * 7 + 1)) << i;
+        std::memset(block, 0xAB, to);  // every byte of the new size is there to write
+        freeBlock(block);
+    }
+    for (size_t bytes : {small, large}) {
+        auto* zeroed = static_cast<uint8_t*>(allocateZeroedBlock(bytes / 4, 4));
+        ASSERT_NE(zeroed, nullptr);
+        EXPECT_TRUE(std::all_of(zeroed, zeroed + bytes / 4 * 4, [](uint8_t b) { return b == 0; }));
+        freeBlock(zeroed);
+    }
+    EXPECT_EQ(allocateZeroedBlock(SIZE_MAX / 2, 4), nullptr);
+    EXPECT_EQ(allocateBlock(SIZE_MAX - 8), nullptr);
+    freeBlock(nullptr);
 }
 
 // Each architecture writes its processor's name under its own key in /proc/cpuinfo (shortened
