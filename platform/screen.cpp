@@ -20,6 +20,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include "platform/background.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/internal.h"
@@ -822,27 +823,37 @@ SpriteId loadSpriteFittedNow(SpriteId target, const uint8_t* data, size_t size, 
                              const std::string& keptPath) {
     int64_t height = 0, pixelWidth = 0, pixelHeight = 0;
     if (!fittedSize(data, size, width, height, pixelWidth, pixelHeight)) return 0;
+    const SpriteId sprite = placePng(target, data, size, width, height);
+    const Sprite* placed = findSprite(sprite);
+    if (placed == nullptr) return 0;
+    const std::shared_ptr<Picture> picture = placed->picture;
     const KeptHeader header =
         keptPath.empty() ? KeptHeader{} : keptHeaderFor(data, size, width, pixelWidth, pixelHeight);
-    PixelBuffer kept = keptPath.empty() ? PixelBuffer() : readKeptPixels(keptPath, header);
-    if (!kept.empty()) {
-        auto png = std::make_shared<PngSource>();
-        png->bytes.assign(data, data + size);
-        png->width = width;
-        png->height = height;
-        auto picture = std::make_shared<Picture>();
-        picture->png = std::move(png);
-        picture->width = pixelWidth;
-        picture->height = pixelHeight;
-        picture->generation = newGeneration();
-        picture->pixels = std::move(kept);
-        return placeSprite(target, std::move(picture));
+    // The pixels are read or decoded beside the main thread, which meanwhile clears the screen's
+    // frame once: the first touch of a new frame buffer faults in every page of it, many
+    // milliseconds on a large screen, and this picture is drawn into it next.
+    PixelBuffer kept;
+    bool decoded = false;
+    {
+        BackgroundWork work;
+        work.start([&] {
+            if (!keptPath.empty()) kept = readKeptPixels(keptPath, header);
+            if (kept.empty()) decoded = ensurePixels(*picture);
+        });
+        if (video.renderer != nullptr) {
+            SDL_SetRenderDrawColor(video.renderer, 0, 0, 0, 255);
+            SDL_RenderClear(video.renderer);
+            SDL_RenderFlush(video.renderer);
+        }
     }
-    const SpriteId sprite = placePng(target, data, size, width, height);
-    Sprite* placed = findSprite(sprite);
-    if (!ensurePixels(placed)) return 0;
-    if (!keptPath.empty()) writeKeptPixels(keptPath, header, placed->picture->pixels);
-    letSmallPictureGo(*placed->picture);
+    if (!kept.empty()) {
+        picture->pending.reset();
+        picture->pixels = std::move(kept);
+        return sprite;
+    }
+    if (!decoded) return 0;
+    if (!keptPath.empty()) writeKeptPixels(keptPath, header, picture->pixels);
+    letSmallPictureGo(*picture);
     return sprite;
 }
 

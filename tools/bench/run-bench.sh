@@ -22,6 +22,7 @@ export MESA_SHADER_CACHE_DISABLE=true SDL_AUDIODRIVER=dummy
 start_xvfb 1920x1080
 if [ -z "${TAVIMO_BENCH_MEMORY_ONLY:-}" ]; then
     "$build/tavimo-startup-bench" "$build/tavimo" ${TAVIMO_BENCH_OTHER_BUILDS:-}
+    "$(dirname "$0")/reopen-bench.sh" "$build"
     [ -n "${TAVIMO_BENCH_STARTUP_ONLY:-}" ] || "$build/tavimo-bench" all
 fi
 if [ -z "${TAVIMO_BENCH_STARTUP_ONLY:-}" ]; then

@@ -197,12 +197,76 @@ void printRow(const char* what, const Summary& s, double bare) {
                 s.ms / bare, static_cast<double>(s.firstKiB) / 1024.0, static_cast<double>(s.peakKiB) / 1024.0);
 }
 
+// Re-opening after Apply: clicks where the pointer is (xdotool, as a player's click arrives) and
+// returns the milliseconds until the root window's pixel at x, y shows something; -1 after 60 s.
+double clickUntilLit(const XScreenView& screen, int x, int y) {
+    XScreenView spot = screen;
+    auto lit = [&] {
+        XImage* image = XGetImage(spot.display, spot.root, x, y, 4, 4, AllPlanes, ZPixmap);
+        if (image == nullptr) return false;
+        bool shows = false;
+        for (int j = 0; j < 4 && !shows; ++j)
+            for (int i = 0; i < 4 && !shows; ++i) shows = (XGetPixel(image, i, j) & 0xF0F0F0) != 0;
+        XDestroyImage(image);
+        return shows;
+    };
+    if (lit()) return -1;
+    const double start = nowMs();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execlp("xdotool", "xdotool", "click", "1", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    if (pid < 0) return -1;
+    double seen = -1;
+    while (nowMs() - start < 60000) {
+        if (lit()) {
+            seen = nowMs() - start;
+            break;
+        }
+        usleep(2000);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return seen;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc >= 5 && std::strcmp(argv[1], "bare") == 0)
         return bare(std::atoi(argv[2]), std::atoi(argv[3]), std::strcmp(argv[4], "full") == 0,
                     argc > 5 && std::strcmp(argv[5], "opengl") == 0);
+    if (argc == 4 && std::strcmp(argv[1], "click-until-lit") == 0) {
+        XScreenView screen;
+        screen.display = XOpenDisplay(nullptr);
+        if (screen.display == nullptr) return 1;
+        screen.root = DefaultRootWindow(screen.display);
+        const double ms = clickUntilLit(screen, std::atoi(argv[2]), std::atoi(argv[3]));
+        XCloseDisplay(screen.display);
+        if (ms < 0) return 1;
+        std::printf("%.0f\n", ms);
+        return 0;
+    }
+    if (argc == 4 && std::strcmp(argv[1], "bare-windowed") == 0) {
+        // The bare program opening a window of that size: median of 5, spawn to picture.
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        XScreenView screen;
+        screen.display = XOpenDisplay(nullptr);
+        if (screen.display == nullptr) return 1;
+        screen.root = DefaultRootWindow(screen.display);
+        screen.width = DisplayWidth(screen.display, DefaultScreen(screen.display));
+        screen.height = DisplayHeight(screen.display, DefaultScreen(screen.display));
+        const std::string self = std::filesystem::canonical("/proc/self/exe").string();
+        std::vector<Run> runs;
+        for (int round = 0; round < 5; ++round)
+            runs.push_back(watch(screen, {self, "bare", argv[2], argv[3], "window"}, "/", 0));
+        XCloseDisplay(screen.display);
+        const Summary s = summarise(runs);
+        if (s.runs == 0) return 1;
+        std::printf("%.0f\n", s.ms);
+        return 0;
+    }
     if (argc < 2) {
         std::fprintf(stderr, "usage: tavimo-startup-bench GAME [OTHER-GAME...]\n");
         return 2;
@@ -238,8 +302,11 @@ int main(int argc, char** argv) {
         const std::string w = std::to_string(c.width), h = std::to_string(c.height);
         const char* mode = c.gameScreen == 0 ? "full" : "window";
         std::vector<std::vector<Run>> games(builds.size());
-        std::vector<Run> bares, opengls;
+        std::vector<Run> bares, opengls, firstStarts;
         for (int round = 0; round < rounds; ++round) {
+            // A first start: nothing kept in the cache yet (the splash decoded and kept).
+            std::filesystem::remove_all(home + "/.cache");
+            firstStarts.push_back(watch(screen, {builds[0]}, home, 2500));
             for (size_t i = 0; i < builds.size(); ++i) games[i].push_back(watch(screen, {builds[i]}, home, 2500));
             bares.push_back(watch(screen, {self, "bare", w, h, mode}, home, 0));
             opengls.push_back(watch(screen, {self, "bare", w, h, mode, "opengl"}, home, 0));
@@ -248,7 +315,8 @@ int main(int argc, char** argv) {
         const Summary b = summarise(bares), o = summarise(opengls);
         std::printf("%s %dx%d:\n", c.name, c.width, c.height);
         for (size_t i = 0; i < builds.size(); ++i)
-            printRow(i == 0 ? "game: studio splash" : ("  " + builds[i]).c_str(), summarise(games[i]), b.ms);
+            printRow(i == 0 ? "game: studio splash (kept)" : ("  " + builds[i]).c_str(), summarise(games[i]), b.ms);
+        printRow("game: first start", summarise(firstStarts), b.ms);
         printRow("bare SDL, best renderer", b, b.ms);
         printRow("bare SDL, OpenGL renderer", o, b.ms);
     }
