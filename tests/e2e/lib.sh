@@ -10,7 +10,7 @@ WORK=$(mktemp -d /tmp/tavimo-e2e-XXXXXX)
 export HOME="$WORK/home"
 mkdir -p "$HOME/.Quellora/Tavimo"
 SAVE="$HOME/.Quellora/Tavimo"
-unset LANG || true
+unset LANG XDG_CACHE_HOME || true
 
 start_xvfb() {  # start_xvfb WIDTHxHEIGHT: a private X server on a display number it picks itself
     mkfifo "$WORK/displayfd"

@@ -5,6 +5,7 @@
 # 5), beside the bare program opening a 1920x1080 window from spawn.
 #   reopen-bench.sh BUILD-DIR
 set -euo pipefail
+unset XDG_CACHE_HOME   # the game keeps its splash under the home made here
 build=${1:-build}
 bench="$build/tavimo-startup-bench"
 xwatch="$build/tests/e2e/xwatch"

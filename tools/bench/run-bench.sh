@@ -19,6 +19,8 @@ start_xvfb() {  # start_xvfb WIDTHxHEIGHT: sets DISPLAY to a new private server 
     export DISPLAY=":$n"
 }
 export MESA_SHADER_CACHE_DISABLE=true SDL_AUDIODRIVER=dummy
+# The games measured keep their splash under their own home, not in the cache of whoever runs this.
+unset XDG_CACHE_HOME
 start_xvfb 1920x1080
 if [ -z "${TAVIMO_BENCH_MEMORY_ONLY:-}" ]; then
     "$build/tavimo-startup-bench" "$build/tavimo" ${TAVIMO_BENCH_OTHER_BUILDS:-}
