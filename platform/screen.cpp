@@ -61,6 +61,8 @@ struct Picture {
     uint64_t textureGeneration = 0;
     std::unique_ptr<PendingDecode> pending;  // set until the PNG bytes are decoded
     std::shared_ptr<const PngSource> png;    // what the pixels decode from, while they are unchanged
+    std::vector<uint8_t> packed;             // the pixels deflated, for a picture with no PNG (see packSome)
+    uint64_t packingFailed = 0;              // the generation that did not deflate to much less
     bool unreadable = false;                 // the PNG bytes did not decode: nothing to draw
     int64_t lastShown = 0;                   // the frame (counted in flips) that last drew it
 
@@ -233,6 +235,16 @@ void decodeWhileWaiting(int64_t deadline) {
 // copied back from the texture exactly (no blending, no scaling). False when neither can be done.
 bool restorePixels(Picture& picture) {
     const size_t bytes = static_cast<size_t>(picture.width * picture.height * 4);
+    if (!picture.packed.empty()) {
+        PixelBuffer pixels;
+        pixels.resize(bytes);
+        uLongf length = bytes;
+        if (uncompress(pixels.data(), &length, picture.packed.data(), picture.packed.size()) == Z_OK &&
+            length == bytes) {
+            picture.pixels = std::move(pixels);
+            return true;
+        }
+    }
     if (picture.png) {
         ImageDecoder decoder;
         PixelBuffer pixels;
@@ -325,6 +337,112 @@ void releaseUnusedPictures() {
         if (picture->texture != nullptr) SDL_DestroyTexture(picture->texture);
         picture->texture = nullptr;
     }
+}
+
+// Drawn pictures (the panels with their titles, the labels) have no PNG to go back to, so they
+// would hold their pixels, or their texture, for the whole run: 60 MiB and more. Once one has not
+// been shown for a while it is deflated, a slice each frame so that no frame waits, and lets go of
+// both; it inflates again, exactly, when it is next needed. The packed copy is kept until the
+// picture is drawn on, so letting go of it once more costs nothing.
+struct Packing {
+    std::weak_ptr<Picture> picture;
+    bool active = false;
+    uint64_t generation = 0;
+    z_stream stream{};
+    std::vector<uint8_t> out;
+    size_t offset = 0;  // of the pixels deflated so far
+};
+Packing packing;
+constexpr size_t packSliceBytes = size_t{1} << 20;  // a few milliseconds
+constexpr int64_t smallestPacked = 64 << 10;
+
+bool inUse(const Picture& picture) {
+    // Shown lately; one never shown yet (a panel drawn ahead) is not in use.
+    if (picture.lastShown != 0 && video.flips - picture.lastShown < unusedFrames) return true;
+    const Sprite* drawn = sprites.drawing ? findSprite(sprites.drawingOn) : nullptr;
+    if (drawn != nullptr && drawn->picture.get() == &picture) return true;
+    for (const DisplayEntry& entry : video.shown)
+        if (entry.picture.get() == &picture) return true;
+    for (const DisplayEntry& entry : video.frame)
+        if (entry.picture.get() == &picture) return true;
+    return false;
+}
+
+void letGoOfPixelsAndTexture(Picture& picture) {
+    picture.pixels = PixelBuffer();
+    if (picture.texture != nullptr) SDL_DestroyTexture(picture.texture);
+    picture.texture = nullptr;
+}
+
+void stopPacking() {
+    if (packing.active) deflateEnd(&packing.stream);
+    packing = Packing{};
+}
+
+// A picture to pack next: drawn, large, resident and out of use; one already packed simply lets go.
+std::shared_ptr<Picture> nextToPack() {
+    for (auto& [id, sprite] : sprites.slots) {
+        (void)id;
+        const std::shared_ptr<Picture>& picture = sprite.picture;
+        if (!picture || picture->png || picture->pending || picture->unreadable ||
+            picture->width * picture->height * 4 < smallestPacked || picture->packingFailed == picture->generation ||
+            (picture->pixels.empty() && picture->texture == nullptr) || inUse(*picture))
+            continue;
+        if (!picture->packed.empty()) {
+            letGoOfPixelsAndTexture(*picture);
+            continue;
+        }
+        return picture;
+    }
+    return nullptr;
+}
+
+void packSome() {
+    if (!packing.active) {
+        std::shared_ptr<Picture> next = nextToPack();
+        if (!next || (next->pixels.empty() && !restorePixels(*next))) return;
+        if (deflateInit(&packing.stream, 1) != Z_OK) return;
+        packing.active = true;
+        packing.picture = next;
+        packing.generation = next->generation;
+    }
+    const std::shared_ptr<Picture> held = packing.picture.lock();
+    const size_t bytes = held ? static_cast<size_t>(held->width * held->height * 4) : 0;
+    // Freed, drawn on, shown or handed to its texture meanwhile: left as it is, for now.
+    if (!held || held->generation != packing.generation || held->pixels.size() != bytes || inUse(*held)) {
+        stopPacking();
+        return;
+    }
+    Picture& picture = *held;
+    const size_t slice = std::min(packSliceBytes, bytes - packing.offset);
+    const bool last = packing.offset + slice == bytes;
+    packing.stream.next_in = picture.pixels.data() + packing.offset;
+    packing.stream.avail_in = static_cast<uInt>(slice);
+    int result = Z_OK;
+    do {
+        uint8_t chunk[65536];
+        packing.stream.next_out = chunk;
+        packing.stream.avail_out = sizeof chunk;
+        result = deflate(&packing.stream, last ? Z_FINISH : Z_NO_FLUSH);
+        if (result == Z_STREAM_ERROR) break;
+        packing.out.insert(packing.out.end(), chunk, chunk + (sizeof chunk - packing.stream.avail_out));
+    } while (packing.stream.avail_out == 0 || (last && result != Z_STREAM_END));
+    packing.offset += slice;
+    if (result == Z_STREAM_ERROR || (last && result != Z_STREAM_END)) {
+        picture.packingFailed = picture.generation;
+        stopPacking();
+        return;
+    }
+    if (!last) return;
+    // Kept only when it saves something worth having.
+    if (packing.out.size() < bytes / 4 * 3) {
+        packing.out.shrink_to_fit();
+        picture.packed = std::move(packing.out);
+        letGoOfPixelsAndTexture(picture);
+    } else {
+        picture.packingFailed = picture.generation;
+    }
+    stopPacking();
 }
 
 void renderFrame(const std::vector<DisplayEntry>& frame) {
@@ -514,8 +632,10 @@ bool drawingTarget(uint8_t*& pixels, int64_t& width, int64_t& height) {
         copy->generation = sprite->picture->generation;
         sprite->picture = std::move(copy);
     }
-    // The pixels are about to change: they no longer decode from the PNG bytes.
+    // The pixels are about to change: they no longer decode from the PNG bytes, nor inflate from
+    // their packed copy.
     sprite->picture->png.reset();
+    sprite->picture->packed = std::vector<uint8_t>();
     pixels = sprite->picture->pixels.data();
     width = sprite->picture->width;
     height = sprite->picture->height;
@@ -650,6 +770,9 @@ void flip() {
     const bool draw =
         video.renderer != nullptr && (video.repaint || (!nothingNew && !sameFrame(video.frame, video.shown)));
     if (draw) renderFrame(nothingNew ? video.shown : video.frame);
+    // A picture still on the screen counts as shown in this frame too.
+    for (const DisplayEntry& entry : video.shown)
+        if (entry.picture) entry.picture->lastShown = video.flips;
     paceFrame();
     if (draw) {
         SDL_RenderPresent(video.renderer);
@@ -659,6 +782,7 @@ void flip() {
     }
     video.frame.clear();
     if (++video.flips % 60 == 0) releaseUnusedPictures();
+    packSome();
 }
 
 void requestRepaint() { video.repaint = true; }
@@ -894,6 +1018,12 @@ SpriteId copySprite(SpriteId source, SpriteId target) {
     // them is drawn on: drawing on one never shows on the other (see drawingTarget).
     std::shared_ptr<Picture> picture = from->picture;
     return placeSprite(target, std::move(picture));
+}
+
+bool spritePacked(SpriteId sprite) {
+    const Sprite* s = findSprite(sprite);
+    return s != nullptr && s->picture && !s->picture->packed.empty() && s->picture->pixels.empty() &&
+           s->picture->texture == nullptr;
 }
 
 bool decodeSpriteNow(SpriteId sprite) {

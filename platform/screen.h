@@ -93,6 +93,10 @@ void freeSprite(SpriteId sprite);  // freeing an empty slot does nothing
 // Decodes a sprite's picture now if it still waits; false when it has no pixels (empty slot, or
 // bytes that do not decode).
 bool decodeSpriteNow(SpriteId sprite);
+// Whether a drawn sprite's pixels are held only deflated now: drawn pictures of 64 KiB and more
+// that have not been shown for two seconds (or were never shown) are packed a slice each flip, and
+// come back exactly when they are next shown, drawn on, copied or read.
+bool spritePacked(SpriteId sprite);
 // Decodes every picture still waiting.
 void decodeAllPictures();
 // True for a sprite whose picture turned out not to decode.

@@ -294,6 +294,62 @@ TEST_F(PlatformScreen, PicturesShownComeBackExactlyWhenReadOrDrawnOnAgain) {
     }
 }
 
+// A large drawn picture (a panel) is packed while it is out of use and comes back exactly: when
+// read, when shown, and when drawn on, after which the new pixels are the ones packed next time.
+TEST_F(PlatformScreen, DrawnPicturesOutOfUseArePackedAndComeBackExactly) {
+    Image drawn = pictureOf(256, 128, {0x00000000u});
+    for (int64_t i = 0; i < 256 * 128; ++i) {
+        drawn.pixels[i * 4 + 0] = static_cast<uint8_t>(i / 256);
+        drawn.pixels[i * 4 + 2] = static_cast<uint8_t>(i % 7 * 30);
+        drawn.pixels[i * 4 + 3] = i % 256 < 200 ? 255 : 0;
+    }
+    const SpriteId panel = createSprite(NewSprite, 256, 128);
+    ASSERT_TRUE(beginDrawing(panel));
+    drawImage(drawn, 0, 0);
+    endDrawing();
+    // Something else on the screen meanwhile: the screen shows the panel for as long as it is in
+    // the last frame.
+    const SpriteId dot = createSprite(NewSprite, 2, 2);
+    auto flipUntilPacked = [&](int limit) {
+        for (int i = 0; i < limit && !spritePacked(panel); ++i) {
+            displaySpriteAlpha(dot, 0, 0);
+            flip();
+        }
+        return spritePacked(panel);
+    };
+    // Never shown yet: packed at once.
+    ASSERT_TRUE(flipUntilPacked(10));
+    Image read;
+    ASSERT_TRUE(readSpritePixels(panel, read));
+    EXPECT_TRUE(read.pixels == drawn.pixels);
+    // Shown every frame, it stays as it is; two seconds after the last showing it is packed again.
+    for (int i = 0; i < 200; ++i) {
+        displaySpriteAlpha(panel, 0, 0);
+        flip();
+        ASSERT_FALSE(spritePacked(panel)) << i;
+    }
+    EXPECT_FALSE(flipUntilPacked(100));
+    ASSERT_TRUE(flipUntilPacked(100));
+    // Drawn on: the old packed copy is gone, the new pixels are packed and come back.
+    ASSERT_TRUE(beginDrawing(panel));
+    drawImage(pictureOf(1, 1, {0xFF0000FFu}), 0, 0);
+    endDrawing();
+    ASSERT_TRUE(flipUntilPacked(10));
+    ASSERT_TRUE(readSpritePixels(panel, read));
+    EXPECT_EQ(read.pixels[0], 255);
+    EXPECT_EQ(read.pixels[3], 255);
+    EXPECT_TRUE(std::equal(read.pixels.begin() + 4, read.pixels.end(), drawn.pixels.begin() + 4));
+    // A copy shows the same pixels.
+    const SpriteId copy = copySprite(panel, NewSprite);
+    ASSERT_NE(copy, 0);
+    Image copied;
+    ASSERT_TRUE(readSpritePixels(copy, copied));
+    EXPECT_TRUE(copied.pixels == read.pixels);
+    freeSprite(copy);
+    freeSprite(panel);
+    freeSprite(dot);
+}
+
 TEST_F(PlatformScreen, BmpIsBottomUpAndBlendedOverWhite) {
     Image picture;
     picture.width = 2;
