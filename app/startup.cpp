@@ -221,13 +221,13 @@ void endOnFailure(const ScreenOpening& opening) {
 // The fonts at the screen's sizes and every panel drawn once.
 void finishDisplay() {
     loadFonts();
-    drawMainMenu();
-    drawInGameMenu();
-    drawSettings(true);
-    drawCredits();
-    drawHelp();
-    drawQuitConfirm();
-    drawFinished(true);
+    // Each panel, with its labels, is packed as soon as it is drawn, before the next one: drawn at
+    // their source size, together they would hold 60 MiB and more until the splash has gone.
+    for (void (*draw)() : {drawMainMenu, drawInGameMenu, +[] { drawSettings(true); }, drawCredits, drawHelp,
+                           drawQuitConfirm, +[] { drawFinished(true); }}) {
+        draw();
+        platform::packPicturesOutOfUse();
+    }
     logValue("TileSize: ", display.TileSize);
     logValue("OffsetX: ", display.OffsetX);
     logValue("OffsetY: ", display.OffsetY);

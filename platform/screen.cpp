@@ -400,8 +400,12 @@ std::shared_ptr<Picture> nextToPack() {
 void packSome() {
     if (!packing.active) {
         std::shared_ptr<Picture> next = nextToPack();
-        if (!next || (next->pixels.empty() && !restorePixels(*next))) return;
-        if (deflateInit(&packing.stream, 1) != Z_OK) return;
+        if (!next) return;
+        // One that cannot be read back or packed now is not tried again until it changes.
+        if ((next->pixels.empty() && !restorePixels(*next)) || deflateInit(&packing.stream, 1) != Z_OK) {
+            next->packingFailed = next->generation;
+            return;
+        }
         packing.active = true;
         packing.picture = next;
         packing.generation = next->generation;
@@ -444,6 +448,17 @@ void packSome() {
     }
     stopPacking();
 }
+
+}  // namespace
+
+void packPicturesOutOfUse() {
+    // Each pass packs a slice; a picture found in use again is left, so this ends.
+    do {
+        packSome();
+    } while (packing.active || nextToPack() != nullptr);
+}
+
+namespace {
 
 void renderFrame(const std::vector<DisplayEntry>& frame) {
     SDL_SetRenderDrawColor(video.renderer, 0, 0, 0, 255);

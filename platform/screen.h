@@ -97,6 +97,9 @@ bool decodeSpriteNow(SpriteId sprite);
 // that have not been shown for two seconds (or were never shown) are packed a slice each flip, and
 // come back exactly when they are next shown, drawn on, copied or read.
 bool spritePacked(SpriteId sprite);
+// Packs at once every drawn picture out of use (start-up draws every panel ahead: packed one by
+// one, they never all stand unpacked together).
+void packPicturesOutOfUse();
 // Decodes every picture still waiting.
 void decodeAllPictures();
 // True for a sprite whose picture turned out not to decode.
