@@ -796,8 +796,10 @@ void flip() {
         if (!nothingNew) video.shown = std::move(video.frame);
     }
     video.frame.clear();
+    // Pictures out of use are looked for once a second, like the PNG pictures to let go of; one
+    // being packed goes on a slice every frame.
     if (++video.flips % 60 == 0) releaseUnusedPictures();
-    packSome();
+    if (packing.active || video.flips % 60 == 0) packSome();
 }
 
 void requestRepaint() { video.repaint = true; }

@@ -317,8 +317,8 @@ TEST_F(PlatformScreen, DrawnPicturesOutOfUseArePackedAndComeBackExactly) {
         }
         return spritePacked(panel);
     };
-    // Never shown yet: packed at once.
-    ASSERT_TRUE(flipUntilPacked(10));
+    // Never shown yet: packed within the second.
+    ASSERT_TRUE(flipUntilPacked(70));
     Image read;
     ASSERT_TRUE(readSpritePixels(panel, read));
     EXPECT_TRUE(read.pixels == drawn.pixels);
@@ -334,7 +334,7 @@ TEST_F(PlatformScreen, DrawnPicturesOutOfUseArePackedAndComeBackExactly) {
     ASSERT_TRUE(beginDrawing(panel));
     drawImage(pictureOf(1, 1, {0xFF0000FFu}), 0, 0);
     endDrawing();
-    ASSERT_TRUE(flipUntilPacked(10));
+    ASSERT_TRUE(flipUntilPacked(70));
     ASSERT_TRUE(readSpritePixels(panel, read));
     EXPECT_EQ(read.pixels[0], 255);
     EXPECT_EQ(read.pixels[3], 255);
