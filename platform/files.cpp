@@ -1,6 +1,8 @@
 // Files, directories and environment variables over POSIX calls.
 #include "platform/files.h"
 
+#include "platform/internal.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
@@ -127,16 +129,7 @@ std::string followLinks(const std::string& path) {
 }
 
 bool writeAll(int fd, const std::string& bytes) {
-    size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t put = write(fd, bytes.data() + written, bytes.size() - written);
-        if (put < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        written += static_cast<size_t>(put);
-    }
-    return true;
+    return writeAllBytes(fd, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
 // Where no new file can be made beside it (a read-only folder holding a writable file), the file
@@ -287,5 +280,18 @@ bool listDirectory(const std::string& path, const std::string& pattern, std::vec
 }
 
 bool removeFile(const std::string& path) { return unlink(path.c_str()) == 0; }
+
+bool writeAllBytes(int fd, const uint8_t* bytes, size_t length) {
+    size_t written = 0;
+    while (written < length) {
+        const ssize_t put = write(fd, bytes + written, length - written);
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        written += static_cast<size_t>(put);
+    }
+    return true;
+}
 
 }  // namespace platform

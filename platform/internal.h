@@ -1,6 +1,7 @@
 // Glue shared by the platform's own source files (never included outside platform/).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct SDL_Window;
@@ -12,6 +13,8 @@ namespace platform {
 SDL_Window* gameWindow();
 // Sets the hint that keeps SDL from installing its own SIGINT/SIGTERM handlers.
 void keepSdlOutOfSignals();
+// Writes every byte to the descriptor, resuming after interruptions; false on an error.
+bool writeAllBytes(int fd, const uint8_t* bytes, size_t length);
 
 // Drains the window system's event queue into the input state and the window-event queue.
 void pumpEvents();

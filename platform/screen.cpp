@@ -907,17 +907,6 @@ bool readFully(int fd, uint8_t* out, size_t length) {
     return true;
 }
 
-bool writeFully(int fd, const uint8_t* bytes, size_t length) {
-    while (length > 0) {
-        const ssize_t put = write(fd, bytes, length);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;
-        bytes += put;
-        length -= static_cast<size_t>(put);
-    }
-    return true;
-}
-
 // The kept pixels when the file holds exactly these, whole; empty otherwise.
 PixelBuffer readKeptPixels(const std::string& path, const KeptHeader& expected) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
@@ -946,8 +935,8 @@ void writeKeptPixels(const std::string& path, KeptHeader header, const PixelBuff
     std::string temporary = path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".XXXXXX";
     const int fd = mkstemp(temporary.data());
     if (fd < 0) return;
-    bool ok = writeFully(fd, reinterpret_cast<const uint8_t*>(&header), sizeof header) &&
-              writeFully(fd, pixels.data(), pixels.size());
+    bool ok = writeAllBytes(fd, reinterpret_cast<const uint8_t*>(&header), sizeof header) &&
+              writeAllBytes(fd, pixels.data(), pixels.size());
     ok = close(fd) == 0 && ok;
     if (!ok || rename(temporary.c_str(), path.c_str()) != 0) unlink(temporary.c_str());
 }
