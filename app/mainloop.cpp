@@ -290,7 +290,10 @@ void drawFocusFrame() {
 }  // namespace
 
 // The one place the screen state changes: every handler returns the state that comes next.
-void enterState(ScreenState next) { loop.screenState = next; }
+void enterState(ScreenState next) {
+    loop.screenState = next;
+    restFullScreenPictures(next == ScreenState::Playing || panelShownIn(next).overBoard);
+}
 
 bool runFrame() {
     // Window events (the windowed modes only; full screen has no window to speak of).

@@ -246,6 +246,11 @@ AssetFailure loadImageAssets(std::span<int64_t> tileSprites, int64_t firstPictur
     return failure;
 }
 
+void restFullScreenPictures(bool boardShown) {
+    platform::restSprite(TitlePicture, boardShown);
+    platform::restSprite(Background, !boardShown);
+}
+
 AssetFailure checkDecodedPictures() {
     if (platform::failedDecodeCount() == failedDecodesSeen) return std::nullopt;
     failedDecodesSeen = platform::failedDecodeCount();

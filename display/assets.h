@@ -29,5 +29,8 @@ AssetFailure loadImageAssets(std::span<int64_t> tileSprites, int64_t firstPictur
 // Reports pictures found not to decode since the last call: a picture that is not full screen is
 // logged and its slot stays empty; a full-screen one is returned as a failure ("image - title").
 AssetFailure checkDecodedPictures();
+// The title is shown in the menus, the background under the board: on a very large screen the one
+// not in use lets go of its texture meanwhile (see platform::restSprite).
+void restFullScreenPictures(bool boardShown);
 // The fourteen font slots the panels draw with.
 void loadFonts();

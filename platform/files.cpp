@@ -128,21 +128,32 @@ std::string followLinks(const std::string& path) {
     return current;
 }
 
-bool writeAll(int fd, const std::string& bytes) {
-    return writeAllBytes(fd, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+// Writes every piece; the count of bytes written goes to `length`.
+bool writeAll(int fd, const FilePieces& next, size_t& length) {
+    length = 0;
+    for (std::optional<std::string_view> piece = next(); !piece || !piece->empty(); piece = next()) {
+        if (!piece) {
+            errno = EIO;
+            return false;
+        }
+        if (!writeAllBytes(fd, reinterpret_cast<const uint8_t*>(piece->data()), piece->size())) return false;
+        length += piece->size();
+    }
+    return true;
 }
 
 // Where no new file can be made beside it (a read-only folder holding a writable file), the file
 // itself is rewritten: the new bytes over the old from the first byte, then cut to their length
 // and flushed to the disk. Not atomic, but the only way such a file can be saved at all.
-bool writeInPlace(const std::string& path, const std::string& bytes) {
+bool writeInPlace(const std::string& path, const FilePieces& next) {
     const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return failWith(errno);
     struct stat info {};
     bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
     int error = ok ? 0 : EINVAL;
-    if (ok && !writeAll(fd, bytes)) ok = false, error = errno;
-    if (ok && ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) ok = false, error = errno;
+    size_t length = 0;
+    if (ok && !writeAll(fd, next, length)) ok = false, error = errno;
+    if (ok && ftruncate(fd, static_cast<off_t>(length)) != 0) ok = false, error = errno;
     if (ok && fsync(fd) != 0) ok = false, error = errno;
     if (close(fd) != 0 && ok) ok = false, error = errno;
     return ok ? true : failWith(error);
@@ -162,6 +173,15 @@ bool isTemporaryOf(const std::string& candidate, const std::string& name) {
 std::string lastFileError() { return lastError; }
 
 bool writeFileAtomically(const std::string& path, const std::string& bytes) {
+    bool given = false;
+    return writeFileAtomically(path, [&]() -> std::optional<std::string_view> {
+        if (given) return std::string_view();
+        given = true;
+        return bytes;
+    });
+}
+
+bool writeFileAtomically(const std::string& path, const FilePieces& next) {
     const std::string target = followLinks(path);
     const std::string directory = directoryOf(target);
     const std::string name = nameOf(target);
@@ -176,10 +196,11 @@ bool writeFileAtomically(const std::string& path, const std::string& bytes) {
     const int fd = mkstemp(temporary.data());
     if (fd < 0) {
         const int error = errno;
-        if (exists) return writeInPlace(target, bytes);
+        if (exists) return writeInPlace(target, next);
         return failWith(error);
     }
-    bool ok = writeAll(fd, bytes);
+    size_t length = 0;
+    bool ok = writeAll(fd, next, length);
     int error = ok ? 0 : errno;
     // The new file takes the old one's permissions (and owner, where allowed); a first file gets
     // the usual permissions of a user's file rather than mkstemp's 0600.

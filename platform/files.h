@@ -3,7 +3,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -35,6 +38,11 @@ bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes, size_t 
 // writable file, the file is rewritten in place. False on any failure, with the reason in
 // lastFileError().
 bool writeFileAtomically(const std::string& path, const std::string& bytes);
+// The same for a file made a piece at a time (a large one is never held whole): `next` returns
+// each next piece, valid until it is called again, and an empty one at the end; nothing when the
+// rest cannot be made (the file is then not written, and the old one stays).
+using FilePieces = std::function<std::optional<std::string_view>()>;
+bool writeFileAtomically(const std::string& path, const FilePieces& next);
 // Why a file could not be written or created ("Permission denied"), after a failed call here.
 std::string lastFileError();
 // Why writeFileAtomically(path) would fail now, or "" when it can write the file.

@@ -163,7 +163,7 @@ class StripResizer {
     __attribute__((target_clones("avx2", "default"), flatten))
 #endif
     void
-    push(const uint8_t* row, uint8_t* result) {
+    push(const uint8_t* row, uint8_t* result, const ImageDecoder::RowSink* sink = nullptr) {
         uint16_t* filtered = &ring_[static_cast<size_t>((received_ % down_.count) * width_ * 4)];
         if (opaque_)
             filterOpaqueRow(row, filtered);
@@ -171,7 +171,13 @@ class StripResizer {
             filterRow(row, filtered);
         ++received_;
         while (emitted_ < height_ && down_.first[static_cast<size_t>(emitted_)] + down_.count <= received_) {
-            writeRow(emitted_, result + emitted_ * width_ * 4);
+            if (sink != nullptr) {
+                if (out_.empty()) out_.resize(static_cast<size_t>(width_ * 4));
+                writeRow(emitted_, out_.data());
+                (*sink)(emitted_, out_.data());
+            } else {
+                writeRow(emitted_, result + emitted_ * width_ * 4);
+            }
             ++emitted_;
         }
     }
@@ -246,6 +252,7 @@ class StripResizer {
     std::vector<uint16_t> premultiplied_;  // one source row
     std::vector<uint16_t> ring_;           // the last down_.count rows, filtered across
     std::vector<uint32_t> sums_;
+    std::vector<uint8_t> out_;  // the row handed to a sink
     int64_t received_ = 0, emitted_ = 0;
 };
 
@@ -319,16 +326,18 @@ bool readHeader(State& s) {
     return png_get_rowbytes(s.png, s.info) == static_cast<size_t>(w) * 4;
 }
 
-// Reads rows until `end` (counted over every pass); false on a libpng error.
-bool readRows(State& s, uint8_t* pixels, int64_t end) {
+// Reads rows until `end` (counted over every pass) into the picture's pixels, or hands them to
+// `sink` (a picture that is not interlaced); false on a libpng error.
+bool readRows(State& s, uint8_t* pixels, const ImageDecoder::RowSink* sink, int64_t end) {
     if (setjmp(png_jmpbuf(s.png))) return false;
     while (s.rowsRead < end) {
         const int64_t y = s.rowsRead % s.sourceHeight;
-        uint8_t* row = !s.resizing    ? pixels + y * s.sourceWidth * 4
-                       : s.passes > 1 ? s.source.data() + y * s.sourceWidth * 4
-                                      : s.source.data();
+        uint8_t* row = !s.resizing && sink == nullptr ? pixels + y * s.sourceWidth * 4
+                       : s.passes > 1                 ? s.source.data() + y * s.sourceWidth * 4
+                                                      : s.source.data();
         png_read_row(s.png, row, nullptr);
-        if (s.resizing && s.passes == 1) s.resizer.push(row, pixels);
+        if (s.resizing && s.passes == 1) s.resizer.push(row, pixels, sink);
+        if (!s.resizing && sink != nullptr) (*sink)(y, row);
         ++s.rowsRead;
     }
     return true;
@@ -364,7 +373,19 @@ int64_t ImageDecoder::width() const { return state_ ? state_->width : 0; }
 int64_t ImageDecoder::height() const { return state_ ? state_->height : 0; }
 
 DecodeProgress ImageDecoder::step(uint8_t* pixels, int64_t rows) {
-    if (!state_ || pixels == nullptr) return DecodeProgress::Failed;
+    if (pixels == nullptr) return DecodeProgress::Failed;
+    return advance(pixels, nullptr, rows);
+}
+
+DecodeProgress ImageDecoder::step(const RowSink& sink, int64_t rows) {
+    if (!streamsRows()) return DecodeProgress::Failed;
+    return advance(nullptr, &sink, rows);
+}
+
+bool ImageDecoder::streamsRows() const { return state_ && state_->passes == 1; }
+
+DecodeProgress ImageDecoder::advance(uint8_t* pixels, const RowSink* sink, int64_t rows) {
+    if (!state_) return DecodeProgress::Failed;
     State& s = *state_;
     if (!s.prepared) {
         if (s.resizing) {
@@ -373,9 +394,11 @@ DecodeProgress ImageDecoder::step(uint8_t* pixels, int64_t rows) {
         }
         s.prepared = true;
     }
+    // Rows handed on pass through one source row.
+    if (sink != nullptr && s.source.empty()) s.source.resize(static_cast<size_t>(s.sourceWidth * 4));
     const int64_t total = s.passes * s.sourceHeight;
     const int64_t end = s.rowsRead + std::clamp<int64_t>(rows, 1, total - s.rowsRead);
-    if (!readRows(s, pixels, end)) {
+    if (!readRows(s, pixels, sink, end)) {
         finish();
         return DecodeProgress::Failed;
     }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <new>
 #include <utility>
@@ -90,12 +91,19 @@ class ImageDecoder {
     // Decodes about `rows` more rows of the PNG into pixels (width() x height() x 4 bytes, the
     // same buffer on every call).
     DecodeProgress step(uint8_t* pixels, int64_t rows);
+    // The same without a buffer for the whole picture: each finished row (width() x 4 bytes) is
+    // handed to `sink` with its number, top to bottom, and only a few rows are held at a time.
+    // Only for pictures that are not interlaced (streamsRows()); others fail.
+    using RowSink = std::function<void(int64_t y, const uint8_t* row)>;
+    DecodeProgress step(const RowSink& sink, int64_t rows);
+    bool streamsRows() const;
     // Lets go of the decoder's memory (the PNG bytes are no longer needed after this).
     void finish();
 
     struct State;
 
   private:
+    DecodeProgress advance(uint8_t* pixels, const RowSink* sink, int64_t rows);
     std::unique_ptr<State> state_;
 };
 

@@ -44,6 +44,13 @@ struct PngSource {
 struct PendingDecode {
     std::shared_ptr<const PngSource> png;
     ImageDecoder decoder;  // reads from png
+    // A full-screen picture's rows go straight into its texture, a strip at a time, or are only
+    // checked and dropped (see decodeStreamed).
+    bool intoTexture = false;
+    int64_t rowsOut = 0;  // rows handed on so far
+    std::vector<uint8_t> strip;
+    int64_t stripFirst = 0;  // the row the strip starts at
+    int64_t stripRows = 0;
 };
 
 // One version of a sprite's pixels. The frame's display list keeps the versions it drew, so a
@@ -64,7 +71,12 @@ struct Picture {
     std::vector<uint8_t> packed;             // the pixels deflated, for a picture with no PNG (see packSome)
     uint64_t packingFailed = 0;              // the generation that did not deflate to much less
     bool unreadable = false;                 // the PNG bytes did not decode: nothing to draw
-    int64_t lastShown = 0;                   // the frame (counted in flips) that last drew it
+    // A full-screen picture: decoded from its PNG bytes straight into its texture, never held as
+    // pixels as well; while it rests (see restSprite) it holds neither.
+    bool streamed = false;
+    bool resting = false;
+    bool tiled = false;     // of one colour all over: its texture is a tile of that colour (see tileSide)
+    int64_t lastShown = 0;  // the frame (counted in flips) that last drew it
 
     Picture() = default;
     Picture(const Picture&) = delete;
@@ -120,7 +132,8 @@ struct VideoState {
     bool repaint = true;
     int64_t lastFlip = 0;
     int64_t renderedFrames = 0;
-    int64_t flips = 0;  // frames shown, drawn again or not
+    int64_t flips = 0;            // frames shown, drawn again or not
+    bool restingToLetGo = false;  // a resting picture may still hold a texture (see restSprite)
 };
 
 // Never destroyed: textures must not be released after the renderer is gone at exit.
@@ -182,6 +195,9 @@ bool restorePixels(Picture& picture);
 // drawn on, and lets go of its pixels and texture when it has not been drawn for a while. Large
 // pictures (the full-screen ones, the logo, the panels) stay decoded, so no frame waits long.
 constexpr int64_t smallPictureBytes = 1100000;
+// A full-screen picture larger than this (a screen above 2560x1600) lets go of its texture while
+// it rests: the title during a game, the board's background in the menus.
+constexpr int64_t restingPictureBytes = 16 * 1024 * 1024;
 constexpr int64_t unusedFrames = 120;
 
 bool smallFromPng(const Picture& picture) {
@@ -193,7 +209,15 @@ void letSmallPictureGo(Picture& picture) {
     if (smallFromPng(picture) && picture.texture == nullptr) picture.pixels = PixelBuffer();
 }
 
+bool decodeStreamed(Picture& picture, int64_t rows, bool upload);
+bool streamsIntoTexture(const Picture& picture) { return picture.streamed && picture.png != nullptr; }
+
 bool decodeSome(Picture& picture, int64_t rows) {
+    // A full-screen picture whose pixels are wanted after all (to read or draw on them) finishes
+    // the decoding it has begun, then decodes again into a buffer of its own.
+    if (picture.pending && streamsIntoTexture(picture) &&
+        !decodeStreamed(picture, INT64_MAX, picture.pending->intoTexture))
+        return false;
     if (!picture.pending) return !picture.unreadable && (!picture.pixels.empty() || restorePixels(picture));
     if (picture.pixels.empty()) picture.pixels.resize(static_cast<size_t>(picture.width * picture.height * 4));
     const DecodeProgress progress = picture.pending->decoder.step(picture.pixels.data(), rows);
@@ -227,7 +251,11 @@ void decodeWhileWaiting(int64_t deadline) {
         // About 64 K pixels of PNG a strip: around a millisecond.
         const int64_t rows =
             std::max<int64_t>(1, 65536 / std::max<int64_t>(1, picture->pending->decoder.sourceWidth()));
-        if (decodeSome(*picture, rows)) letSmallPictureGo(*picture);
+        if (streamsIntoTexture(*picture) && !picture->resting && video.restingToLetGo) break;
+        if (streamsIntoTexture(*picture))
+            decodeStreamed(*picture, rows, !picture->resting);
+        else if (decodeSome(*picture, rows))
+            letSmallPictureGo(*picture);
     }
 }
 
@@ -292,26 +320,151 @@ void dropTextures() {
     }
 }
 
+// A full-screen picture decoded once more from its PNG bytes: false when they no longer start.
+bool restartDecode(Picture& picture) {
+    auto pending = std::make_unique<PendingDecode>();
+    pending->png = picture.png;
+    if (!pending->decoder.start(picture.png->bytes.data(), picture.png->bytes.size(), picture.png->width,
+                                picture.png->height) ||
+        pending->decoder.width() != picture.width || pending->decoder.height() != picture.height)
+        return false;
+    picture.pending = std::move(pending);
+    return true;
+}
+
+void dropTexture(Picture& picture) {
+    if (picture.texture != nullptr) SDL_DestroyTexture(picture.texture);
+    picture.texture = nullptr;
+    picture.textureGeneration = 0;
+}
+
+// Rows of a full-screen picture are gathered a strip at a time and copied into its texture, so
+// the picture is never held twice (its pixels and its texture: 64 MiB at 3840x2160, not 32).
+constexpr int64_t stripRows = 16;
+
+void uploadStrip(Picture& picture, PendingDecode& pending) {
+    if (pending.stripRows == 0) return;
+    const SDL_Rect rows{0, static_cast<int>(pending.stripFirst), static_cast<int>(picture.width),
+                        static_cast<int>(pending.stripRows)};
+    if (picture.texture != nullptr)
+        SDL_UpdateTexture(picture.texture, &rows, pending.strip.data(), static_cast<int>(picture.width * 4));
+    pending.stripFirst += pending.stripRows;
+    pending.stripRows = 0;
+}
+
+// Decodes up to `rows` more rows of a full-screen picture: into its texture when `upload`, or
+// only to check that they decode (a picture that rests, or one decoded before there is a screen).
+// Changing between the two starts the picture again. True once it is done: the texture whole, or
+// the picture checked. A picture that does not decode is unreadable and counted.
+bool decodeStreamed(Picture& picture, int64_t rows, bool upload) {
+    if (picture.unreadable) return false;
+    upload = upload && video.renderer != nullptr;
+    auto fail = [&picture] {
+        picture.pending.reset();
+        picture.unreadable = true;
+        ++sprites.failedDecodes;
+        dropTexture(picture);
+        return false;
+    };
+    if (!picture.pending) {
+        if (!upload || (picture.texture != nullptr && picture.textureGeneration == picture.generation)) return true;
+        if (!restartDecode(picture)) return fail();
+    }
+    if (picture.pending->rowsOut > 0 &&
+        (picture.pending->intoTexture != upload || (upload && picture.texture == nullptr)) && !restartDecode(picture))
+        return fail();
+    PendingDecode& pending = *picture.pending;
+    pending.intoTexture = upload;
+    if (upload && pending.rowsOut == 0) {
+        dropTexture(picture);
+        picture.texture = SDL_CreateTexture(video.renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                            static_cast<int>(picture.width), static_cast<int>(picture.height));
+        if (picture.texture == nullptr) return false;
+        pending.strip.resize(static_cast<size_t>(picture.width * 4 * stripRows));
+        pending.stripFirst = pending.stripRows = 0;
+    }
+    const size_t rowBytes = static_cast<size_t>(picture.width * 4);
+    const DecodeProgress progress = pending.decoder.step(
+        [&](int64_t y, const uint8_t* row) {
+            ++pending.rowsOut;
+            if (!upload) return;
+            if (pending.stripRows == 0) pending.stripFirst = y;
+            memcpy(&pending.strip[static_cast<size_t>(pending.stripRows) * rowBytes], row, rowBytes);
+            if (++pending.stripRows == stripRows) uploadStrip(picture, pending);
+        },
+        rows);
+    if (progress == DecodeProgress::Failed) return fail();
+    if (upload) uploadStrip(picture, pending);
+    if (progress == DecodeProgress::More) return false;
+    picture.pending.reset();
+    if (upload) picture.textureGeneration = picture.generation;
+    return true;
+}
+
+// Resting pictures let go of their textures once they are not in the frame being drawn (given),
+// or else in the frame still to be shown and on the screen. Until then no other full-screen
+// picture is decoded ahead into a texture: the two would stand side by side.
+void letRestingPicturesGo(const std::vector<DisplayEntry>* drawing = nullptr) {
+    bool waiting = false;
+    for (auto& [id, sprite] : sprites.slots) {
+        (void)id;
+        Picture* picture = sprite.picture.get();
+        if (picture == nullptr || !picture->resting || picture->texture == nullptr) continue;
+        auto in = [picture](const std::vector<DisplayEntry>& list) {
+            for (const DisplayEntry& entry : list)
+                if (entry.picture.get() == picture) return true;
+            return false;
+        };
+        if (drawing != nullptr ? in(*drawing) : in(video.shown) || in(video.frame))
+            waiting = true;
+        else
+            dropTexture(*picture);
+    }
+    video.restingToLetGo = waiting;
+}
+
 //---- Rendering --------------------------------------------------------------------------------
+
+// A small picture of one colour all over (the shade laid over the board) is drawn as unscaled
+// tiles of that colour: the renderer would otherwise scale it into a whole screen of pixels of its
+// own every frame before blending it (32 MiB at 3840x2160). The pixels come out the same.
+constexpr int64_t tileSide = 256;
+
+bool oneColour(const Picture& picture) {
+    if (picture.width * picture.height > 64 * 64 || picture.pixels.size() < 4) return false;
+    for (size_t i = 4; i < picture.pixels.size(); i += 4)
+        if (memcmp(&picture.pixels[i], picture.pixels.data(), 4) != 0) return false;
+    return true;
+}
 
 SDL_Texture* textureFor(Picture& picture) {
     if (picture.texture != nullptr && picture.textureGeneration == picture.generation) return picture.texture;
+    if (streamsIntoTexture(picture) && picture.pixels.empty())
+        return decodeStreamed(picture, INT64_MAX, true) ? picture.texture : nullptr;
     if (!ensurePixels(picture)) return nullptr;
+    picture.tiled = oneColour(picture);
+    const int64_t width = picture.tiled ? tileSide : picture.width;
+    const int64_t height = picture.tiled ? tileSide : picture.height;
     if (picture.texture != nullptr) {
         int w = 0, h = 0;
         SDL_QueryTexture(picture.texture, nullptr, nullptr, &w, &h);
-        if (w != picture.width || h != picture.height) {
+        if (w != width || h != height) {
             SDL_DestroyTexture(picture.texture);
             picture.texture = nullptr;
         }
     }
     if (picture.texture == nullptr) {
         picture.texture = SDL_CreateTexture(video.renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
-                                            static_cast<int>(picture.width), static_cast<int>(picture.height));
+                                            static_cast<int>(width), static_cast<int>(height));
         if (picture.texture == nullptr) return nullptr;
     }
-    if (SDL_UpdateTexture(picture.texture, nullptr, picture.pixels.data(), static_cast<int>(picture.width * 4)) != 0)
-        return picture.texture;
+    PixelBuffer tile;
+    if (picture.tiled) {
+        tile.resize(static_cast<size_t>(tileSide * tileSide * 4));
+        for (size_t i = 0; i < tile.size(); i += 4) memcpy(&tile[i], picture.pixels.data(), 4);
+    }
+    const uint8_t* upload = picture.tiled ? tile.data() : picture.pixels.data();
+    if (SDL_UpdateTexture(picture.texture, nullptr, upload, static_cast<int>(width * 4)) != 0) return picture.texture;
     picture.textureGeneration = picture.generation;
     // The texture holds the picture now; the sprite being drawn on keeps its pixels to go on.
     const Sprite* drawn = sprites.drawing ? findSprite(sprites.drawingOn) : nullptr;
@@ -461,6 +614,7 @@ void packPicturesOutOfUse() {
 namespace {
 
 void renderFrame(const std::vector<DisplayEntry>& frame) {
+    if (video.restingToLetGo) letRestingPicturesGo(&frame);
     SDL_SetRenderDrawColor(video.renderer, 0, 0, 0, 255);
     SDL_RenderClear(video.renderer);
     for (const DisplayEntry& entry : frame) {
@@ -471,6 +625,19 @@ void renderFrame(const std::vector<DisplayEntry>& frame) {
         SDL_SetTextureBlendMode(texture, entry.mode == DrawMode::Opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         SDL_SetTextureAlphaMod(texture, static_cast<Uint8>(entry.alpha));
         SDL_SetTextureScaleMode(texture, video.bilinear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+        if (entry.picture->tiled) {
+            const int64_t width = std::min<int64_t>(entry.width, 1 << 16),
+                          height = std::min<int64_t>(entry.height, 1 << 16);
+            for (int64_t y = 0; y < height; y += tileSide)
+                for (int64_t x = 0; x < width; x += tileSide) {
+                    const int w = static_cast<int>(std::min(tileSide, width - x));
+                    const int h = static_cast<int>(std::min(tileSide, height - y));
+                    const SDL_Rect part{0, 0, w, h};
+                    const SDL_Rect target{clampToInt(entry.x + x), clampToInt(entry.y + y), w, h};
+                    SDL_RenderCopy(video.renderer, texture, &part, &target);
+                }
+            continue;
+        }
         const SDL_Rect target{clampToInt(entry.x), clampToInt(entry.y), clampToInt(entry.width),
                               clampToInt(entry.height)};
         SDL_RenderCopy(video.renderer, texture, nullptr, &target);
@@ -796,6 +963,7 @@ void flip() {
         if (!nothingNew) video.shown = std::move(video.frame);
     }
     video.frame.clear();
+    if (video.restingToLetGo) letRestingPicturesGo();
     // Pictures out of use are looked for once a second, like the PNG pictures to let go of; one
     // being packed goes on a slice every frame.
     if (++video.flips % 60 == 0) releaseUnusedPictures();
@@ -826,7 +994,8 @@ namespace {
 
 // A sprite of PNG bytes whose header reads, of the given size (0: the picture's own); the bytes
 // are kept and decoded when the pixels are first needed.
-SpriteId placePng(SpriteId target, const uint8_t* data, size_t size, int64_t width, int64_t height) {
+SpriteId placePng(SpriteId target, const uint8_t* data, size_t size, int64_t width, int64_t height,
+                  bool streamed = false) {
     if (!pngChunksIntact(data, size)) return 0;
     auto png = std::make_shared<PngSource>();
     png->bytes.assign(data, data + size);
@@ -841,6 +1010,7 @@ SpriteId placePng(SpriteId target, const uint8_t* data, size_t size, int64_t wid
     picture->height = pending->decoder.height();
     picture->generation = newGeneration();
     picture->pending = std::move(pending);
+    picture->streamed = streamed && picture->pending->decoder.streamsRows();
     sprites.undecoded.push_back(picture);
     return placeSprite(target, std::move(picture));
 }
@@ -946,7 +1116,7 @@ void writeKeptPixels(const std::string& path, KeptHeader header, const PixelBuff
 SpriteId loadSpriteFitted(SpriteId target, const uint8_t* data, size_t size, int64_t width) {
     int64_t height = 0, pixelWidth = 0, pixelHeight = 0;
     if (!fittedSize(data, size, width, height, pixelWidth, pixelHeight)) return 0;
-    return placePng(target, data, size, width, height);
+    return placePng(target, data, size, width, height, true);
 }
 
 SpriteId loadSpriteFittedNow(SpriteId target, const uint8_t* data, size_t size, int64_t width,
@@ -957,6 +1127,9 @@ SpriteId loadSpriteFittedNow(SpriteId target, const uint8_t* data, size_t size, 
     const Sprite* placed = findSprite(sprite);
     if (placed == nullptr) return 0;
     const std::shared_ptr<Picture> picture = placed->picture;
+    // Decoded here into pixels of its own (kept, or read from the kept file); later decodings go
+    // straight into its texture.
+    const bool streamable = picture->pending && picture->pending->decoder.streamsRows();
     const KeptHeader header =
         keptPath.empty() ? KeptHeader{} : keptHeaderFor(data, size, width, pixelWidth, pixelHeight);
     // The pixels are read or decoded beside the main thread, which meanwhile clears the screen's
@@ -979,9 +1152,11 @@ SpriteId loadSpriteFittedNow(SpriteId target, const uint8_t* data, size_t size, 
     if (!kept.empty()) {
         picture->pending.reset();
         picture->pixels = std::move(kept);
+        picture->streamed = streamable;
         return sprite;
     }
     if (!decoded) return 0;
+    picture->streamed = streamable;
     if (!keptPath.empty()) writeKeptPixels(keptPath, header, picture->pixels);
     letSmallPictureGo(*picture);
     return sprite;
@@ -1034,6 +1209,8 @@ bool spritePacked(SpriteId sprite) {
 
 bool decodeSpriteNow(SpriteId sprite) {
     Sprite* found = findSprite(sprite);
+    if (found != nullptr && found->picture && streamsIntoTexture(*found->picture))
+        return decodeStreamed(*found->picture, INT64_MAX, !found->picture->resting);
     if (!ensurePixels(found)) return false;
     letSmallPictureGo(*found->picture);
     return true;
@@ -1043,7 +1220,30 @@ void decodeAllPictures() {
     while (!sprites.undecoded.empty()) {
         std::shared_ptr<Picture> picture = sprites.undecoded.front().lock();
         sprites.undecoded.pop_front();
-        if (picture && picture->pending && ensurePixels(*picture)) letSmallPictureGo(*picture);
+        if (picture && picture->pending && streamsIntoTexture(*picture))
+            decodeStreamed(*picture, INT64_MAX, !picture->resting);
+        else if (picture && picture->pending && ensurePixels(*picture))
+            letSmallPictureGo(*picture);
+    }
+}
+
+void restSprite(SpriteId sprite, bool resting) {
+    Sprite* found = findSprite(sprite);
+    if (found == nullptr || !found->picture) return;
+    Picture& picture = *found->picture;
+    if (!streamsIntoTexture(picture) || picture.unreadable ||
+        picture.width * picture.height * 4 <= restingPictureBytes || picture.resting == resting)
+        return;
+    picture.resting = resting;
+    if (resting) {
+        // A decoding under way goes on as a check only (its rows dropped). A picture in the frame
+        // being drawn, or on the screen, lets go once the next frame is shown.
+        picture.pixels = PixelBuffer();
+        video.restingToLetGo = true;
+        letRestingPicturesGo();
+    } else if (!picture.pending && picture.texture == nullptr && restartDecode(picture)) {
+        // Wanted again: decoded while frames wait, or at once when it is drawn first.
+        sprites.undecoded.push_back(found->picture);
     }
 }
 
@@ -1169,31 +1369,33 @@ bool readSpritePixels(SpriteId sprite, Image& image) {
     return true;
 }
 
-bool saveSpriteBmp(SpriteId sprite, const std::string& path) {
-    const Sprite* s = findSprite(sprite);
-    if (!ensurePixels(s)) return false;
-    const Picture& picture = *s->picture;
-    const uint32_t imageBytes = static_cast<uint32_t>(picture.width * picture.height * 4);
-    std::string file;
-    file.reserve(54 + imageBytes);
-    auto put16 = [&file](uint32_t v) {
-        file += static_cast<char>(v & 0xFF);
-        file += static_cast<char>((v >> 8) & 0xFF);
+namespace {
+
+// Writes a 32-bit BMP of `width` x `height`, its rows (straight RGBA, `row(y)` for row y, nullptr
+// when it cannot be had) laid on white. The rows go out a few at a time, bottom row first: a
+// picture of a whole large screen is never held twice.
+bool writeBmp(const std::string& path, int64_t width, int64_t height,
+              const std::function<const uint8_t*(int64_t y)>& row) {
+    const uint32_t imageBytes = static_cast<uint32_t>(width * height * 4);
+    std::string piece;
+    auto put16 = [&piece](uint32_t v) {
+        piece += static_cast<char>(v & 0xFF);
+        piece += static_cast<char>((v >> 8) & 0xFF);
     };
     auto put32 = [&put16](uint32_t v) {
         put16(v & 0xFFFF);
         put16(v >> 16);
     };
     // File header.
-    file += "BM";
+    piece += "BM";
     put32(54 + imageBytes);
     put16(0);
     put16(0);
     put32(54);
     // Information header: positive height means rows stored bottom-up.
     put32(40);
-    put32(static_cast<uint32_t>(picture.width));
-    put32(static_cast<uint32_t>(picture.height));
+    put32(static_cast<uint32_t>(width));
+    put32(static_cast<uint32_t>(height));
     put16(1);
     put16(32);
     put32(0);
@@ -1202,15 +1404,57 @@ bool saveSpriteBmp(SpriteId sprite, const std::string& path) {
     put32(2835);
     put32(0);
     put32(0);
-    for (int64_t row = picture.height - 1; row >= 0; --row) {
-        const uint8_t* p = &picture.pixels[static_cast<size_t>(row * picture.width * 4)];
-        for (int64_t col = 0; col < picture.width; ++col, p += 4) {
-            const uint32_t a = p[3];
-            for (int c = 2; c >= 0; --c) file += static_cast<char>((p[c] * a + 255 * (255 - a) + 127) / 255);
-            file += '\0';
+    constexpr int64_t rowsAPiece = 64;
+    int64_t y = height - 1;
+    bool headerGiven = false;
+    return writeFileAtomically(path, [&]() -> std::optional<std::string_view> {
+        if (!headerGiven) {
+            headerGiven = true;
+            return piece;
         }
-    }
-    return writeFileAtomically(path, file);
+        piece.clear();
+        for (const int64_t end = std::max<int64_t>(y - rowsAPiece, -1); y > end; --y) {
+            const uint8_t* p = row(y);
+            if (p == nullptr) return std::nullopt;
+            for (int64_t x = 0; x < width; ++x, p += 4) {
+                const uint32_t a = p[3];
+                for (int c = 2; c >= 0; --c) piece += static_cast<char>((p[c] * a + 255 * (255 - a) + 127) / 255);
+                piece += '\0';
+            }
+        }
+        return piece;
+    });
+}
+
+}  // namespace
+
+bool saveSpriteBmp(SpriteId sprite, const std::string& path) {
+    const Sprite* s = findSprite(sprite);
+    if (!ensurePixels(s)) return false;
+    const Picture& picture = *s->picture;
+    return writeBmp(path, picture.width, picture.height,
+                    [&picture](int64_t y) { return &picture.pixels[static_cast<size_t>(y * picture.width * 4)]; });
+}
+
+bool saveScreenBmp(const std::string& path) {
+    if (video.renderer == nullptr || video.width <= 0 || video.height <= 0) return false;
+    // The frame about to be shown is drawn now and read back from the renderer, a strip at a time.
+    renderFrame(video.frame);
+    constexpr int64_t stripRows = 64;
+    const int64_t width = video.width;
+    PixelBuffer strip;
+    strip.resize(static_cast<size_t>(width * 4 * stripRows));
+    int64_t first = -1;  // the row the strip starts at
+    return writeBmp(path, width, video.height, [&](int64_t y) -> const uint8_t* {
+        if (first < 0 || y < first) {
+            first = std::max<int64_t>(0, y - stripRows + 1);
+            const SDL_Rect area{0, static_cast<int>(first), static_cast<int>(width), static_cast<int>(y - first + 1)};
+            if (SDL_RenderReadPixels(video.renderer, &area, SDL_PIXELFORMAT_RGBA32, strip.data(),
+                                     static_cast<int>(width * 4)) != 0)
+                return nullptr;
+        }
+        return &strip[static_cast<size_t>((y - first) * width * 4)];
+    });
 }
 
 }  // namespace platform

@@ -102,6 +102,11 @@ bool spritePacked(SpriteId sprite);
 void packPicturesOutOfUse();
 // Decodes every picture still waiting.
 void decodeAllPictures();
+// A full-screen picture (loaded fitted) that will not be shown for a while, or is wanted again. On
+// a screen above 2560x1600 its pixels take more than 16 MiB: a resting one lets go of its texture
+// and is only checked when it decodes; once wanted again it decodes into a new texture while the
+// frames wait, or when it is first drawn. Other pictures are left as they are.
+void restSprite(SpriteId sprite, bool resting);
 // True for a sprite whose picture turned out not to decode.
 bool spriteUnreadable(SpriteId sprite);
 // Pictures found not to decode so far (grows by one for each; callers compare it with the last
@@ -141,5 +146,8 @@ bool readSpritePixels(SpriteId sprite, Image& image);
 // Windows bitmap: 14-byte file header, 40-byte info header, 32 bits, bottom-up rows, each pixel
 // blue, green, red, 0, colours blended over white by their alpha.
 bool saveSpriteBmp(SpriteId sprite, const std::string& path);
+// The frame about to be shown, saved the same way straight from the screen (read a strip of rows
+// at a time, so a large screen is never held whole beside the file being made).
+bool saveScreenBmp(const std::string& path);
 
 }  // namespace platform

@@ -215,6 +215,69 @@ TEST_F(PngSprites, FittedWhileDecodingMatchesDecodingThenResizing) {
     }
 }
 
+// Full-screen pictures decode straight into their texture, a strip of rows at a time; on a large
+// screen one set aside lets go of it and decodes again when it is next shown. Either way the
+// screen shows exactly the fitted pixels, and a damaged picture is still found while it rests.
+TEST_F(PngSprites, FullScreenPicturesGoStraightToTheScreenAndRest) {
+    std::vector<uint8_t> png;
+    {
+        const PackHandle pack = openPack(std::string(TAVIMO_BUILD_DIR) + "/Tavimo.data");
+        ASSERT_NE(pack, nullptr);
+        ASSERT_TRUE(extractEntryToMemory(pack, "03_16x9.png", png));
+    }
+    Image whole;
+    ASSERT_TRUE(decodeImage(png.data(), png.size(), whole));
+    for (int64_t width : {1280, 3840}) {
+        SCOPED_TRACE(width);
+        Image expected;
+        if (width == whole.width)
+            expected = Image{whole.width, whole.height, copyOf(whole.pixels)};
+        else
+            ASSERT_TRUE(resizeImage(whole, width, fittedHeight(whole.width, whole.height, width), expected));
+        const SpriteId sprite = loadSpriteFitted(NewSprite, png.data(), png.size(), width);
+        ASSERT_NE(sprite, 0);
+        enum Pass { DecodedAhead, WantedAgainAfterResting, ShownWhileResting };
+        for (Pass pass : {DecodedAhead, WantedAgainAfterResting, ShownWhileResting}) {
+            SCOPED_TRACE(pass);
+            if (pass == DecodedAhead) {
+                decodeAllPictures();
+            } else {
+                restSprite(sprite, true);
+                flip();
+                flip();
+                if (pass == WantedAgainAfterResting) restSprite(sprite, false);
+            }
+            // The window onto the picture at its corners and across strips in the middle.
+            const int64_t height = expected.height;
+            for (auto [x, y] :
+                 {std::pair<int64_t, int64_t>{0, 0}, {width / 2 + 3, height / 2 - 21}, {width - 64, height - 48}}) {
+                displaySpriteOpaque(sprite, -x, -y);
+                const SpriteId shot = grabScreen(NewSprite, 0, 0, 64, 48);
+                Image read;
+                ASSERT_TRUE(readSpritePixels(shot, read));
+                for (int64_t row = 0; row < 48; ++row)
+                    ASSERT_EQ(0, memcmp(&read.pixels[static_cast<size_t>(row * 64 * 4)],
+                                        &expected.pixels[static_cast<size_t>(((y + row) * width + x) * 4)], 64 * 4))
+                        << "row " << y + row;
+                freeSprite(shot);
+                flip();
+            }
+        }
+        restSprite(sprite, false);
+        freeSprite(sprite);
+    }
+    // A damaged one set aside before it decodes is still checked, and found.
+    ASSERT_TRUE(damageImageData(png, 2, 8, true));
+    const int64_t failedBefore = failedDecodeCount();
+    const SpriteId broken = loadSpriteFitted(NewSprite, png.data(), png.size(), 3840);
+    ASSERT_NE(broken, 0);
+    restSprite(broken, true);
+    decodeAllPictures();
+    EXPECT_TRUE(spriteUnreadable(broken));
+    EXPECT_EQ(failedDecodeCount(), failedBefore + 1);
+    freeSprite(broken);
+}
+
 // A kept file is used only when it holds exactly the pixels of these bytes at this width, whole:
 // anything else is decoded again and the file written anew. The pixels below are read from the
 // file, not decoded, once it is right.

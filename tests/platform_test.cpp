@@ -391,6 +391,41 @@ TEST_F(PlatformScreen, BmpIsBottomUpAndBlendedOverWhite) {
     freeSprite(sprite);
 }
 
+// The screen goes to its bitmap a strip of rows at a time; every row lands where it belongs.
+TEST_F(PlatformScreen, ScreenBmpHoldsTheFrameAboutToBeShown) {
+    Image picture;
+    picture.width = 160;
+    picture.height = 120;
+    picture.pixels.resize(160 * 120 * 4);
+    for (int64_t y = 0; y < 120; ++y)
+        for (int64_t x = 0; x < 160; ++x) {
+            uint8_t* p = &picture.pixels[static_cast<size_t>((y * 160 + x) * 4)];
+            p[0] = static_cast<uint8_t>(x), p[1] = static_cast<uint8_t>(y * 2), p[2] = static_cast<uint8_t>(x ^ y);
+            p[3] = 255;
+        }
+    const SpriteId sprite = createSpriteFromImage(NewSprite, picture);
+    const std::string dir = makeTempDir();
+    ASSERT_FALSE(dir.empty());
+    const std::string path = dir + "Tavimo shot.bmp";
+    displaySpriteOpaque(sprite, 0, 0);
+    ASSERT_TRUE(saveScreenBmp(path));
+    std::vector<uint8_t> file;
+    ASSERT_TRUE(readWholeFile(path, file));
+    ASSERT_EQ(file.size(), 54u + 160u * 120u * 4u);
+    for (int64_t y = 0; y < 120; ++y)
+        for (int64_t x = 0; x < 160; x += 7) {
+            const uint8_t* bmp = &file[static_cast<size_t>(54 + ((119 - y) * 160 + x) * 4)];
+            const uint8_t* p = &picture.pixels[static_cast<size_t>((y * 160 + x) * 4)];
+            ASSERT_EQ((std::vector<uint8_t>{bmp[0], bmp[1], bmp[2], bmp[3]}),
+                      (std::vector<uint8_t>{p[2], p[1], p[0], 0}))
+                << x << "," << y;
+        }
+    flip();
+    removeFile(path);
+    rmdir(dir.c_str());
+    freeSprite(sprite);
+}
+
 TEST_F(PlatformScreen, ScriptedInputReachesTheSnapshots) {
     injectMouseMove(40, 30);
     injectMouseButton(MouseButton::Left, true);
