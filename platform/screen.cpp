@@ -615,8 +615,16 @@ namespace {
 
 void renderFrame(const std::vector<DisplayEntry>& frame) {
     if (video.restingToLetGo) letRestingPicturesGo(&frame);
-    SDL_SetRenderDrawColor(video.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(video.renderer);
+    // A frame that starts with an opaque picture over the whole screen (the title, the board's
+    // background) needs no clearing first: every pixel is written anyway.
+    const DisplayEntry* first = frame.empty() ? nullptr : &frame.front();
+    const bool covered = first != nullptr && first->picture && first->mode == DrawMode::Opaque && first->alpha == 255 &&
+                         first->x <= 0 && first->y <= 0 && first->x + first->width >= video.width &&
+                         first->y + first->height >= video.height && textureFor(*first->picture) != nullptr;
+    if (!covered) {
+        SDL_SetRenderDrawColor(video.renderer, 0, 0, 0, 255);
+        SDL_RenderClear(video.renderer);
+    }
     for (const DisplayEntry& entry : frame) {
         if (!entry.picture) continue;
         SDL_Texture* texture = textureFor(*entry.picture);

@@ -203,6 +203,21 @@ TEST_F(PlatformScreen, DisplayModesAndExtraAlpha) {
     EXPECT_EQ(pixelAt(shot, 29, 29)[1], 0);
     EXPECT_EQ(grabScreen(0, 150, 0, 20, 20), 0);  // outside the screen
     flip();
+    // A frame that starts with an opaque picture over the whole screen is drawn without clearing
+    // first; one that leaves a row uncovered, or lets the screen show through, starts from black.
+    const SpriteId red = createSpriteFromImage(NewSprite, pictureOf(160, 120, {0xFF0000FFu}));
+    displaySpriteOpaque(red, 0, 0);
+    EXPECT_EQ(pixelAt(grab(0, 0, 4, 4), 0, 0)[0], 255);
+    flip();
+    displaySpriteOpaque(red, 0, 1);
+    const Image lowered = grab(0, 0, 4, 4);
+    EXPECT_EQ(pixelAt(lowered, 0, 0)[0], 0);
+    EXPECT_EQ(pixelAt(lowered, 0, 1)[0], 255);
+    flip();
+    displaySpriteAlphaExtra(red, 0, 0, 128);
+    EXPECT_NEAR(pixelAt(grab(0, 0, 4, 4), 0, 0)[0], 128, 1);
+    flip();
+    freeSprite(red);
     freeSprite(green);
     freeSprite(clear);
 }
