@@ -423,6 +423,48 @@ void letRestingPicturesGo(const std::vector<DisplayEntry>* drawing = nullptr) {
     video.restingToLetGo = waiting;
 }
 
+// A drawn picture held deflated (see packSome) inflates straight into its texture a strip of rows
+// at a time, rather than into pixels of its own that are then copied: a panel shown again is
+// never held twice. False when it cannot (its texture is then not to be used).
+bool inflateIntoTexture(Picture& picture) {
+    if (picture.texture != nullptr) {
+        int w = 0, h = 0;
+        SDL_QueryTexture(picture.texture, nullptr, nullptr, &w, &h);
+        if (w != picture.width || h != picture.height) dropTexture(picture);
+    }
+    if (picture.texture == nullptr)
+        picture.texture = SDL_CreateTexture(video.renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                            static_cast<int>(picture.width), static_cast<int>(picture.height));
+    if (picture.texture == nullptr) return false;
+    picture.textureGeneration = 0;
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK) return false;
+    stream.next_in = picture.packed.data();
+    stream.avail_in = static_cast<uInt>(picture.packed.size());
+    const size_t rowBytes = static_cast<size_t>(picture.width * 4);
+    PixelBuffer strip;
+    strip.resize(rowBytes * stripRows);
+    bool ok = true;
+    int result = Z_OK;
+    for (int64_t row = 0; ok && row < picture.height; row += stripRows) {
+        const int64_t rows = std::min(stripRows, picture.height - row);
+        stream.next_out = strip.data();
+        stream.avail_out = static_cast<uInt>(rowBytes * static_cast<size_t>(rows));
+        while (stream.avail_out > 0 && result == Z_OK) result = inflate(&stream, Z_NO_FLUSH);
+        const SDL_Rect area{0, static_cast<int>(row), static_cast<int>(picture.width), static_cast<int>(rows)};
+        ok = stream.avail_out == 0 && (result == Z_OK || result == Z_STREAM_END) &&
+             SDL_UpdateTexture(picture.texture, &area, strip.data(), static_cast<int>(rowBytes)) == 0;
+    }
+    // Exactly the pixels, and nothing after them.
+    ok = ok && result == Z_STREAM_END && stream.avail_in == 0;
+    inflateEnd(&stream);
+    if (ok)
+        picture.textureGeneration = picture.generation;
+    else
+        dropTexture(picture);  // never read back half made
+    return ok;
+}
+
 //---- Rendering --------------------------------------------------------------------------------
 
 // A small picture of one colour all over (the shade laid over the board) is drawn as unscaled
@@ -441,6 +483,10 @@ SDL_Texture* textureFor(Picture& picture) {
     if (picture.texture != nullptr && picture.textureGeneration == picture.generation) return picture.texture;
     if (streamsIntoTexture(picture) && picture.pixels.empty())
         return decodeStreamed(picture, INT64_MAX, true) ? picture.texture : nullptr;
+    const Sprite* drawing = sprites.drawing ? findSprite(sprites.drawingOn) : nullptr;
+    if (picture.pixels.empty() && !picture.packed.empty() &&
+        (drawing == nullptr || drawing->picture.get() != &picture) && inflateIntoTexture(picture))
+        return picture.texture;
     if (!ensurePixels(picture)) return nullptr;
     picture.tiled = oneColour(picture);
     const int64_t width = picture.tiled ? tileSide : picture.width;

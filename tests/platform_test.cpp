@@ -345,6 +345,16 @@ TEST_F(PlatformScreen, DrawnPicturesOutOfUseArePackedAndComeBackExactly) {
     }
     EXPECT_FALSE(flipUntilPacked(100));
     ASSERT_TRUE(flipUntilPacked(100));
+    // Shown again straight from its packed copy: the screen has its pixels exactly.
+    displaySpriteOpaque(panel, 0, 0);
+    const Image shown = grab(0, 0, 160, 120);
+    for (int64_t y = 0; y < 120; ++y)
+        for (int64_t x = 0; x < 160; ++x)
+            ASSERT_EQ(0, memcmp(&shown.pixels[static_cast<size_t>((y * 160 + x) * 4)],
+                                &drawn.pixels[static_cast<size_t>((y * 256 + x) * 4)], 3))
+                << x << "," << y;
+    flip();
+    ASSERT_TRUE(flipUntilPacked(200));
     // Drawn on: the old packed copy is gone, the new pixels are packed and come back.
     ASSERT_TRUE(beginDrawing(panel));
     drawImage(pictureOf(1, 1, {0xFF0000FFu}), 0, 0);

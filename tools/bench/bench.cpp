@@ -26,6 +26,7 @@
 #include "platform/clock.h"
 #include "platform/image.h"
 #include "platform/input.h"
+#include "platform/memory.h"
 #include "screens/screens.h"
 
 namespace {
@@ -428,6 +429,9 @@ void checksumCost() {
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "all";
     setenv("SDL_AUDIODRIVER", "dummy", 0);
+    // SDL's memory comes from where the game's own main sends it, so that memory and frames are
+    // those of the game.
+    platform::routeSdlMemory();
     if (mode == "startup-game") {
         gameStartup();
         std::fflush(stdout);
