@@ -85,9 +85,11 @@ std::optional<int64_t> extractRequired(Pack* pack, const std::string& name, cons
     return length;
 }
 
-// Where the splash, fitted to the screen, is kept between runs: the player's cache folder
-// ($XDG_CACHE_HOME, else ~/.cache), made when missing; "" when there is none to use.
-std::string keptSplashPath() {
+// Where a picture shown first (the splash at start-up, the title after a re-open), fitted to the
+// screen, is kept between runs: the player's cache folder ($XDG_CACHE_HOME, else ~/.cache), made
+// when missing; "" when there is none to use.
+std::string keptPicturePath(const char* name) {
+    if (*name == '\0') return "";
     bool found = false;
     std::string root = platform::environmentVariable("XDG_CACHE_HOME", &found);
     if (!found || root.empty() || root[0] != '/') {
@@ -99,13 +101,14 @@ std::string keptSplashPath() {
     const std::string folder = root + "tavimo/";
     if (!platform::pathExists(root)) platform::makeDirectory(root);
     if (!platform::pathExists(folder) && !platform::makeDirectory(folder)) return "";
-    return folder + "splash.pixels";
+    return folder + name;
 }
 
 struct FullScreenPicture {
     int64_t slot;
     const char* prefix;
     const char* label;
+    const char* keptName;  // its file in the cache when it is shown first
 };
 
 AssetFailure loadFullScreenPicture(Pack* pack, const FullScreenPicture& picture, int64_t firstPicture) {
@@ -119,13 +122,13 @@ AssetFailure loadFullScreenPicture(Pack* pack, const FullScreenPicture& picture,
     // Fitted once to the screen width, so every frame draws it unscaled (decoded and fitted when
     // first shown, or earlier while frames wait). The picture shown first is needed at once anyway:
     // decoding it here reports a failure in its place.
-    // The splash, fitted, is also kept in the player's cache: the next start shows it without
-    // decoding it.
+    // The picture shown first, fitted, is also kept in the player's cache: the next start (or
+    // re-open at this size) shows it without decoding it.
     const size_t size = static_cast<size_t>(*length);
     const bool loaded = picture.slot != firstPicture
                             ? platform::loadSpriteFitted(picture.slot, buffer.bytes, size, display.ScreenWidth) != 0
                             : platform::loadSpriteFittedNow(picture.slot, buffer.bytes, size, display.ScreenWidth,
-                                                            picture.slot == StudioPicture ? keptSplashPath() : "") != 0;
+                                                            keptPicturePath(picture.keptName)) != 0;
     if (!loaded) return std::string("image - ") + picture.label;
     loadedPictures.push_back({picture.slot, picture.label, true});
     logLoaded(picture.label);
@@ -272,8 +275,9 @@ AssetFailure loadPictures(std::span<int64_t> tileSprites, int64_t firstPicture,
 
     // The picture shown first is read first, so it goes up without waiting for the others. The log
     // lists the three in their fixed order all the same, up to the first that failed.
-    static const FullScreenPicture fullScreen[] = {
-        {TitlePicture, "title_", "title"}, {StudioPicture, "quellora_", "quellora"}, {Background, "03_", "background"}};
+    static const FullScreenPicture fullScreen[] = {{TitlePicture, "title_", "title", "title.pixels"},
+                                                   {StudioPicture, "quellora_", "quellora", "splash.pixels"},
+                                                   {Background, "03_", "background", ""}};
     constexpr size_t count = std::size(fullScreen);
     LogCapture lines[count];
     AssetFailure failures[count];

@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -148,6 +149,12 @@ TEST(SettingsFlow, ScreenModesAndResolutionsReopenTheScreen) {
     EXPECT_EQ(display.TileSize, 118);
     EXPECT_EQ(display.OffsetX, 48);
     EXPECT_EQ(display.OffsetY, 5);
+    // The title, fitted to the new window, is kept for the next re-open at this size.
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    ASSERT_NE(cache, nullptr);
+    const uintmax_t kept = std::filesystem::file_size(std::string(cache) + "/tavimo/title.pixels");
+    EXPECT_GT(kept, 1366u * 768u * 4u);
+    EXPECT_LT(kept, 1366u * 768u * 4u + 4096u);
     const std::string log = logText();
     EXPECT_NE(log.find("Opening screen (Borderless):\t\tOK\n"), std::string::npos);
     EXPECT_NE(log.find("Opening screen (Fullscreen):\t\tOK\n"), std::string::npos);

@@ -59,8 +59,11 @@ for round in 1 2 3 4 5; do
     kill "$game_pid"; wait "$game_pid" 2>/dev/null || true; game_pid=""
 done
 median=$(printf '%s\n' "${times[@]}" | sort -n | sed -n 3p)
-bare=$("$bench" bare-windowed 1920 1080)
+# The bare program's time is a median of 5 as well.
+bares=()
+for round in 1 2 3 4 5; do bares+=("$("$bench" bare-windowed 1920 1080)"); done
+bare=$(printf '%s\n' "${bares[@]}" | sort -n | sed -n 3p)
 echo "Re-open after Apply, windowed 1280x720 -> 1920x1080: click to the title on the X server (median of 5)"
 printf '  game: title after Apply        %7d ms  x%5.2f   (rounds: %s ms)\n' "$median" \
     "$(awk -v a="$median" -v b="$bare" 'BEGIN { print a / b }')" "${times[*]}"
-printf '  bare SDL, 1920x1080 window     %7d ms  x%5.2f   (spawn to picture)\n' "$bare" 1
+printf '  bare SDL, 1920x1080 window     %7d ms  x%5.2f   (spawn to picture; rounds: %s ms)\n' "$bare" 1 "${bares[*]}"
