@@ -36,6 +36,21 @@ std::string keptFolder() {
 
 PixelBuffer copyOf(const PixelBuffer& pixels) { return PixelBuffer(pixels.begin(), pixels.end()); }
 
+// An entry of the game's pack, and its picture decoded whole.
+void packPicture(const char* entry, std::vector<uint8_t>& png, Image& whole) {
+    const PackHandle pack = openPack(std::string(TAVIMO_BUILD_DIR) + "/Tavimo.data");
+    ASSERT_NE(pack, nullptr);
+    ASSERT_TRUE(extractEntryToMemory(pack, entry, png));
+    ASSERT_TRUE(decodeImage(png.data(), png.size(), whole));
+}
+
+// The whole picture fitted to a width the plain way: resized at once (or kept, at its own width).
+bool fittedPlainly(const Image& whole, int64_t width, Image& fitted) {
+    if (width != whole.width) return resizeImage(whole, width, fittedHeight(whole.width, whole.height, width), fitted);
+    fitted = Image{whole.width, whole.height, copyOf(whole.pixels)};
+    return true;
+}
+
 std::vector<uint8_t> pixel(const Image& image, int64_t x, int64_t y) {
     const auto at = image.pixels.begin() + (y * image.width + x) * 4;
     return std::vector<uint8_t>(at, at + 4);
@@ -177,23 +192,15 @@ TEST_F(PngSprites, BrokenPictureDataDrawsNothing) {
 // the whole picture decoded and then resized, pixel for pixel, at the sizes players use.
 TEST_F(PngSprites, FittedWhileDecodingMatchesDecodingThenResizing) {
     std::vector<uint8_t> png;
-    {
-        const PackHandle pack = openPack(std::string(TAVIMO_BUILD_DIR) + "/Tavimo.data");
-        ASSERT_NE(pack, nullptr);
-        ASSERT_TRUE(extractEntryToMemory(pack, "quellora_16x9.png", png));
-    }
     Image whole;
-    ASSERT_TRUE(decodeImage(png.data(), png.size(), whole));
+    ASSERT_NO_FATAL_FAILURE(packPicture("quellora_16x9.png", png, whole));
     for (int64_t width : {1280, 1920, 3840}) {
         SCOPED_TRACE(width);
         const SpriteId fitted = loadSpriteFitted(NewSprite, png.data(), png.size(), width);
         ASSERT_NE(fitted, 0);
         Image read, expected;
         ASSERT_TRUE(readSpritePixels(fitted, read));
-        if (width == whole.width)
-            expected = Image{whole.width, whole.height, copyOf(whole.pixels)};
-        else
-            ASSERT_TRUE(resizeImage(whole, width, fittedHeight(whole.width, whole.height, width), expected));
+        ASSERT_TRUE(fittedPlainly(whole, width, expected));
         ASSERT_EQ(read.width, expected.width);
         ASSERT_EQ(read.height, expected.height);
         EXPECT_TRUE(read.pixels == expected.pixels);
@@ -220,20 +227,12 @@ TEST_F(PngSprites, FittedWhileDecodingMatchesDecodingThenResizing) {
 // screen shows exactly the fitted pixels, and a damaged picture is still found while it rests.
 TEST_F(PngSprites, FullScreenPicturesGoStraightToTheScreenAndRest) {
     std::vector<uint8_t> png;
-    {
-        const PackHandle pack = openPack(std::string(TAVIMO_BUILD_DIR) + "/Tavimo.data");
-        ASSERT_NE(pack, nullptr);
-        ASSERT_TRUE(extractEntryToMemory(pack, "03_16x9.png", png));
-    }
     Image whole;
-    ASSERT_TRUE(decodeImage(png.data(), png.size(), whole));
+    ASSERT_NO_FATAL_FAILURE(packPicture("03_16x9.png", png, whole));
     for (int64_t width : {1280, 3840}) {
         SCOPED_TRACE(width);
         Image expected;
-        if (width == whole.width)
-            expected = Image{whole.width, whole.height, copyOf(whole.pixels)};
-        else
-            ASSERT_TRUE(resizeImage(whole, width, fittedHeight(whole.width, whole.height, width), expected));
+        ASSERT_TRUE(fittedPlainly(whole, width, expected));
         const SpriteId sprite = loadSpriteFitted(NewSprite, png.data(), png.size(), width);
         ASSERT_NE(sprite, 0);
         enum Pass { DecodedAhead, WantedAgainAfterResting, ShownWhileResting };
