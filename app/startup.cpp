@@ -203,13 +203,10 @@ ScreenOpening openScreenWithFirstPicture(int64_t firstPicture) {
         if (AssetFailure failed =
                 loadImageAssets(board.tileSprites, firstPicture, [] { showFirstPicture(StudioPicture); }))
             return {false, failed};
-        // Only the menus are shown before the first game: the background is checked, then set aside.
-        restFullScreenPictures(false);
         placeLogo(platform::spriteWidth(Logo), platform::spriteHeight(Logo));
     } else {
         // The title is shown with its logo, the last of the pictures it needs.
         if (AssetFailure failed = loadImageAssets(board.tileSprites, firstPicture)) return {false, failed};
-        restFullScreenPictures(false);
         placeLogo(platform::spriteWidth(Logo), platform::spriteHeight(Logo));
         showFirstPicture(firstPicture);
     }

@@ -244,6 +244,9 @@ AssetFailure loadImageAssets(std::span<int64_t> tileSprites, int64_t firstPictur
     decodeAtLoad = false;
     AssetFailure failure = loadPictures(tileSprites, firstPicture, firstPictureLoaded);
     decodeAtLoad = false;
+    // A new screen opens on the splash or the title: the menus come before any game, so the
+    // board's background is checked, then set aside.
+    restFullScreenPictures(false);
     // The splash is shown only at start-up; a re-opened screen does not keep it.
     if (firstPicture != StudioPicture) platform::freeSprite(StudioPicture);
     return failure;

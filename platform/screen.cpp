@@ -338,6 +338,20 @@ void dropTexture(Picture& picture) {
     picture.textureGeneration = 0;
 }
 
+// The picture's texture at this size, made anew when it has another size or none; nullptr when
+// none can be made.
+SDL_Texture* textureOfSize(Picture& picture, int64_t width, int64_t height) {
+    if (picture.texture != nullptr) {
+        int w = 0, h = 0;
+        SDL_QueryTexture(picture.texture, nullptr, nullptr, &w, &h);
+        if (w != width || h != height) dropTexture(picture);
+    }
+    if (picture.texture == nullptr)
+        picture.texture = SDL_CreateTexture(video.renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                            static_cast<int>(width), static_cast<int>(height));
+    return picture.texture;
+}
+
 // Rows of a full-screen picture are gathered a strip at a time and copied into its texture, so
 // the picture is never held twice (its pixels and its texture: 64 MiB at 3840x2160, not 32).
 constexpr int64_t stripRows = 16;
@@ -376,10 +390,8 @@ bool decodeStreamed(Picture& picture, int64_t rows, bool upload) {
     PendingDecode& pending = *picture.pending;
     pending.intoTexture = upload;
     if (upload && pending.rowsOut == 0) {
-        dropTexture(picture);
-        picture.texture = SDL_CreateTexture(video.renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
-                                            static_cast<int>(picture.width), static_cast<int>(picture.height));
-        if (picture.texture == nullptr) return false;
+        if (textureOfSize(picture, picture.width, picture.height) == nullptr) return false;
+        picture.textureGeneration = 0;  // whole again once every row is in
         pending.strip.resize(static_cast<size_t>(picture.width * 4 * stripRows));
         pending.stripFirst = pending.stripRows = 0;
     }
@@ -427,15 +439,7 @@ void letRestingPicturesGo(const std::vector<DisplayEntry>* drawing = nullptr) {
 // at a time, rather than into pixels of its own that are then copied: a panel shown again is
 // never held twice. False when it cannot (its texture is then not to be used).
 bool inflateIntoTexture(Picture& picture) {
-    if (picture.texture != nullptr) {
-        int w = 0, h = 0;
-        SDL_QueryTexture(picture.texture, nullptr, nullptr, &w, &h);
-        if (w != picture.width || h != picture.height) dropTexture(picture);
-    }
-    if (picture.texture == nullptr)
-        picture.texture = SDL_CreateTexture(video.renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
-                                            static_cast<int>(picture.width), static_cast<int>(picture.height));
-    if (picture.texture == nullptr) return false;
+    if (textureOfSize(picture, picture.width, picture.height) == nullptr) return false;
     picture.textureGeneration = 0;
     z_stream stream{};
     if (inflateInit(&stream) != Z_OK) return false;
@@ -491,19 +495,7 @@ SDL_Texture* textureFor(Picture& picture) {
     picture.tiled = oneColour(picture);
     const int64_t width = picture.tiled ? tileSide : picture.width;
     const int64_t height = picture.tiled ? tileSide : picture.height;
-    if (picture.texture != nullptr) {
-        int w = 0, h = 0;
-        SDL_QueryTexture(picture.texture, nullptr, nullptr, &w, &h);
-        if (w != width || h != height) {
-            SDL_DestroyTexture(picture.texture);
-            picture.texture = nullptr;
-        }
-    }
-    if (picture.texture == nullptr) {
-        picture.texture = SDL_CreateTexture(video.renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
-                                            static_cast<int>(width), static_cast<int>(height));
-        if (picture.texture == nullptr) return nullptr;
-    }
+    if (textureOfSize(picture, width, height) == nullptr) return nullptr;
     PixelBuffer tile;
     if (picture.tiled) {
         tile.resize(static_cast<size_t>(tileSide * tileSide * 4));
@@ -1293,7 +1285,6 @@ void restSprite(SpriteId sprite, bool resting) {
         // A decoding under way goes on as a check only (its rows dropped). A picture in the frame
         // being drawn, or on the screen, lets go once the next frame is shown.
         picture.pixels = PixelBuffer();
-        video.restingToLetGo = true;
         letRestingPicturesGo();
     } else if (!picture.pending && picture.texture == nullptr && restartDecode(picture)) {
         // Wanted again: decoded while frames wait, or at once when it is drawn first.
@@ -1494,14 +1485,14 @@ bool saveScreenBmp(const std::string& path) {
     if (video.renderer == nullptr || video.width <= 0 || video.height <= 0) return false;
     // The frame about to be shown is drawn now and read back from the renderer, a strip at a time.
     renderFrame(video.frame);
-    constexpr int64_t stripRows = 64;
+    constexpr int64_t rowsARead = 64;
     const int64_t width = video.width;
     PixelBuffer strip;
-    strip.resize(static_cast<size_t>(width * 4 * stripRows));
+    strip.resize(static_cast<size_t>(width * 4 * rowsARead));
     int64_t first = -1;  // the row the strip starts at
     return writeBmp(path, width, video.height, [&](int64_t y) -> const uint8_t* {
         if (first < 0 || y < first) {
-            first = std::max<int64_t>(0, y - stripRows + 1);
+            first = std::max<int64_t>(0, y - rowsARead + 1);
             const SDL_Rect area{0, static_cast<int>(first), static_cast<int>(width), static_cast<int>(y - first + 1)};
             if (SDL_RenderReadPixels(video.renderer, &area, SDL_PIXELFORMAT_RGBA32, strip.data(),
                                      static_cast<int>(width * 4)) != 0)
