@@ -380,7 +380,7 @@ bool finishRun() {
 int runGame(int argc, char** argv) {
     startUp(argc, argv);
     while (runFrame()) {}
-    // Settings that could not be kept have been reported on stderr (and in the log).
-    finishRun();
-    endProgram(0);
+    // Settings that could not be kept have been reported on stderr (and in the log), and the exit
+    // status tells scripts and launchers that something was lost.
+    endProgram(finishRun() ? 0 : 1);
 }

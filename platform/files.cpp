@@ -232,22 +232,35 @@ bool writeFileAtomically(const std::string& path, const FilePieces& next) {
     return true;
 }
 
-std::string savingProblem(const std::string& path) {
+namespace {
+
+// Why writeFileAtomically(path) would fail now (an errno value), or 0 when it can write the file.
+int savingError(const std::string& path) {
     const std::string target = followLinks(path);
     const std::string directory = directoryOf(target);
+    if (nameOf(target).empty()) return EISDIR;
     struct stat info {};
     const bool exists = stat(target.c_str(), &info) == 0;
-    if (exists && !S_ISREG(info.st_mode)) return std::strerror(S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
-    if (exists && access(target.c_str(), W_OK) != 0) return std::strerror(errno);
+    if (exists && !S_ISREG(info.st_mode)) return S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+    if (exists && access(target.c_str(), W_OK) != 0) return errno;
     std::string probe = directory + "." + nameOf(target) + ".XXXXXX";
     const int fd = mkstemp(probe.data());
     if (fd >= 0) {
         close(fd);
         unlink(probe.c_str());
-        return "";
+        return 0;
     }
-    const int error = errno;
-    return exists ? "" : std::strerror(error);
+    // An existing writable file in a folder that takes no new file is rewritten in place.
+    return exists ? 0 : errno;
+}
+
+}  // namespace
+
+std::string savingProblem(const std::string& path) {
+    const int error = savingError(path);
+    if (error == 0) return "";
+    failWith(error);
+    return lastError;
 }
 
 int64_t removeLeftoverTemporaries(const std::string& path) {

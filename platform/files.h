@@ -45,7 +45,9 @@ using FilePieces = std::function<std::optional<std::string_view>()>;
 bool writeFileAtomically(const std::string& path, const FilePieces& next);
 // Why a file could not be written or created ("Permission denied"), after a failed call here.
 std::string lastFileError();
-// Why writeFileAtomically(path) would fail now, or "" when it can write the file.
+// Why writeFileAtomically(path) would fail now ("Permission denied", also left in
+// lastFileError()), or "" when it can write the file: a new file can be made beside it, or an
+// existing writable file can be rewritten in place. Leaves nothing behind.
 std::string savingProblem(const std::string& path);
 // Removes the temporary files that saves of `path` interrupted by a crash left beside it;
 // returns how many were removed.

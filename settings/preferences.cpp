@@ -1,9 +1,7 @@
 // Group/key text files: the parser, the editing operations, the writer and the settings file.
 #include "settings/preferences.h"
 
-#include <unistd.h>
 #include <cstdio>
-#include <cstdlib>
 
 #include "base/paths.h"
 #include "base/version.h"
@@ -134,21 +132,6 @@ void addPendingGroup(PreferenceFile& file) {
     file.currentGroup = static_cast<int64_t>(file.entries.size()) - 1;
 }
 
-// The directory of `path` can take a new file: try one with a unique name and remove it again.
-bool directoryTakesNewFile(const std::string& path) {
-    if (platform::isDirectory(path)) return false;
-    const size_t slash = path.rfind('/');
-    const std::string directory = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (name.empty()) return false;
-    std::string probe = directory + "." + name + ".XXXXXX";
-    int fd = mkstemp(probe.data());
-    if (fd < 0) return false;
-    close(fd);
-    unlink(probe.c_str());
-    return true;
-}
-
 }  // namespace
 
 int64_t parsePreferenceInteger(const std::string& text) {
@@ -184,7 +167,10 @@ void openPreferenceMemory(PreferenceFile& file, const uint8_t* data, size_t size
 
 bool createPreferenceFile(PreferenceFile& file, const std::string& path) {
     file = PreferenceFile{};
-    if (!directoryTakesNewFile(path)) return false;
+    // The file can be written when a new one can be made beside it, or when it exists and can be
+    // written in place (a portable copy in a read-only folder); the reason otherwise is kept in
+    // platform::lastFileError().
+    if (!platform::savingProblem(path).empty()) return false;
     file.path = path;
     file.modified = true;
     return true;

@@ -33,8 +33,10 @@ struct PreferenceFile {
 bool openPreferenceFile(PreferenceFile& file, const std::string& path);
 // Parses bytes already in memory (an archive entry); never fails. Nothing is written at close.
 void openPreferenceMemory(PreferenceFile& file, const uint8_t* data, size_t size);
-// Starts an empty file that replaces `path` when closed. False when its directory cannot take a
-// new file; the old file, if any, stays as it is until the close.
+// Starts an empty file that replaces `path` when closed. False (the reason in
+// platform::lastFileError()) when the file cannot be written: neither can a new file be made beside
+// it nor can an existing one be rewritten in place. The old file, if any, stays as it is until the
+// close.
 bool createPreferenceFile(PreferenceFile& file, const std::string& path);
 
 bool selectGroup(PreferenceFile& file, const std::string& name);

@@ -1,6 +1,7 @@
 // The player's files are never lost: saving replaces the preferences whole even when the game is
 // killed in the middle, follows a symbolic link, keeps permissions, writes in place where nothing
-// can be made beside the file, says so when it cannot save, and never overwrites a screenshot or log.
+// can be made beside the file, says so (with the reason) when it cannot save, and never overwrites
+// a screenshot or log.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -18,6 +19,8 @@
 
 #include "platform/files.h"
 #include "platform/input.h"
+#include "settings/preferences.h"
+#include "settings/settings.h"
 #include "support/harness.h"
 #include "support/process.h"
 
@@ -64,12 +67,11 @@ struct SaveCase {
     std::function<std::string(const std::string&)> prepare;
     bool saved;
     const char* reason;  // lastFileError() when not saved
-    // Checked afterwards as the test's user, with the folder.
-    std::function<void(const std::string&)> check;
+    // Checked afterwards as the test's user, with the folder and the text that was saved.
+    std::function<void(const std::string&, const std::string&)> check;
 };
 
 const std::string oldText = "old settings\n";
-const std::string newText = "\xEF\xBB\xBF\nnew settings\n";
 
 const SaveCase saveCases[] = {
     {"PlainFileKeepsItsPermissions",
@@ -80,7 +82,7 @@ const SaveCase saveCases[] = {
          return d + "Tavimo.prefs";
      },
      true, "",
-     [](const std::string& d) {
+     [](const std::string& d, const std::string& newText) {
          EXPECT_EQ(readTextFile(d + "Tavimo.prefs"), newText);
          EXPECT_EQ(modeOf(d + "Tavimo.prefs"), 0640u);
          EXPECT_EQ(namesIn(d), std::vector<std::string>{"Tavimo.prefs"});
@@ -96,7 +98,7 @@ const SaveCase saveCases[] = {
          return d + "Tavimo.prefs";
      },
      true, "",
-     [](const std::string& d) {
+     [](const std::string& d, const std::string& newText) {
          EXPECT_TRUE(fs::is_symlink(d + "Tavimo.prefs"));
          EXPECT_EQ(readTextFile(d + "elsewhere/real.prefs"), newText);
          EXPECT_EQ(modeOf(d + "elsewhere/real.prefs"), 0600u);
@@ -108,7 +110,7 @@ const SaveCase saveCases[] = {
          return d + "Tavimo.prefs";
      },
      true, "",
-     [](const std::string& d) {
+     [](const std::string& d, const std::string& newText) {
          EXPECT_TRUE(fs::is_symlink(d + "Tavimo.prefs"));
          EXPECT_EQ(readTextFile(d + "target.prefs"), newText);
      }},
@@ -116,14 +118,15 @@ const SaveCase saveCases[] = {
      [](const std::string& d) {
          fs::create_directory(d + "portable");
          writeTextFile(d + "portable/Tavimo.prefs", oldText + oldText + oldText);  // longer than the new
-         chmod((d + "portable/Tavimo.prefs").c_str(), 0666);
+         chmod((d + "portable/Tavimo.prefs").c_str(), 0640);
          giveToPlayer(d + "portable/Tavimo.prefs");
          chmod((d + "portable").c_str(), 0555);
          return d + "portable/Tavimo.prefs";
      },
      true, "",
-     [](const std::string& d) {
+     [](const std::string& d, const std::string& newText) {
          EXPECT_EQ(readTextFile(d + "portable/Tavimo.prefs"), newText);
+         EXPECT_EQ(modeOf(d + "portable/Tavimo.prefs"), 0640u);
          EXPECT_EQ(namesIn(d + "portable"), std::vector<std::string>{"Tavimo.prefs"});
      }},
     {"ReadOnlyFolderWithoutTheFileFails",
@@ -132,7 +135,8 @@ const SaveCase saveCases[] = {
          chmod((d + "locked").c_str(), 0555);
          return d + "locked/Tavimo.prefs";
      },
-     false, "Permission denied", [](const std::string& d) { EXPECT_TRUE(namesIn(d + "locked").empty()); }},
+     false, "Permission denied",
+     [](const std::string& d, const std::string&) { EXPECT_TRUE(namesIn(d + "locked").empty()); }},
     {"ReadOnlyFileIsLeftAlone",
      [](const std::string& d) {
          writeTextFile(d + "Tavimo.prefs", oldText);
@@ -141,43 +145,67 @@ const SaveCase saveCases[] = {
          return d + "Tavimo.prefs";
      },
      false, "Permission denied",
-     [](const std::string& d) {
+     [](const std::string& d, const std::string&) {
          EXPECT_EQ(readTextFile(d + "Tavimo.prefs"), oldText);
          EXPECT_EQ(namesIn(d), std::vector<std::string>{"Tavimo.prefs"});
      }},
     {"MissingFolderFails", [](const std::string& d) { return d + "missing/Tavimo.prefs"; }, false,
-     "No such file or directory", [](const std::string&) {}},
+     "No such file or directory", [](const std::string&, const std::string&) {}},
 };
 
-class SavingTargets : public ::testing::TestWithParam<SaveCase> {};
+// Each case is saved twice, in fresh folders: a file written whole by the platform, and the
+// game's own settings file by savePreferences (which start-up's warning must agree with too).
+enum class Saver { File, Settings };
+
+class SavingTargets : public ::testing::TestWithParam<std::tuple<SaveCase, Saver>> {};
+
+// What savePreferences writes for the current settings, saved once where anything can be written.
+std::string settingsText() {
+    const std::string dir = makeTempDir() + "/";
+    EXPECT_TRUE(savePreferences(dir));
+    const std::string text = readTextFile(dir + "Tavimo.prefs");
+    fs::remove_all(dir);
+    return text;
+}
 
 TEST_P(SavingTargets, SaveAsAPlayerWould) {
-    const SaveCase& c = GetParam();
+    const auto& [c, saver] = GetParam();
+    const PlayerSettings before = settings;
+    settings.Language = "en_GB";
+    settings.Music = 0;
+    const std::string newText = saver == Saver::File ? "\xEF\xBB\xBF\nnew settings\n" : settingsText();
     const std::string dir = makeTempDir() + "/";
     chmod(dir.c_str(), 0755);
     giveToPlayer(dir);
     const std::string path = c.prepare(dir);
     const bool expectSaved = c.saved;
     const std::string expectedReason = c.reason;
-    const int status = runAsPlayer([&] {
-        // What start-up predicts and what the save does agree.
+    const int status = runAsPlayer([&, saver = saver] {
+        // What start-up predicts and what the save does agree, and a failure tells why.
         const std::string problem = platform::savingProblem(path);
-        const bool saved = platform::writeFileAtomically(path, newText);
+        const bool saved = saver == Saver::File ? platform::writeFileAtomically(path, newText)
+                                                : savePreferences(path.substr(0, path.rfind('/') + 1));
         if (saved != expectSaved) return 1;
         if (!saved && platform::lastFileError() != expectedReason) return 2;
         if (problem != expectedReason) return 3;
         return 0;
     });
     EXPECT_EQ(status, 0) << c.name;
-    c.check(dir);
+    c.check(dir, newText);
     std::error_code error;
     for (const auto& entry : fs::recursive_directory_iterator(dir, error))
         if (entry.is_directory()) fs::permissions(entry.path(), fs::perms::owner_all, error);
-    fs::remove_all(dir, error);
+    fs::remove_all(dir);
+    settings = before;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SavingTargets, ::testing::ValuesIn(saveCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, SavingTargets,
+                         ::testing::Combine(::testing::ValuesIn(saveCases),
+                                            ::testing::Values(Saver::File, Saver::Settings)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) == Saver::File ? "_File" : "_Settings");
+                         });
 
 TEST(Saving, NewNamesForFilesOfTheSameSecond) {
     const std::string dir = makeTempDir() + "/";
@@ -228,10 +256,10 @@ TEST(Saving, PlayerIsToldWhenSettingsCannotBeKept) {
     EXPECT_NE(result.output.find("Tavimo: cannot create the folder " + folder + " (Not a directory)"),
               std::string::npos)
         << result.output;
-    EXPECT_NE(result.output.find("Tavimo: the settings were not saved to " + folder + "Tavimo.prefs ("),
+    EXPECT_NE(result.output.find("Tavimo: the settings were not saved to " + folder + "Tavimo.prefs (Not a directory)"),
               std::string::npos)
         << result.output;
-    EXPECT_EQ(result.exitStatus, 0);  // the game itself ended normally
+    EXPECT_EQ(result.exitStatus, 1);  // settings that were lost are not a success
     fs::remove_all(dir);
 }
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The game under a player's hands in a real X server: quick clicks (press and release together, as
 # a touchpad tap) start a game and turn cards; the desktop's pointer is hidden while the game holds
-# it and shown after a right click; the picture and the music survive a trip to another window; a
-# user folder that cannot be written is reported on standard error.
+# it (in every screen mode) and shown after a right click; the picture and the music survive a trip
+# to another window; a user folder that cannot be written is reported on standard error; a portable
+# copy in a read-only folder saves into its writable settings file.
 source "$(dirname "$0")/lib.sh"
 XLOOK="$4"
 start_xvfb 1920x1080
@@ -148,8 +149,61 @@ status=0
 wait "$GAME_PID" || status=$?
 GAME_PID=""
 cat "$WORK/readonly.txt"
-[ "$status" -eq 0 ] || fail "exit status $status"
-grep -qF "Tavimo: the settings were not saved to ${folder}Tavimo.prefs (" "$WORK/readonly.txt" ||
-    fail "no message at quit"
+# Lost settings are not a success.
+[ "$status" -eq 1 ] || fail "exit status $status after settings were lost"
+grep -qF "Tavimo: the settings were not saved to ${folder}Tavimo.prefs (No such file or directory)" \
+    "$WORK/readonly.txt" || fail "no message at quit"
 chmod 755 "$readonly_home"
+
+# 6. A portable copy in a folder the player cannot write, whose Tavimo.prefs the player can: M is
+# kept at quit, written into the file itself, silently and with exit status 0.
+portable="$WORK/portable"
+mkdir -p "$portable"
+cp "$TAVIMO" "$portable/tavimo"
+ln -s "$(dirname "$TAVIMO")/Tavimo.data" "$(dirname "$TAVIMO")/Tavimo.languages" "$portable/"
+printf '\xEF\xBB\xBF\n[Settings]\nLanguage = en_GB\nMusic = 1\nGameScreen = 1\nResolution = 1\n' >"$portable/Tavimo.prefs"
+chmod 640 "$portable/Tavimo.prefs"
+[ "$(id -u)" -eq 0 ] && chown 65534:65534 "$portable/Tavimo.prefs"
+chmod 555 "$portable"
+inode=$(stat -c %i "$portable/Tavimo.prefs")
+: >"$WORK/audio.raw"
+[ "$(id -u)" -eq 0 ] && chown 65534:65534 "$WORK/audio.raw"  # the player's game mixes into it
+"${as_player[@]}" "$portable/tavimo" >"$WORK/portable.txt" 2>&1 &
+GAME_PID=$!
+wait_for_window >/dev/null
+until_true 120 "music plays in the portable copy" music_heard
+move 640 500
+xdotool key m
+until_true 60 "M stops the music" music_silent
+"$XCLOSE" "$WINDOW_NAME" || fail "no window to close"
+status=0
+wait "$GAME_PID" || status=$?
+GAME_PID=""
+cat "$WORK/portable.txt"
+[ "$status" -eq 0 ] || fail "exit status $status of the portable copy"
+grep -q "^Tavimo: " "$WORK/portable.txt" && fail "a message about saving in the portable copy"
+grep -qx "Music = 0" "$portable/Tavimo.prefs" || fail "M was not saved: $(cat "$portable/Tavimo.prefs")"
+[ "$(stat -c %i:%a "$portable/Tavimo.prefs")" = "$inode:640" ] || fail "not the same file with its permissions"
+[ "$(ls -A "$portable" | tr '\n' ' ')" = "Tavimo.data Tavimo.languages Tavimo.prefs tavimo " ] ||
+    fail "left in the folder: $(ls -A "$portable")"
+chmod 755 "$portable"
+echo "portable copy in a read-only folder: settings saved in place"
+
+# 7. Full screen and borderless hide the system pointer too.
+for mode in 0 2; do
+    write_prefs "$mode" 1
+    cursor_is visible || fail "the system pointer is not seen without the game"
+    "$TAVIMO" >"$WORK/mode.txt" 2>&1 &
+    GAME_PID=$!
+    wait_for_window >/dev/null
+    move 640 500
+    until_true 120 "the system pointer is hidden in GameScreen $mode" cursor_is empty
+    # Full screen has no close button: it is ended as a session's end ends it.
+    if [ "$mode" -eq 0 ]; then kill -TERM "$GAME_PID"; else "$XCLOSE" "$WINDOW_NAME" || fail "no window to close"; fi
+    status=0
+    wait "$GAME_PID" || status=$?
+    GAME_PID=""
+    [ "$status" -eq 0 ] || { cat "$WORK/mode.txt"; fail "exit status $status in GameScreen $mode"; }
+    echo "GameScreen $mode: the system pointer is hidden"
+done
 echo "hands test passed"
