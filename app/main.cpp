@@ -24,6 +24,14 @@ void printHelp() {
         gameTitle, gameVersion);
 }
 
+// What --help and --version print is their whole job: output that cannot be written (a full
+// disk, a closed pipe) is a failure, not a success.
+int finishAnswer() {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+    std::fputs("tavimo: cannot write to standard output\n", stderr);
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -31,11 +39,11 @@ int main(int argc, char** argv) {
     // alone: every other command line starts the game, which looks at its first argument only.
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
         printHelp();
-        return 0;
+        return finishAnswer();
     }
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
         std::printf("%s %s\n", gameTitle, gameVersion);
-        return 0;
+        return finishAnswer();
     }
     // Before SDL allocates anything: its textures and window surfaces are large blocks too.
     platform::routeSdlMemory();

@@ -289,6 +289,13 @@ void startUp(int argc, char** argv) {
     normaliseSettings();
     // A save cut short by a crash leaves its temporary file; the preferences themselves are whole.
     platform::removeLeftoverTemporaries(paths.SaveTo + preferencesFileName);
+    // A window's size is the settings' own: its splash is read and fitted from here on, beside the
+    // rest of start-up. (Other screens know their size once the video system is up.)
+    if (settings.GameScreen == ScreenMode::Windowed) {
+        int64_t width = 0, height = 0;
+        parseResolution(display.resolutionTable[settings.Resolution].text, width, height);
+        fitFirstPictureAhead(StudioPicture, width, height);
+    }
 
     // The log.
     if (argc > 1) {
@@ -345,6 +352,8 @@ void startUp(int argc, char** argv) {
     logValue("ScreenWidth:", display.ScreenWidth);
     logValue("ScreenHeight:", display.ScreenHeight);
     chooseScreenSize();
+    if (settings.GameScreen != ScreenMode::Windowed)
+        fitFirstPictureAhead(StudioPicture, display.ScreenWidth, display.ScreenHeight);
 
     // The font and sounds, then the screen with every picture and panel.
     openScreenBesideFontAndSounds();

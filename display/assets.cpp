@@ -111,11 +111,20 @@ struct FullScreenPicture {
     const char* keptName;  // its file in the cache when it is shown first
 };
 
+// In the order the log lists them.
+const FullScreenPicture fullScreenPictures[] = {{TitlePicture, "title_", "title", "title.pixels"},
+                                                {StudioPicture, "quellora_", "quellora", "splash.pixels"},
+                                                {Background, "03_", "background", ""}};
+
+std::string fullScreenEntry(const FullScreenPicture& picture, AspectClass aspect) {
+    return std::string(picture.prefix) + aspectVariant(aspect) + ".png";
+}
+
 AssetFailure loadFullScreenPicture(Pack* pack, const FullScreenPicture& picture, int64_t firstPicture) {
     Buffer buffer(fullScreenCapacity);
     if (buffer.bytes == nullptr) return std::string("memory - ") + picture.label;
     logLine(aspectLogLine(display.AspectRatio));
-    const std::string entry = std::string(picture.prefix) + aspectVariant(display.AspectRatio) + ".png";
+    const std::string entry = fullScreenEntry(picture, display.AspectRatio);
     const std::optional<int64_t> length = extractRequired(pack, entry, buffer, fullScreenCapacity);
     if (!length) return entry;
 
@@ -252,6 +261,24 @@ AssetFailure loadImageAssets(std::span<int64_t> tileSprites, int64_t firstPictur
     return failure;
 }
 
+void fitFirstPictureAhead(int64_t firstPicture, int64_t width, int64_t height) {
+    for (const FullScreenPicture& picture : fullScreenPictures) {
+        if (picture.slot != firstPicture) continue;
+        const std::string entry = fullScreenEntry(picture, classifyAspectRatio(width, height));
+        platform::fitPictureAhead(
+            [path = packPath(), entry]() -> std::vector<uint8_t> {
+                const PackHandle pack = openPack(path);
+                if (pack == nullptr) return {};
+                Buffer buffer(fullScreenCapacity);
+                if (buffer.bytes == nullptr) return {};
+                const int64_t length = extractEntry(pack, entry, buffer.bytes, fullScreenCapacity);
+                if (length < 0) return {};
+                return std::vector<uint8_t>(buffer.bytes, buffer.bytes + length);
+            },
+            width, keptPicturePath(picture.keptName));
+    }
+}
+
 void restFullScreenPictures(bool boardShown) {
     platform::restSprite(TitlePicture, boardShown);
     platform::restSprite(Background, !boardShown);
@@ -278,9 +305,7 @@ AssetFailure loadPictures(std::span<int64_t> tileSprites, int64_t firstPicture,
 
     // The picture shown first is read first, so it goes up without waiting for the others. The log
     // lists the three in their fixed order all the same, up to the first that failed.
-    static const FullScreenPicture fullScreen[] = {{TitlePicture, "title_", "title", "title.pixels"},
-                                                   {StudioPicture, "quellora_", "quellora", "splash.pixels"},
-                                                   {Background, "03_", "background", ""}};
+    const auto& fullScreen = fullScreenPictures;
     constexpr size_t count = std::size(fullScreen);
     LogCapture lines[count];
     AssetFailure failures[count];

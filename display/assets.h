@@ -32,5 +32,8 @@ AssetFailure checkDecodedPictures();
 // The title is shown in the menus, the background under the board: on a very large screen the one
 // not in use lets go of its texture meanwhile (see platform::restSprite).
 void restFullScreenPictures(bool boardShown);
+// Begins reading and fitting the picture shown first for a screen of that size, beside the rest
+// of start-up; loadImageAssets takes it when the screen opens at that size.
+void fitFirstPictureAhead(int64_t firstPicture, int64_t width, int64_t height);
 // The fourteen font slots the panels draw with.
 void loadFonts();

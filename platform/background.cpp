@@ -9,19 +9,22 @@ namespace platform {
 namespace {
 
 int runWork(void* data) {
-    // Work beside the main thread gives way to it and to the display server whenever the
-    // processor is short: what the player waits for comes first.
-    SDL_SetThreadPriority(SDL_THREAD_PRIORITY_LOW);
     (*static_cast<std::function<void()>*>(data))();
     return 0;
 }
 
+int runWorkBehind(void* data) {
+    // What the player waits for comes first: the main thread and the display server.
+    SDL_SetThreadPriority(SDL_THREAD_PRIORITY_LOW);
+    return runWork(data);
+}
+
 }  // namespace
 
-void BackgroundWork::start(std::function<void()> work) {
+void BackgroundWork::start(std::function<void()> work, bool playerWaits) {
     wait();
     work_ = std::move(work);
-    thread_ = SDL_CreateThread(runWork, "background work", &work_);
+    thread_ = SDL_CreateThread(playerWaits ? runWork : runWorkBehind, "background work", &work_);
     if (thread_ == nullptr) runWork(&work_);
 }
 

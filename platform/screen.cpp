@@ -32,6 +32,16 @@ namespace {
 
 //---- State ------------------------------------------------------------------------------------
 
+// The picture being fitted ahead of the screen that shows it.
+struct PictureAhead {
+    int64_t width = 0;
+    std::string keptPath;
+    std::vector<uint8_t> bytes;
+    PixelBuffer pixels;
+    BackgroundWork work;  // last: it is waited for before the rest goes
+};
+std::unique_ptr<PictureAhead> pictureAhead;
+
 // The PNG bytes a picture was loaded from, and the size they are decoded to (0: their own).
 struct PngSource {
     std::vector<uint8_t> bytes;
@@ -947,6 +957,7 @@ bool openDrawingSurface() {
 bool screenIsOpen() { return video.renderer != nullptr; }
 
 void closeScreen() {
+    pictureAhead.reset();
     freeAllSprites();
     destroyRenderer();
     if (video.fullscreen != nullptr) {
@@ -1165,9 +1176,49 @@ SpriteId loadSpriteFitted(SpriteId target, const uint8_t* data, size_t size, int
     return placePng(target, data, size, width, height, true);
 }
 
+namespace {
+
+// A picture's pixels fitted to a width: read from the kept file when it holds them, else decoded
+// (and then kept). Touches nothing but its arguments, so it runs on any thread; empty when the
+// bytes do not decode.
+PixelBuffer fitPixels(const uint8_t* data, size_t size, int64_t width, const std::string& keptPath) {
+    int64_t height = 0, pixelWidth = 0, pixelHeight = 0;
+    if (!pngChunksIntact(data, size) || !fittedSize(data, size, width, height, pixelWidth, pixelHeight)) return {};
+    const KeptHeader header =
+        keptPath.empty() ? KeptHeader{} : keptHeaderFor(data, size, width, pixelWidth, pixelHeight);
+    PixelBuffer pixels;
+    if (!keptPath.empty()) pixels = readKeptPixels(keptPath, header);
+    if (!pixels.empty()) return pixels;
+    ImageDecoder decoder;
+    if (!decoder.start(data, size, width, height)) return {};
+    pixels.resize(static_cast<size_t>(decoder.width() * decoder.height() * 4));
+    if (decoder.step(pixels.data(), INT64_MAX) != DecodeProgress::Done) return {};
+    if (!keptPath.empty()) writeKeptPixels(keptPath, header, pixels);
+    return pixels;
+}
+
+}  // namespace
+
+void fitPictureAhead(std::function<std::vector<uint8_t>()> bytes, int64_t width, std::string keptPath) {
+    pictureAhead.reset();
+    pictureAhead = std::make_unique<PictureAhead>();
+    PictureAhead* ahead = pictureAhead.get();
+    ahead->width = width;
+    ahead->keptPath = std::move(keptPath);
+    ahead->work.start(
+        [ahead, bytes = std::move(bytes)] {
+            ahead->bytes = bytes();
+            ahead->pixels = fitPixels(ahead->bytes.data(), ahead->bytes.size(), ahead->width, ahead->keptPath);
+        },
+        true);
+}
+
 SpriteId loadSpriteFittedNow(SpriteId target, const uint8_t* data, size_t size, int64_t width,
                              const std::string& keptPath) {
+    std::unique_ptr<PictureAhead> ahead = std::move(pictureAhead);
+    if (ahead && (ahead->width != width || ahead->keptPath != keptPath)) ahead.reset();
     int64_t height = 0, pixelWidth = 0, pixelHeight = 0;
+    const int64_t askedWidth = width;
     if (!fittedSize(data, size, width, height, pixelWidth, pixelHeight)) return 0;
     const SpriteId sprite = placePng(target, data, size, width, height);
     const Sprite* placed = findSprite(sprite);
@@ -1176,35 +1227,35 @@ SpriteId loadSpriteFittedNow(SpriteId target, const uint8_t* data, size_t size, 
     // Decoded here into pixels of its own (kept, or read from the kept file); later decodings go
     // straight into its texture.
     const bool streamable = picture->pending && picture->pending->decoder.streamsRows();
-    const KeptHeader header =
-        keptPath.empty() ? KeptHeader{} : keptHeaderFor(data, size, width, pixelWidth, pixelHeight);
-    // The pixels are read or decoded beside the main thread, which meanwhile clears the screen's
-    // frame once: the first touch of a new frame buffer faults in every page of it, many
-    // milliseconds on a large screen, and this picture is drawn into it next.
-    PixelBuffer kept;
-    bool decoded = false;
+    // The pixels are read or decoded beside the main thread (or were, ahead), which meanwhile
+    // clears the screen's frame once: the first touch of a new frame buffer faults in every page
+    // of it, many milliseconds on a large screen, and this picture is drawn into it next.
+    PixelBuffer pixels;
     {
         BackgroundWork work;
-        work.start([&] {
-            if (!keptPath.empty()) kept = readKeptPixels(keptPath, header);
-            if (kept.empty()) decoded = ensurePixels(*picture);
-        });
+        work.start(
+            [&] {
+                if (ahead) {
+                    ahead->work.wait();
+                    if (ahead->bytes.size() == size && std::memcmp(ahead->bytes.data(), data, size) == 0)
+                        pixels = std::move(ahead->pixels);
+                }
+                if (pixels.empty()) pixels = fitPixels(data, size, askedWidth, keptPath);
+            },
+            true);
         if (video.renderer != nullptr) {
             SDL_SetRenderDrawColor(video.renderer, 0, 0, 0, 255);
             SDL_RenderClear(video.renderer);
             SDL_RenderFlush(video.renderer);
         }
     }
-    if (!kept.empty()) {
+    if (pixels.size() == static_cast<size_t>(picture->width * picture->height * 4)) {
         picture->pending.reset();
-        picture->pixels = std::move(kept);
-        picture->streamed = streamable;
-        return sprite;
+        picture->pixels = std::move(pixels);
+    } else if (!ensurePixels(*picture)) {
+        return 0;  // the bytes do not decode: the picture is marked unreadable, as any other decoding does
     }
-    if (!decoded) return 0;
     picture->streamed = streamable;
-    if (!keptPath.empty()) writeKeptPixels(keptPath, header, picture->pixels);
-    letSmallPictureGo(*picture);
     return sprite;
 }
 

@@ -7,7 +7,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/image.h"
 
@@ -81,6 +83,11 @@ SpriteId loadSpriteFitted(SpriteId target, const uint8_t* data, size_t size, int
 // written is done without.
 SpriteId loadSpriteFittedNow(SpriteId target, const uint8_t* data, size_t size, int64_t width,
                              const std::string& keptPath);
+// Begins that work early, on a thread of its own, while start-up goes on: `bytes` (called on that
+// thread) gives the PNG bytes, which are then read from `keptPath` or decoded and fitted to
+// `width`. The next loadSpriteFittedNow takes the result when its bytes, width and file are the
+// same, and otherwise does the work itself; closing the screen drops it.
+void fitPictureAhead(std::function<std::vector<uint8_t>()> bytes, int64_t width, std::string keptPath);
 // Makes a sprite from a decoded picture (pixels copied; a temporary gives its pixels up).
 SpriteId createSpriteFromImage(SpriteId target, const Image& image);
 SpriteId createSpriteFromImage(SpriteId target, Image&& image);

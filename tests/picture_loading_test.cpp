@@ -208,8 +208,12 @@ TEST_F(PngSprites, FittedWhileDecodingMatchesDecodingThenResizing) {
         // The splash's quick way up: decoded and kept in a file the first time, read back the next.
         const std::string folder = keptFolder();
         const std::string kept = folder + "splash.pixels";
-        for (const char* pass : {"decoded and kept", "read back"}) {
+        for (const char* pass : {"decoded and kept", "read back", "decoded ahead", "read back ahead"}) {
             SCOPED_TRACE(pass);
+            if (std::strstr(pass, "ahead") != nullptr) {
+                if (std::strcmp(pass, "decoded ahead") == 0) std::remove(kept.c_str());
+                fitPictureAhead([&] { return png; }, width, kept);
+            }
             const SpriteId now = loadSpriteFittedNow(NewSprite, png.data(), png.size(), width, kept);
             ASSERT_NE(now, 0);
             ASSERT_TRUE(readSpritePixels(now, read));
@@ -358,6 +362,54 @@ TEST_F(PngSprites, KeptPixelsAreReadOnlyWhenTheyMatchAndAreWhole) {
     ASSERT_TRUE(damageImageData(broken, 0, 8, true));
     EXPECT_EQ(loadSpriteFittedNow(NewSprite, broken.data(), broken.size(), 8, kept), 0);
     std::remove(kept.c_str());
+    rmdir(folder.c_str());
+}
+
+// A picture fitted ahead is taken only by the load it was made for: anything else about it that
+// differs, or fitting that failed, and the picture asked for is fitted then and there.
+TEST_F(PngSprites, PicturesFittedAheadAreTakenOnlyWhenTheyMatch) {
+    const std::vector<uint8_t> png = pngOf(pictureOf(8, 4, {0xFF204080u}));
+    const std::vector<uint8_t> other = pngOf(pictureOf(8, 4, {0xFF000000u}));
+    std::vector<uint8_t> broken = png;
+    ASSERT_TRUE(damageImageData(broken, 0, 8, true));
+    const std::string folder = keptFolder();
+    const std::string kept = folder + "picture.pixels", elsewhere = folder + "other.pixels";
+    const std::vector<uint8_t> decoded = {0x80, 0x40, 0x20, 0xFF};
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> aheadBytes;
+        int64_t aheadWidth;
+        std::string aheadKept;
+        std::vector<uint8_t> bytes;       // loaded then, at width 8 and kept in `kept`
+        std::vector<uint8_t> firstPixel;  // empty: no sprite
+    };
+    const Case cases[] = {
+        {"everything the same", png, 8, kept, png, decoded},
+        {"another picture ahead", other, 8, kept, png, decoded},
+        {"the same picture wanted at another width", png, 4, kept, png, decoded},
+        {"another kept file", other, 8, elsewhere, png, decoded},
+        {"no bytes ahead", {}, 8, kept, png, decoded},
+        {"bytes ahead that do not decode", broken, 8, kept, png, decoded},
+        {"a good picture ahead of bytes that do not decode", png, 8, kept, broken, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::remove(kept.c_str());
+        fitPictureAhead([bytes = c.aheadBytes] { return bytes; }, c.aheadWidth, c.aheadKept);
+        const SpriteId sprite = loadSpriteFittedNow(NewSprite, c.bytes.data(), c.bytes.size(), 8, kept);
+        if (c.firstPixel.empty()) {
+            EXPECT_EQ(sprite, 0);
+            continue;
+        }
+        Image read;
+        ASSERT_TRUE(readSpritePixels(sprite, read));
+        EXPECT_EQ(read.width, 8);
+        EXPECT_EQ(pixel(read, 0, 0), c.firstPixel);
+        EXPECT_EQ(pixel(read, 7, 3), c.firstPixel);
+        freeSprite(sprite);
+    }
+    std::remove(kept.c_str());
+    std::remove(elsewhere.c_str());
     rmdir(folder.c_str());
 }
 

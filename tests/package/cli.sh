@@ -69,5 +69,19 @@ tavimo-pack | --help extra      | 1 | no       | empty                          
 tavimo-pack | list              | 1 | no       | empty                              | ^usage: tavimo-pack
 tavimo-pack | unpack some.data  | 1 | no       | empty                              | ^usage: tavimo-pack
 TABLE
+# An answer that cannot be written (here to a full device) ends with status 1 and says why.
+for command in "tavimo --help" "tavimo --version" "tavimo-pack --help"; do
+    [ "${command%% *}" = tavimo ] && binary="$WORK/game/tavimo" || binary="$BUILD/tavimo-pack"
+    actual=0
+    env -i PATH=/usr/bin:/bin HOME="$WORK" ASAN_OPTIONS="${ASAN_OPTIONS:-}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" \
+        timeout 120 "$binary" "${command#* }" >/dev/full 2>"$WORK/err" || actual=$?
+    if [ "$actual" -eq 1 ] && grep -q "cannot write to standard output" "$WORK/err"; then
+        echo "ok: $command >/dev/full"
+    else
+        echo "FAILED: $command >/dev/full: status $actual"
+        sed 's/^/  stderr: /' "$WORK/err"
+        failures=$((failures + 1))
+    fi
+done
 [ "$failures" -eq 0 ] || { echo "$failures case(s) failed"; exit 1; }
 echo "command line test passed"

@@ -38,7 +38,9 @@ int help() {
         "            --level the compression level and block length (default 0), --stored keeps the\n"
         "            entries uncompressed\n",
         stdout);
-    return 0;
+    if (fflush(stdout) == 0 && !ferror(stdout)) return 0;
+    fputs("tavimo-pack: cannot write to standard output\n", stderr);
+    return 1;
 }
 
 bool readFile(const std::string& path, std::vector<uint8_t>& bytes) {
