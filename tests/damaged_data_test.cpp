@@ -222,6 +222,7 @@ struct DamageCase {
     std::string lastLogLine = "";             // the fatal line, when start-up ends on an error
     std::string signalAfter = "\nOffsetY: ";  // a running game gets SIGTERM once the log holds this
     int cardsLoggedOk = -1;                   // card pictures logged "OK", when counted
+    bool settingsKept = true;                 // false: the game runs, ends on SIGTERM and cannot save (status 1)
 };
 
 // Flips 64 bytes inside a picture's image data, with its chunk checksum left wrong or made right
@@ -355,8 +356,12 @@ TEST(DamagedData, EveryCaseEndsItsOwnWayAndKeepsThePlayersFiles) {
              fs::remove(i.saveTo() + "Tavimo.prefs");
              ASSERT_EQ(mkfifo((i.saveTo() + "Tavimo.prefs").c_str(), 0600), 0);
          },
-         0,
-         {"Load language (en_GB):\t\tOK"}},
+         1,
+         {"Load language (en_GB):\t\tOK"},
+         "",
+         "\nOffsetY: ",
+         -1,
+         false},
         {"named pipe as the chosen language's file",
          [](Installation& i) {
              useLanguageDirectory(i);
@@ -385,10 +390,17 @@ TEST(DamagedData, EveryCaseEndsItsOwnWayAndKeepsThePlayersFiles) {
         const bool prefsWereFifo = isFifo(i.saveTo() + "Tavimo.prefs");
         const std::string languagesBefore = describeTree(i.dir + "Tavimo.languages");
 
-        const GameRun run = runGame(i, c.exitStatus == 0 ? c.signalAfter : "");
+        const bool runs = c.exitStatus == 0 || !c.settingsKept;
+        const GameRun run = runGame(i, runs ? c.signalAfter : "");
         EXPECT_FALSE(run.result.timedOut) << "the game hung";
         EXPECT_EQ(run.result.exitStatus, c.exitStatus) << run.result.output << run.log;
-        EXPECT_EQ(run.signalled, c.exitStatus == 0) << run.log;
+        EXPECT_EQ(run.signalled, runs) << run.log;
+        if (!c.settingsKept) {
+            EXPECT_NE(run.result.output.find("Tavimo: the settings were not saved to " + i.saveTo() +
+                                             "Tavimo.prefs (Invalid argument)"),
+                      std::string::npos)
+                << run.result.output;
+        }
         for (const std::string& line : c.logHas)
             EXPECT_NE(("\n" + run.log).find("\n" + line + "\n"), std::string::npos) << line << "\nin:\n" << run.log;
         if (!c.lastLogLine.empty()) {
@@ -407,7 +419,7 @@ TEST(DamagedData, EveryCaseEndsItsOwnWayAndKeepsThePlayersFiles) {
         const std::string prefsPath = i.saveTo() + "Tavimo.prefs";
         if (prefsWereFifo)
             EXPECT_TRUE(isFifo(prefsPath));
-        else if (c.exitStatus != 0)
+        else if (!runs)
             EXPECT_EQ(readTextFile(prefsPath), keptPrefs);
         else
             EXPECT_NE(readTextFile(prefsPath).find("\nMusicVolume = 37\n"), std::string::npos);
