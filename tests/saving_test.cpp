@@ -153,9 +153,12 @@ const SaveCase saveCases[] = {
      "No such file or directory", [](const std::string&, const std::string&) {}},
 };
 
+void PrintTo(const SaveCase& c, std::ostream* os) { *os << c.name; }
+
 // Each case is saved twice, in fresh folders: a file written whole by the platform, and the
 // game's own settings file by savePreferences (which start-up's warning must agree with too).
 enum class Saver { File, Settings };
+void PrintTo(Saver saver, std::ostream* os) { *os << (saver == Saver::File ? "file" : "settings"); }
 
 class SavingTargets : public ::testing::TestWithParam<std::tuple<SaveCase, Saver>> {};
 
