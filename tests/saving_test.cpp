@@ -184,13 +184,13 @@ TEST_P(SavingTargets, SaveAsAPlayerWould) {
     const bool expectSaved = c.saved;
     const std::string expectedReason = c.reason;
     const int status = runAsPlayer([&, saver = saver] {
-        // What start-up predicts and what the save does agree, and a failure tells why.
-        const std::string problem = platform::savingProblem(path);
+        // A failure tells why, and what start-up predicts (asked after a failure, which changed
+        // nothing) agrees with what the save did.
         const bool saved = saver == Saver::File ? platform::writeFileAtomically(path, newText)
                                                 : savePreferences(path.substr(0, path.rfind('/') + 1));
         if (saved != expectSaved) return 1;
         if (!saved && platform::lastFileError() != expectedReason) return 2;
-        if (problem != expectedReason) return 3;
+        if (platform::savingProblem(path) != expectedReason) return 3;
         return 0;
     });
     EXPECT_EQ(status, 0) << c.name;
