@@ -1134,23 +1134,33 @@ bool readFully(int fd, uint8_t* out, size_t length) {
     return true;
 }
 
-// The kept pixels when the file holds exactly these, whole; empty otherwise.
-PixelBuffer readKeptPixels(const std::string& path, const KeptHeader& expected) {
+// The kept file opened and read past its header when it says it holds exactly these pixels (the
+// pixels themselves are not yet checked); -1 otherwise.
+int openKeptPixels(const std::string& path, const KeptHeader& expected, KeptHeader& found) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return {};
+    if (fd < 0) return -1;
     const size_t bytes = size_t{expected.width} * expected.height * 4;
-    PixelBuffer pixels;
     struct stat info {};
-    KeptHeader found{};
     if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) == sizeof found + bytes &&
         readFully(fd, reinterpret_cast<uint8_t*>(&found), sizeof found) &&
         std::memcmp(found.magic, expected.magic, sizeof found.magic) == 0 && found.version == expected.version &&
         found.width == expected.width && found.height == expected.height && found.fittedTo == expected.fittedTo &&
-        found.sourceBytes == expected.sourceBytes && found.sourceChecksum == expected.sourceChecksum) {
-        pixels.resize(bytes);
-        if (!readFully(fd, pixels.data(), bytes) || adler32_z(1, pixels.data(), bytes) != found.pixelChecksum)
-            pixels = PixelBuffer();
-    }
+        found.sourceBytes == expected.sourceBytes && found.sourceChecksum == expected.sourceChecksum)
+        return fd;
+    close(fd);
+    return -1;
+}
+
+// The kept pixels when the file holds exactly these, whole; empty otherwise.
+PixelBuffer readKeptPixels(const std::string& path, const KeptHeader& expected) {
+    KeptHeader found{};
+    const int fd = openKeptPixels(path, expected, found);
+    if (fd < 0) return {};
+    const size_t bytes = size_t{expected.width} * expected.height * 4;
+    PixelBuffer pixels;
+    pixels.resize(bytes);
+    if (!readFully(fd, pixels.data(), bytes) || adler32_z(1, pixels.data(), bytes) != found.pixelChecksum)
+        pixels = PixelBuffer();
     close(fd);
     return pixels;
 }
@@ -1177,6 +1187,17 @@ SpriteId loadSpriteFitted(SpriteId target, const uint8_t* data, size_t size, int
 }
 
 namespace {
+
+// True when the kept file says it holds these bytes fitted to that width.
+bool keptPixelsWaiting(const uint8_t* data, size_t size, int64_t width, const std::string& keptPath) {
+    int64_t height = 0, pixelWidth = 0, pixelHeight = 0;
+    if (keptPath.empty() || !fittedSize(data, size, width, height, pixelWidth, pixelHeight)) return false;
+    KeptHeader found{};
+    const int fd = openKeptPixels(keptPath, keptHeaderFor(data, size, width, pixelWidth, pixelHeight), found);
+    if (fd < 0) return false;
+    close(fd);
+    return true;
+}
 
 // A picture's pixels fitted to a width: read from the kept file when it holds them, else decoded
 // (and then kept). Touches nothing but its arguments, so it runs on any thread; empty when the
@@ -1208,6 +1229,10 @@ void fitPictureAhead(std::function<std::vector<uint8_t>()> bytes, int64_t width,
     ahead->work.start(
         [ahead, bytes = std::move(bytes)] {
             ahead->bytes = bytes();
+            // Kept pixels are read later, beside the screen's first clear: reading them now would
+            // only take the processor from the rest of start-up. Decoding is what is worth
+            // starting early.
+            if (keptPixelsWaiting(ahead->bytes.data(), ahead->bytes.size(), ahead->width, ahead->keptPath)) return;
             ahead->pixels = fitPixels(ahead->bytes.data(), ahead->bytes.size(), ahead->width, ahead->keptPath);
         },
         true);
