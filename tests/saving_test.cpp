@@ -253,7 +253,7 @@ TEST(Saving, PlayerIsToldWhenSettingsCannotBeKept) {
     while (std::chrono::steady_clock::now() < deadline &&
            readTextFile(game.outputPath).find("cannot create the folder") == std::string::npos)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Told at start-up; the ending is the game's own, however far start-up has come.
     signalProcess(game, SIGTERM);
     const ProcessResult result = waitProcess(game, 60);
     EXPECT_NE(result.output.find("Tavimo: cannot create the folder " + folder + " (Not a directory)"),
