@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "app/loop.h"
@@ -194,14 +195,16 @@ struct ScreenOpening {
     AssetFailure pictureFailure;
 };
 
-ScreenOpening openScreenWithFirstPicture(int64_t firstPicture) {
+ScreenOpening openScreenWithFirstPicture(int64_t firstPicture, const std::function<void()>& shown = {}) {
     if (!openGameScreen()) return {true, std::nullopt};
     display.AspectRatio = classifyAspectRatio(display.ScreenWidth, display.ScreenHeight);
     logValue("AspectRatio:", static_cast<int64_t>(display.AspectRatio));
     computeBoardLayout();
     if (firstPicture == StudioPicture) {
-        if (AssetFailure failed =
-                loadImageAssets(board.tileSprites, firstPicture, [] { showFirstPicture(StudioPicture); }))
+        if (AssetFailure failed = loadImageAssets(board.tileSprites, firstPicture, [&] {
+                showFirstPicture(StudioPicture);
+                if (shown) shown();
+            }))
             return {false, failed};
         placeLogo(platform::spriteWidth(Logo), platform::spriteHeight(Logo));
     } else {
@@ -235,23 +238,30 @@ void finishDisplay() {
     platform::setBilinearFiltering(true);
 }
 
-// The font file and the sounds load on a thread of their own while the screen opens and the splash
-// goes up. The log still lists them, and a failure among them, before the screen: the lines of both
-// are held and written in that order once both are done.
+// The font file and the sounds load on a thread of their own once the splash is up, while the other
+// pictures are read: until then the processor belongs to the window and the splash. The log still
+// lists them, and a failure among them, before the screen: the lines of both are held and written in
+// that order once both are done.
 void openScreenBesideFontAndSounds() {
     AssetFailure fontOrSoundFailure;
     LogCapture fontAndSoundLines;
     platform::BackgroundWork fontAndSounds;
-    fontAndSounds.start([&] {
-        LogCapture* around = captureLog(&fontAndSoundLines);
-        fontOrSoundFailure = loadFontFile();
-        if (!fontOrSoundFailure) fontOrSoundFailure = loadSounds();
-        captureLog(around);
-    });
+    bool started = false;
+    auto startFontAndSounds = [&] {
+        started = true;
+        fontAndSounds.start([&] {
+            LogCapture* around = captureLog(&fontAndSoundLines);
+            fontOrSoundFailure = loadFontFile();
+            if (!fontOrSoundFailure) fontOrSoundFailure = loadSounds();
+            captureLog(around);
+        });
+    };
     LogCapture screenLines;
     LogCapture* outer = captureLog(&screenLines);
-    const ScreenOpening opening = openScreenWithFirstPicture(StudioPicture);
+    const ScreenOpening opening = openScreenWithFirstPicture(StudioPicture, startFontAndSounds);
     captureLog(outer);
+    // Without a splash on the screen they are still read: a failure among them comes first.
+    if (!started) startFontAndSounds();
     fontAndSounds.wait();
     replayLog(fontAndSoundLines);
     if (fontOrSoundFailure) fatalAssetError(*fontOrSoundFailure);
