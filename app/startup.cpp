@@ -303,7 +303,7 @@ void startUp(int argc, char** argv) {
     // rest of start-up. (Other screens know their size once the video system is up.)
     if (settings.GameScreen == ScreenMode::Windowed) {
         int64_t width = 0, height = 0;
-        parseResolution(display.resolutionTable[settings.Resolution].text, width, height);
+        windowSizeFromSettings(width, height);
         fitFirstPictureAhead(StudioPicture, width, height);
     }
 

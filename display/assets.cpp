@@ -305,21 +305,20 @@ AssetFailure loadPictures(std::span<int64_t> tileSprites, int64_t firstPicture,
 
     // The picture shown first is read first, so it goes up without waiting for the others. The log
     // lists the three in their fixed order all the same, up to the first that failed.
-    const auto& fullScreen = fullScreenPictures;
-    constexpr size_t count = std::size(fullScreen);
+    constexpr size_t count = std::size(fullScreenPictures);
     LogCapture lines[count];
     AssetFailure failures[count];
     bool tried[count] = {};
     auto load = [&](size_t i) {
         LogCapture* outer = captureLog(&lines[i]);
-        failures[i] = loadFullScreenPicture(pack, fullScreen[i], firstPicture);
+        failures[i] = loadFullScreenPicture(pack, fullScreenPictures[i], firstPicture);
         captureLog(outer);
         tried[i] = true;
         return !failures[i];
     };
     size_t first = count;
     for (size_t i = 0; i < count; ++i)
-        if (fullScreen[i].slot == firstPicture) first = i;
+        if (fullScreenPictures[i].slot == firstPicture) first = i;
     const bool firstLoaded = first == count || load(first);
     if (first != count && firstLoaded && firstPictureLoaded) {
         firstPictureLoaded();

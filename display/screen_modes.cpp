@@ -12,8 +12,11 @@
 void chooseScreenSize() {
     display.ScreenWidth = platform::desktopWidth();
     display.ScreenHeight = platform::desktopHeight();
-    if (settings.GameScreen == ScreenMode::Windowed)
-        parseResolution(display.resolutionTable[settings.Resolution].text, display.ScreenWidth, display.ScreenHeight);
+    if (settings.GameScreen == ScreenMode::Windowed) windowSizeFromSettings(display.ScreenWidth, display.ScreenHeight);
+}
+
+void windowSizeFromSettings(int64_t& width, int64_t& height) {
+    parseResolution(display.resolutionTable[settings.Resolution].text, width, height);
 }
 
 namespace {
