@@ -9,7 +9,9 @@
 #include <archive_entry.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -237,205 +239,279 @@ std::function<void(Installation&)> damagedPicture(const std::string& entry, bool
     };
 }
 
+// The built English language file.
+std::string englishTexts() {
+    for (const ZipEntry& e : builtLanguages())
+        if (e.name == "en_GB.language") return e.bytes;
+    return std::string();
+}
+
+const DamageCase damageCases[] = {
+    {"untouched installation", [](Installation&) {}, 0, {"Load language (en_GB):\t\tOK"}, "", "\nOffsetY: ", 30},
+    {"SIGTERM while starting", [](Installation&) {}, 0, {"[STARTING GAME]"}, "", "[STARTING GAME]"},
+    {"bold face with its first 64 bytes flipped",
+     [](Installation& i) {
+         usePack(i, packWithChangedEntry("Baloo-Bold.ttf", [](std::string& b) { flipBytes(b, 0, 64); }));
+     },
+     0,
+     {"Load asset (Baloo-Regular.ttf):\t\tOK",
+      "Load asset (Baloo-Bold.ttf):\t\tdamaged, bold drawn from Baloo-Regular.ttf"}},
+    {"regular face with its first 64 bytes flipped",
+     [](Installation& i) {
+         usePack(i, packWithChangedEntry("Baloo-Regular.ttf", [](std::string& b) { flipBytes(b, 0, 64); }));
+     },
+     1,
+     {},
+     "Load asset (font):\t\tFAILED"},
+    {"music audio damaged, page checksums wrong",
+     [](Installation& i) {
+         usePack(i, packWithChangedEntry("music.ogg", [](std::string& b) {
+                     // Well past the seconds decoded at load: the background check must find it.
+                     b = rewriteOgg(b, false,
+                                    [](std::string& page, int number, size_t body, const std::vector<size_t>&) {
+                                        if (number == 200) flipBytes(page, body + 100, 64);
+                                    });
+                 }));
+     },
+     1,
+     {"Load asset (music.ogg):\t\tOK"},
+     "Load asset (music.ogg):\t\tFAILED"},
+    {"music whose packets are all non-audio, checksums right",
+     [](Installation& i) {
+         usePack(i, packWithChangedEntry("music.ogg", [](std::string& b) {
+                     b = rewriteOgg(
+                         b, true,
+                         [](std::string& page, int number, size_t body, const std::vector<size_t>& starts) {
+                             // Pages 0 and 1 hold the three header packets.
+                             if (number >= 2)
+                                 for (size_t start : starts) page[body + start] |= 1;
+                         });
+                 }));
+     },
+     1,
+     {},
+     "Load asset (music.ogg):\t\tFAILED"},
+    // Pictures: the splash is decoded at once, the title while the splash is shown; a card
+    // that does not decode stays empty and the game runs on.
+    {"splash image data flipped, chunk checksum wrong",
+     damagedPicture("quellora_16x9.png", false),
+     1,
+     {},
+     "Load asset (image - quellora):\t\tFAILED"},
+    {"splash image data flipped, chunk checksum right",
+     damagedPicture("quellora_16x9.png", true),
+     1,
+     {},
+     "Load asset (image - quellora):\t\tFAILED"},
+    {"title image data flipped, chunk checksum right",
+     damagedPicture("title_16x9.png", true),
+     1,
+     {"Load asset (title):\t\tOK"},
+     "Load asset (image - title):\t\tFAILED"},
+    {"card image data flipped, chunk checksum wrong",
+     damagedPicture("tile05.png", false),
+     0,
+     {"Load asset (temps):\t\tUNREADABLE"},
+     "",
+     "\nOffsetY: ",
+     29},
+    {"card image data flipped, chunk checksum right",
+     damagedPicture("tile05.png", true),
+     0,
+     {"Load asset (temps):\t\tUNREADABLE"},
+     "",
+     "\nOffsetY: ",
+     29},
+    {"language archive with 10,000 more languages",
+     [](Installation& i) {
+         std::vector<ZipEntry> entries = builtLanguages();
+         for (int n = 0; n < 10000; ++n)
+             entries.push_back({"extra/x" + std::to_string(n) + ".language",
+                                "\xEF\xBB\xBF\n[LANGUAGE FILE]\ntLangFileNAME = Extra " + std::to_string(n) +
+                                    "\n[MENU]\ntMenuSTART = Go " + std::to_string(n) + "\n"});
+         useLanguageArchive(i, entries);
+     },
+     0,
+     {"Language:\t\tEnglish", "Languages left out:\t\t9975 files beyond the first 32 languages",
+      "Load language (en_GB):\t\tOK"}},
+    {"language file whose 60,000 keys share one bucket",
+     [](Installation& i) {
+         std::vector<ZipEntry> entries = builtLanguages();
+         for (ZipEntry& e : entries)
+             if (e.name == "en_GB.language") e.bytes = oneBucketLanguage(englishTexts(), 60000);
+         useLanguageArchive(i, entries);
+     },
+     0,
+     {"Language:\t\tEnglish", "Load language (en_GB):\t\tOK"}},
+    {"language directory with a file over the size limit",
+     [](Installation& i) {
+         useLanguageDirectory(i);
+         writeTextFile(i.dir + "Tavimo.languages/xx_XX.language", std::string(2 << 20, 'x'));
+     },
+     0,
+     {"Language files left out:\t\t1 larger than 1048576 bytes", "Load language (en_GB):\t\tOK"}},
+    {"named pipe as the preferences",
+     [](Installation& i) {
+         fs::remove(i.saveTo() + "Tavimo.prefs");
+         ASSERT_EQ(mkfifo((i.saveTo() + "Tavimo.prefs").c_str(), 0600), 0);
+     },
+     1,
+     {"Load language (en_GB):\t\tOK"},
+     "",
+     "\nOffsetY: ",
+     -1,
+     false},
+    {"named pipe as the chosen language's file",
+     [](Installation& i) {
+         useLanguageDirectory(i);
+         fs::remove(i.dir + "Tavimo.languages/en_GB.language");
+         ASSERT_EQ(mkfifo((i.dir + "Tavimo.languages/en_GB.language").c_str(), 0600), 0);
+     },
+     0,
+     {"Language:\t\tMagyar", "Load language (en_GB):\t\tFAILED"}},
+    {"named pipe as the data pack",
+     [](Installation& i) {
+         fs::remove(i.dir + "Tavimo.data");
+         ASSERT_EQ(mkfifo((i.dir + "Tavimo.data").c_str(), 0600), 0);
+     },
+     1,
+     {},
+     "Load asset (font):\t\tFAILED"},
+};
+
+// The untouched installation's peak memory and time to the ready screen: what every case is held
+// against. Each case is a test of its own, run in a process of its own, so the figures are kept in
+// the build tree for the cases that follow, beside the size and time of the game, pack and languages
+// they were measured with; a case that finds none (or stale ones) measures them itself.
+struct Figures {
+    int64_t peakKiB = 0;
+    double seconds = 0;  // to the ready screen (the signal), or to the end
+};
+
+std::string untouchedKey() {
+    std::string key;
+    for (const char* name : {"tavimo", "Tavimo.data", "Tavimo.languages"}) {
+        struct stat info {};
+        if (stat((build + "/" + name).c_str(), &info) != 0) return "";
+        key += std::to_string(info.st_size) + ":" + std::to_string(info.st_mtim.tv_sec) + "." +
+               std::to_string(info.st_mtim.tv_nsec) + " ";
+    }
+    return key;
+}
+
+const std::string untouchedFile = build + "/tests/damaged-data-untouched.txt";
+
+void keepUntouched(const Figures& figures) {
+    const std::string key = untouchedKey();
+    if (key.empty()) return;
+    // Written whole, then renamed: a case running beside this one reads the old figures or the new.
+    const std::string temporary = untouchedFile + "." + std::to_string(getpid());
+    std::ofstream(temporary) << key << "\n" << figures.peakKiB << " " << figures.seconds << "\n";
+    std::error_code ignored;
+    fs::rename(temporary, untouchedFile, ignored);
+}
+
+bool keptUntouched(Figures& figures) {
+    std::ifstream in(untouchedFile);
+    std::string key;
+    if (!std::getline(in, key) || key != untouchedKey() || key.empty()) return false;
+    return static_cast<bool>(in >> figures.peakKiB >> figures.seconds) && figures.peakKiB > 0;
+}
+
+void PrintTo(const DamageCase& c, std::ostream* out) { *out << c.name; }
+
+// "bold face with its first 64 bytes flipped" -> "bold_face_with_its_first_64_bytes_flipped"
+std::string caseName(const testing::TestParamInfo<DamageCase>& info) {
+    std::string name;
+    for (const char* c = info.param.name; *c != '\0'; ++c) {
+        if (std::isalnum(static_cast<unsigned char>(*c)))
+            name += *c;
+        else if (!name.empty() && name.back() != '_')
+            name += '_';
+    }
+    return name;
+}
+
+class DamagedDataCase : public testing::TestWithParam<DamageCase> {};
+
+// Runs one case in a fresh installation and checks how it ended; returns its figures.
+Figures checkCase(const DamageCase& c) {
+    Installation i = install();
+    writeUserPrefs(i, keptPrefs);
+    c.prepare(i);
+    const bool prefsWereFifo = isFifo(i.saveTo() + "Tavimo.prefs");
+    const std::string languagesBefore = describeTree(i.dir + "Tavimo.languages");
+
+    const bool runs = c.exitStatus == 0 || !c.settingsKept;
+    const GameRun run = runGame(i, runs ? c.signalAfter : "");
+    EXPECT_FALSE(run.result.timedOut) << "the game hung";
+    EXPECT_EQ(run.result.exitStatus, c.exitStatus) << run.result.output << run.log;
+    EXPECT_EQ(run.signalled, runs) << run.log;
+    if (!c.settingsKept) {
+        EXPECT_NE(run.result.output.find("Tavimo: the settings were not saved to " + i.saveTo() +
+                                         "Tavimo.prefs (Invalid argument)"),
+                  std::string::npos)
+            << run.result.output;
+    }
+    for (const std::string& line : c.logHas)
+        EXPECT_NE(("\n" + run.log).find("\n" + line + "\n"), std::string::npos) << line << "\nin:\n" << run.log;
+    if (!c.lastLogLine.empty()) {
+        EXPECT_EQ(lastLine(run.log), c.lastLogLine);
+    }
+    if (c.cardsLoggedOk >= 0) {
+        int ok = 0;
+        for (size_t p = run.log.find("\nLoad asset (temps):\t\tOK\n"); p != std::string::npos;
+             p = run.log.find("\nLoad asset (temps):\t\tOK\n", p + 1))
+            ++ok;
+        EXPECT_EQ(ok, c.cardsLoggedOk) << run.log;
+    }
+
+    // The player's files: a pipe stays a pipe, a fatal start leaves the preferences as they
+    // were, a normal end writes them complete; the language files are never touched.
+    const std::string prefsPath = i.saveTo() + "Tavimo.prefs";
+    if (prefsWereFifo)
+        EXPECT_TRUE(isFifo(prefsPath));
+    else if (!runs)
+        EXPECT_EQ(readTextFile(prefsPath), keptPrefs);
+    else
+        EXPECT_NE(readTextFile(prefsPath).find("\nMusicVolume = 37\n"), std::string::npos);
+    EXPECT_EQ(describeTree(i.dir + "Tavimo.languages"), languagesBefore);
+
+    return Figures{run.result.peakKiB, run.seconds};
+}
+
+Figures untouchedFigures() {
+    Figures figures;
+    if (keptUntouched(figures)) return figures;
+    SCOPED_TRACE(damageCases[0].name);
+    figures = checkCase(damageCases[0]);
+    keepUntouched(figures);
+    return figures;
+}
+
 }  // namespace
 
-TEST(DamagedData, EveryCaseEndsItsOwnWayAndKeepsThePlayersFiles) {
-    const std::string english = [] {
-        for (const ZipEntry& e : builtLanguages())
-            if (e.name == "en_GB.language") return e.bytes;
-        return std::string();
-    }();
-    ASSERT_FALSE(english.empty());
-
-    const DamageCase cases[] = {
-        {"untouched installation", [](Installation&) {}, 0, {"Load language (en_GB):\t\tOK"}, "", "\nOffsetY: ", 30},
-        {"SIGTERM while starting", [](Installation&) {}, 0, {"[STARTING GAME]"}, "", "[STARTING GAME]"},
-        {"bold face with its first 64 bytes flipped",
-         [](Installation& i) {
-             usePack(i, packWithChangedEntry("Baloo-Bold.ttf", [](std::string& b) { flipBytes(b, 0, 64); }));
-         },
-         0,
-         {"Load asset (Baloo-Regular.ttf):\t\tOK",
-          "Load asset (Baloo-Bold.ttf):\t\tdamaged, bold drawn from Baloo-Regular.ttf"}},
-        {"regular face with its first 64 bytes flipped",
-         [](Installation& i) {
-             usePack(i, packWithChangedEntry("Baloo-Regular.ttf", [](std::string& b) { flipBytes(b, 0, 64); }));
-         },
-         1,
-         {},
-         "Load asset (font):\t\tFAILED"},
-        {"music audio damaged, page checksums wrong",
-         [](Installation& i) {
-             usePack(i, packWithChangedEntry("music.ogg", [](std::string& b) {
-                         // Well past the seconds decoded at load: the background check must find it.
-                         b = rewriteOgg(b, false,
-                                        [](std::string& page, int number, size_t body, const std::vector<size_t>&) {
-                                            if (number == 200) flipBytes(page, body + 100, 64);
-                                        });
-                     }));
-         },
-         1,
-         {"Load asset (music.ogg):\t\tOK"},
-         "Load asset (music.ogg):\t\tFAILED"},
-        {"music whose packets are all non-audio, checksums right",
-         [](Installation& i) {
-             usePack(i, packWithChangedEntry("music.ogg", [](std::string& b) {
-                         b = rewriteOgg(
-                             b, true,
-                             [](std::string& page, int number, size_t body, const std::vector<size_t>& starts) {
-                                 // Pages 0 and 1 hold the three header packets.
-                                 if (number >= 2)
-                                     for (size_t start : starts) page[body + start] |= 1;
-                             });
-                     }));
-         },
-         1,
-         {},
-         "Load asset (music.ogg):\t\tFAILED"},
-        // Pictures: the splash is decoded at once, the title while the splash is shown; a card
-        // that does not decode stays empty and the game runs on.
-        {"splash image data flipped, chunk checksum wrong",
-         damagedPicture("quellora_16x9.png", false),
-         1,
-         {},
-         "Load asset (image - quellora):\t\tFAILED"},
-        {"splash image data flipped, chunk checksum right",
-         damagedPicture("quellora_16x9.png", true),
-         1,
-         {},
-         "Load asset (image - quellora):\t\tFAILED"},
-        {"title image data flipped, chunk checksum right",
-         damagedPicture("title_16x9.png", true),
-         1,
-         {"Load asset (title):\t\tOK"},
-         "Load asset (image - title):\t\tFAILED"},
-        {"card image data flipped, chunk checksum wrong",
-         damagedPicture("tile05.png", false),
-         0,
-         {"Load asset (temps):\t\tUNREADABLE"},
-         "",
-         "\nOffsetY: ",
-         29},
-        {"card image data flipped, chunk checksum right",
-         damagedPicture("tile05.png", true),
-         0,
-         {"Load asset (temps):\t\tUNREADABLE"},
-         "",
-         "\nOffsetY: ",
-         29},
-        {"language archive with 10,000 more languages",
-         [](Installation& i) {
-             std::vector<ZipEntry> entries = builtLanguages();
-             for (int n = 0; n < 10000; ++n)
-                 entries.push_back({"extra/x" + std::to_string(n) + ".language",
-                                    "\xEF\xBB\xBF\n[LANGUAGE FILE]\ntLangFileNAME = Extra " + std::to_string(n) +
-                                        "\n[MENU]\ntMenuSTART = Go " + std::to_string(n) + "\n"});
-             useLanguageArchive(i, entries);
-         },
-         0,
-         {"Language:\t\tEnglish", "Languages left out:\t\t9975 files beyond the first 32 languages",
-          "Load language (en_GB):\t\tOK"}},
-        {"language file whose 60,000 keys share one bucket",
-         [&english](Installation& i) {
-             std::vector<ZipEntry> entries = builtLanguages();
-             for (ZipEntry& e : entries)
-                 if (e.name == "en_GB.language") e.bytes = oneBucketLanguage(english, 60000);
-             useLanguageArchive(i, entries);
-         },
-         0,
-         {"Language:\t\tEnglish", "Load language (en_GB):\t\tOK"}},
-        {"language directory with a file over the size limit",
-         [](Installation& i) {
-             useLanguageDirectory(i);
-             writeTextFile(i.dir + "Tavimo.languages/xx_XX.language", std::string(2 << 20, 'x'));
-         },
-         0,
-         {"Language files left out:\t\t1 larger than 1048576 bytes", "Load language (en_GB):\t\tOK"}},
-        {"named pipe as the preferences",
-         [](Installation& i) {
-             fs::remove(i.saveTo() + "Tavimo.prefs");
-             ASSERT_EQ(mkfifo((i.saveTo() + "Tavimo.prefs").c_str(), 0600), 0);
-         },
-         1,
-         {"Load language (en_GB):\t\tOK"},
-         "",
-         "\nOffsetY: ",
-         -1,
-         false},
-        {"named pipe as the chosen language's file",
-         [](Installation& i) {
-             useLanguageDirectory(i);
-             fs::remove(i.dir + "Tavimo.languages/en_GB.language");
-             ASSERT_EQ(mkfifo((i.dir + "Tavimo.languages/en_GB.language").c_str(), 0600), 0);
-         },
-         0,
-         {"Language:\t\tMagyar", "Load language (en_GB):\t\tFAILED"}},
-        {"named pipe as the data pack",
-         [](Installation& i) {
-             fs::remove(i.dir + "Tavimo.data");
-             ASSERT_EQ(mkfifo((i.dir + "Tavimo.data").c_str(), 0600), 0);
-         },
-         1,
-         {},
-         "Load asset (font):\t\tFAILED"},
-    };
-
-    int64_t untouchedPeak = 0;
-    double untouchedSeconds = 0;
-    for (const DamageCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        Installation i = install();
-        writeUserPrefs(i, keptPrefs);
-        c.prepare(i);
-        const bool prefsWereFifo = isFifo(i.saveTo() + "Tavimo.prefs");
-        const std::string languagesBefore = describeTree(i.dir + "Tavimo.languages");
-
-        const bool runs = c.exitStatus == 0 || !c.settingsKept;
-        const GameRun run = runGame(i, runs ? c.signalAfter : "");
-        EXPECT_FALSE(run.result.timedOut) << "the game hung";
-        EXPECT_EQ(run.result.exitStatus, c.exitStatus) << run.result.output << run.log;
-        EXPECT_EQ(run.signalled, runs) << run.log;
-        if (!c.settingsKept) {
-            EXPECT_NE(run.result.output.find("Tavimo: the settings were not saved to " + i.saveTo() +
-                                             "Tavimo.prefs (Invalid argument)"),
-                      std::string::npos)
-                << run.result.output;
-        }
-        for (const std::string& line : c.logHas)
-            EXPECT_NE(("\n" + run.log).find("\n" + line + "\n"), std::string::npos) << line << "\nin:\n" << run.log;
-        if (!c.lastLogLine.empty()) {
-            EXPECT_EQ(lastLine(run.log), c.lastLogLine);
-        }
-        if (c.cardsLoggedOk >= 0) {
-            int ok = 0;
-            for (size_t p = run.log.find("\nLoad asset (temps):\t\tOK\n"); p != std::string::npos;
-                 p = run.log.find("\nLoad asset (temps):\t\tOK\n", p + 1))
-                ++ok;
-            EXPECT_EQ(ok, c.cardsLoggedOk) << run.log;
-        }
-
-        // The player's files: a pipe stays a pipe, a fatal start leaves the preferences as they
-        // were, a normal end writes them complete; the language files are never touched.
-        const std::string prefsPath = i.saveTo() + "Tavimo.prefs";
-        if (prefsWereFifo)
-            EXPECT_TRUE(isFifo(prefsPath));
-        else if (!runs)
-            EXPECT_EQ(readTextFile(prefsPath), keptPrefs);
-        else
-            EXPECT_NE(readTextFile(prefsPath).find("\nMusicVolume = 37\n"), std::string::npos);
-        EXPECT_EQ(describeTree(i.dir + "Tavimo.languages"), languagesBefore);
-
-        if (untouchedPeak == 0) {
-            untouchedPeak = run.result.peakKiB;
-            untouchedSeconds = run.seconds;
-        }
-        std::printf("[ figure   ] %-58s %6.2f s (%+6.2f s)  peak %5lld MiB (%+5lld MiB)\n", c.name, run.seconds,
-                    run.seconds - untouchedSeconds, static_cast<long long>(run.result.peakKiB / 1024),
-                    static_cast<long long>((run.result.peakKiB - untouchedPeak) / 1024));
-        // Memory stays in proportion: nothing here may cost more than a little over the untouched game.
-        EXPECT_LT(run.result.peakKiB, untouchedPeak + 256 * 1024);
+// Every case starts the real game on its own damage and is a test of its own, so that the cases
+// run side by side.
+TEST_P(DamagedDataCase, EndsItsOwnWayAndKeepsThePlayersFiles) {
+    const DamageCase& c = GetParam();
+    ASSERT_FALSE(englishTexts().empty());
+    const Figures run = checkCase(c);
+    if (std::string(c.name) == damageCases[0].name) {
+        if (!HasFailure()) keepUntouched(run);
+        std::printf("[ figure   ] %-58s %6.2f s  peak %5lld MiB\n", c.name, run.seconds,
+                    static_cast<long long>(run.peakKiB / 1024));
+        return;
     }
+    const Figures untouched = untouchedFigures();
+    std::printf("[ figure   ] %-58s %6.2f s (%+6.2f s)  peak %5lld MiB (%+5lld MiB)\n", c.name, run.seconds,
+                run.seconds - untouched.seconds, static_cast<long long>(run.peakKiB / 1024),
+                static_cast<long long>((run.peakKiB - untouched.peakKiB) / 1024));
+    // Memory stays in proportion: nothing here may cost more than a little over the untouched game.
+    EXPECT_LT(run.peakKiB, untouched.peakKiB + 256 * 1024);
 }
+
+INSTANTIATE_TEST_SUITE_P(DamagedData, DamagedDataCase, testing::ValuesIn(damageCases), caseName);
 
 // Music of any channel count reaches the speakers mixed down to stereo: a six-channel track with a
 // tone in its centre channel and another in its rear-right channel, played by the real game into

@@ -18,9 +18,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Runs the game until its display set-up is logged, then asks it to stop with SIGTERM.
+// True once the game's log shows its display set-up: start-up is over.
+bool setUpLogged(const Installation& i) {
+    const std::string log = findLog(i.saveTo()) + findLog(i.dir);
+    return log.find("OffsetY: ") != std::string::npos;
+}
+
+// Runs the game until `ready` holds (by default: its display set-up is logged), then asks it to
+// stop with SIGTERM. A game that ends on its own is not waited for any longer.
 ProcessResult runUntilReady(const Installation& i, const std::vector<std::string>& args,
-                            std::vector<std::string> environment = {}) {
+                            std::vector<std::string> environment = {},
+                            const std::function<bool()>& ready = nullptr) {
     std::vector<std::string> argv = {i.dir + "tavimo"};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<std::string> env = environmentFor(i);
@@ -28,9 +36,8 @@ ProcessResult runUntilReady(const Installation& i, const std::vector<std::string
     Process process = startProcess(argv, env);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < deadline) {
-        const std::string log = findLog(i.saveTo()) + findLog(i.dir);
-        if (log.find("OffsetY: ") != std::string::npos) break;
-        if (kill(process.pid, 0) != 0) break;
+        if (ready ? ready() : setUpLogged(i)) break;
+        if (processEnded(process)) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -103,10 +110,17 @@ TEST(Startup, LogsEveryStepAndWritesPreferencesOnSigterm) {
             "100\n");
 }
 
+// Without a log, the end of start-up is heard: the music starts as start-up ends, into the file
+// of SDL's disk audio driver.
 TEST(Startup, LogOnlyWithSlashLogFirst) {
     Installation i = install();
-    writeUserPrefs(i, "\xEF\xBB\xBF\n[Settings]\nGameScreen = 1\n");
-    EXPECT_EQ(runUntilReady(i, {"foo", "/LOG"}).exitStatus, 0);
+    writeUserPrefs(i, "\xEF\xBB\xBF\n[Settings]\nGameScreen = 1\nMusic = 1\nMusicVolume = 100\n");
+    const std::string mixed = i.home + "/mixed.raw";
+    auto musicHeard = [&mixed] { return readTextFile(mixed).find_first_not_of('\0') != std::string::npos; };
+    EXPECT_EQ(
+        runUntilReady(i, {"foo", "/LOG"}, {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + mixed}, musicHeard).exitStatus,
+        0);
+    EXPECT_TRUE(musicHeard()) << "start-up did not end";
     EXPECT_EQ(findLog(i.saveTo()), "");
 }
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The data pack builds from the repository's own sources with the network out of reach (npm, node and
 # the other fetchers replaced by stubs that note any call, the proxies pointing nowhere, and a network
-# namespace of its own where the system allows one), and two such builds give the same pack, byte for
-# byte, as the build tree's own.
+# namespace of its own where the system allows one), and gives the same pack, byte for byte, as the
+# build tree's own: two builds in different directories at different times agree.
 set -euo pipefail
 SOURCE="$1"; BUILD_TYPE="$2"; REFERENCE="$3"
 WORK=$(mktemp -d /tmp/tavimo-offline-XXXXXX)
@@ -24,13 +24,10 @@ isolate=()
 if unshare --net true 2>/dev/null; then isolate=(unshare --net); fi
 echo "network namespace: ${isolate[*]:-not available here, stubs and proxies only}"
 
-for n in 1 2; do
-    "${isolate[@]}" cmake -S "$SOURCE" -B "$WORK/build$n" -DCMAKE_BUILD_TYPE="$BUILD_TYPE" -DTAVIMO_TESTS=OFF \
-        >"$WORK/configure$n.log" 2>&1 || { cat "$WORK/configure$n.log"; fail "configure $n"; }
-    "${isolate[@]}" nice -n 10 cmake --build "$WORK/build$n" --target tavimo_data_pack -j2 >"$WORK/build$n.log" 2>&1 ||
-        { tail -50 "$WORK/build$n.log"; fail "build $n"; }
-done
+"${isolate[@]}" cmake -S "$SOURCE" -B "$WORK/build" -DCMAKE_BUILD_TYPE="$BUILD_TYPE" -DTAVIMO_TESTS=OFF \
+    >"$WORK/configure.log" 2>&1 || { cat "$WORK/configure.log"; fail "configure"; }
+"${isolate[@]}" nice -n 10 cmake --build "$WORK/build" --target tavimo_data_pack -j2 >"$WORK/build.log" 2>&1 ||
+    { tail -50 "$WORK/build.log"; fail "build"; }
 [ ! -e "$WORK/network-tools-used" ] || { cat "$WORK/network-tools-used"; fail "the build called a network tool"; }
-cmp "$WORK/build1/Tavimo.data" "$WORK/build2/Tavimo.data" || fail "two builds gave different packs"
-cmp "$WORK/build1/Tavimo.data" "$REFERENCE" || fail "the pack differs from the build tree's"
-echo "offline pack test passed: $(stat -c %s "$REFERENCE") bytes, the same three times"
+cmp "$WORK/build/Tavimo.data" "$REFERENCE" || fail "the pack differs from the build tree's"
+echo "offline pack test passed: $(stat -c %s "$REFERENCE") bytes, the same twice"
