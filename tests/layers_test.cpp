@@ -3,10 +3,10 @@
 // platform layer includes SDL.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -39,18 +39,40 @@ struct Include {
     bool quoted;
 };
 
+// The include a line holds, as the pattern ^\s*#\s*include\s*([<"])([^>"]+)[>"] finds it, read by
+// hand: <regex> was most of this file's compile time.
+bool includeOnLine(const std::string& line, std::string& target, bool& quoted) {
+    size_t at = 0;
+    auto skipSpace = [&] {
+        while (at < line.size() && std::isspace(static_cast<unsigned char>(line[at]))) ++at;
+    };
+    skipSpace();
+    if (at >= line.size() || line[at] != '#') return false;
+    ++at;
+    skipSpace();
+    if (line.compare(at, 7, "include") != 0) return false;
+    at += 7;
+    skipSpace();
+    if (at >= line.size() || (line[at] != '<' && line[at] != '"')) return false;
+    quoted = line[at] == '"';
+    const size_t start = at + 1;
+    const size_t end = line.find_first_of(">\"", start);
+    if (end == std::string::npos || end == start) return false;
+    target = line.substr(start, end - start);
+    return true;
+}
+
 std::vector<Include> includesUnder(const std::filesystem::path& root, const std::string& folder) {
-    static const std::regex pattern(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])");
     std::vector<Include> found;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root / folder)) {
         const std::string ext = entry.path().extension().string();
         if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h" && ext != ".c")) continue;
         std::ifstream in(entry.path());
-        std::string line;
-        std::smatch match;
+        std::string line, target;
+        bool quoted = false;
         while (std::getline(in, line))
-            if (std::regex_search(line, match, pattern))
-                found.push_back({std::filesystem::relative(entry.path(), root).string(), match[2], match[1] == "\""});
+            if (includeOnLine(line, target, quoted))
+                found.push_back({std::filesystem::relative(entry.path(), root).string(), target, quoted});
     }
     return found;
 }
