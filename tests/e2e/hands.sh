@@ -57,12 +57,6 @@ until_true 60 "the system pointer is hidden again after a second right click" cu
 
 # 4. The in-game menu, then the focus goes to another window and comes back.
 xdotool key Escape
-stable_picture() {
-    local first
-    first=$(look 0 0 1280 720)
-    sleep 0.2
-    [ "$first" = "$(look 0 0 1280 720)" ] && [ "$first" = "$(look 0 0 1280 720)" ]
-}
 until_true 60 "the in-game menu comes to rest" stable_picture
 until_true 60 "music plays in the in-game menu" music_heard
 read -r picture bright < <(region 0 0 1280 720)
@@ -87,10 +81,7 @@ move 640 500
 until_true 60 "the game holds the pointer again" cursor_is empty
 echo "active again: music resumed, pointer held"
 
-"$XCLOSE" "$WINDOW_NAME" || fail "no window to close"
-status=0
-wait "$GAME_PID" || status=$?
-GAME_PID=""
+close_game
 [ "$status" -eq 0 ] || fail "exit status $status"
 
 # 5. A user folder that cannot be written: the player is told at start-up and at quit.
@@ -141,10 +132,7 @@ until_true 120 "music plays in the portable copy" music_heard
 move 640 500
 xdotool key m
 until_true 60 "M stops the music" music_silent
-"$XCLOSE" "$WINDOW_NAME" || fail "no window to close"
-status=0
-wait "$GAME_PID" || status=$?
-GAME_PID=""
+close_game
 cat "$WORK/portable.txt"
 [ "$status" -eq 0 ] || fail "exit status $status of the portable copy"
 grep -q "^Tavimo: " "$WORK/portable.txt" && fail "a message about saving in the portable copy"

@@ -99,6 +99,15 @@ wait_for_panel() {
 wait_for_main_menu() { wait_for_panel; }
 wait_for_settings() { wait_for_panel; }
 
+# Asks the game's window to close, as a window manager's close button does, and waits for the game to
+# end; its exit status is left in `status`.
+close_game() {
+    "$XCLOSE" "$WINDOW_NAME" || fail "no window to close"
+    status=0
+    wait "$GAME_PID" || status=$?
+    GAME_PID=""
+}
+
 # Waits until the game logged LINE (a fixed string) at least N times (default 1; up to 120 s).
 wait_for_log() {
     for _ in $(seq 1200); do
@@ -144,3 +153,10 @@ menus_live() { pointer_follows && pointer_follows; }
 corner() { look $((50 + $1 * 120)) 10 30 30; }
 board_face_down() { [ "$(corner 0)" = "$(corner 1)" ] && [ "$(corner 1)" = "$(corner 2)" ]; }
 turned() { [ "$(corner "$1")" != "$(corner 2)" ]; }
+# The 1280x720 window's picture holds still: the same a fifth of a second apart, and once more.
+stable_picture() {
+    local first
+    first=$(look 0 0 1280 720)
+    sleep 0.2
+    [ "$first" = "$(look 0 0 1280 720)" ] && [ "$first" = "$(look 0 0 1280 720)" ]
+}

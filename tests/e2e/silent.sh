@@ -34,19 +34,10 @@ xdotool keydown KP_Subtract
 xdotool key Escape
 menu_shown() { [ "$(look 0 0 1280 720)" != "$board" ]; }
 until_true 60 "the in-game menu appears" menu_shown
-settled() {
-    local first
-    first=$(look 0 0 1280 720)
-    sleep 0.2
-    [ "$first" = "$(look 0 0 1280 720)" ]
-}
-until_true 60 "the in-game menu comes to rest" settled
+until_true 60 "the in-game menu comes to rest" stable_picture
 xdotool keyup KP_Subtract
 
-"$XCLOSE" "$WINDOW_NAME" || fail "no window to close"
-status=0
-wait "$GAME_PID" || status=$?
-GAME_PID=""
+close_game
 cat "$WORK/err.txt"
 [ "$status" -eq 0 ] || fail "exit status $status"
 prefs="$SAVE/Tavimo.prefs"
