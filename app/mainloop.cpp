@@ -296,10 +296,13 @@ void enterState(ScreenState next) {
 }
 
 bool runFrame() {
-    // Window events (the windowed modes only; full screen has no window to speak of).
+    // Window events (the windowed modes only; full screen has no window to speak of), except the
+    // window system's close request (Alt+F4, a window manager's close), which ends the game in
+    // every mode.
     for (platform::WindowEvent event = platform::nextWindowEvent(); event != platform::WindowEvent::None;
          event = platform::nextWindowEvent()) {
-        if (hasWindow(settings.GameScreen)) handleWindowEvent(event);
+        if (event == platform::WindowEvent::CloseRequested || hasWindow(settings.GameScreen))
+            handleWindowEvent(event);
     }
     // Present the previous frame (pictures still waiting are decoded while it waits; one that
     // turns out not to decode is reported now).

@@ -3,10 +3,10 @@
 // language loaded, the facilities, screen, pictures and fonts set up, and every panel drawn once.
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <functional>
 #include <string>
 
+#include "app/command_line.h"
 #include "app/loop.h"
 #include "app/run.h"
 #include "app/shutdown.h"
@@ -112,6 +112,16 @@ void reportSavingProblem(const std::string& problem) {
     std::fprintf(stderr, "Tavimo: %s\n", problem.c_str());
     std::fflush(stderr);
     logValue("Saving preferences:", "FAILED (" + problem + ")");
+}
+
+// One line on the terminal: why there is no sound, and what brings it back.
+void tellNoSound(const std::string& problem) {
+    std::fprintf(stderr,
+                 "Tavimo: no sound device could be opened (%s); playing silently. For sound, check that the "
+                 "sound server (PipeWire or PulseAudio) is running, or choose an audio driver with "
+                 "SDL_AUDIODRIVER (for example SDL_AUDIODRIVER=pulseaudio).\n",
+                 problem.empty() ? "no reason given" : problem.c_str());
+    std::fflush(stderr);
 }
 
 }  // namespace
@@ -312,7 +322,7 @@ void startUp(int argc, char** argv) {
         logState.logStamp = platform::formatDate("%yyyy-%mm-%dd--%hh-%ii-%ss", platform::localDateTime());
         // A second run in the same second gets a log of its own ("Log ... (2).log").
         std::string logPath;
-        if (std::strcmp(argv[1], "/LOG") == 0 &&
+        if (readCommandLine(argc, argv).log &&
             platform::reserveNewFile(paths.SaveTo + "Log " + logState.logStamp, ".log", logPath) &&
             openLog(logPath, gameTitle))
             writeLogOpening();
@@ -352,7 +362,12 @@ void startUp(int argc, char** argv) {
     initialiseFacility(platform::initSprites() && platform::initText(), "InitSprite:", "  : Sprite");
     initialiseFacility(platform::initKeyboard(), "InitKeyboard:", "  : Keyboard");
     initialiseFacility(platform::initMouse(), "InitMouse:", "  : Mouse");
-    initialiseFacility(platform::initSound(), "InitSound:", "  : Sound");
+    // Without a sound device (a virtual machine, a remote desktop, a sound server that is not
+    // running) the game plays silently: the switches and the volume still work and are saved.
+    std::string soundProblem;
+    const bool sound = platform::initSound(&soundProblem);
+    logValue("InitSound:", sound ? "OK" : "FAILED");
+    if (!sound) logValue("Sound:", "none, playing silently");
 
     // The desktop, and the window size in windowed mode. Without any display the
     // video system does not come up, the desktop reads 0 x 0 and the screen fails to open.
@@ -380,6 +395,8 @@ void startUp(int argc, char** argv) {
         platform::showWindow();
         platform::activateWindow();
     }
+    // Told only once the screen is up: without a display, that is the message the player needs.
+    if (!sound) tellNoSound(soundProblem);
     // From the first frame the game holds the pointer: only its own pointer is seen over it.
     platform::capturePointer();
     loop.pointerReleased = false;

@@ -391,10 +391,14 @@ void stopChecks() {
 
 }  // namespace
 
-bool initSound() {
+bool initSound(std::string* problem) {
     if (state.device != 0) return true;
     keepSdlOutOfSignals();
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    auto failed = [&] {
+        if (problem != nullptr) *problem = SDL_GetError();
+        return false;
+    };
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return failed();
     SDL_AudioSpec wanted{};
     wanted.freq = mixRate;
     wanted.format = AUDIO_S16SYS;
@@ -403,7 +407,7 @@ bool initSound() {
     wanted.callback = audioCallback;
     SDL_AudioSpec obtained{};
     state.device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
-    if (state.device == 0) return false;
+    if (state.device == 0) return failed();
     SDL_PauseAudioDevice(state.device, 0);
     return true;
 }

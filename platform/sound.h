@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -11,7 +12,9 @@ constexpr int SoundNewChannel = 2;  // play flag: new channel, other instances k
 
 enum SoundStatus { SoundStopped = 0, SoundPlaying = 1, SoundPaused = 2 };
 
-bool initSound();
+// Opens the sound output. False when no device could be opened, with SDL's reason in `problem`;
+// the sounds still load, and playing one then gives no channel (the game plays silently).
+bool initSound(std::string* problem = nullptr);
 // Loads Ogg Vorbis bytes (any number of channels, mixed down to stereo) as sound `number`. Short
 // sounds are decoded at once; of a long one only the first seconds are decoded here, the rest is
 // checked on a thread of its own and streamed while it plays, so loading never stalls start-up.

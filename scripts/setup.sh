@@ -11,14 +11,15 @@ packages=(
   libpng-dev libvorbis-dev libogg-dev libarchive-dev zlib1g-dev
   libcairo2-dev libpango1.0-dev librsvg2-dev
 )
-# The tests: GoogleTest, clang for the fuzzer, a private X server with tools to drive and look at
-# the game, the validators of the desktop files, and the Debian package tools.
+# The tests: GoogleTest, clang for the fuzzer, a private X server with a window manager and tools to
+# drive and look at the game, the validators of the desktop files, and the Debian package tools with
+# lintian.
 test_packages=(
   git
   googletest libgtest-dev
   clang libclang-rt-14-dev
-  xvfb xauth xdotool x11-utils imagemagick libxfixes-dev util-linux
-  desktop-file-utils appstream dpkg-dev file
+  xvfb xauth xdotool x11-utils imagemagick libxfixes-dev util-linux openbox
+  desktop-file-utils appstream dpkg-dev file lintian
 )
 if [ "${1:-}" = "--tests" ]; then
   packages+=("${test_packages[@]}")

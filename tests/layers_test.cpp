@@ -1,5 +1,5 @@
 // The game's folders form layers and every include points down: a folder includes only itself
-// and the folders listed for it (the README's layout section says the same in words). Only the
+// and the folders listed for it (docs/development.md's layout section says the same in words). Only the
 // platform layer includes SDL.
 #include <gtest/gtest.h>
 

@@ -5,7 +5,6 @@
 # to another window; a user folder that cannot be written is reported on standard error; a portable
 # copy in a read-only folder saves into its writable settings file.
 source "$(dirname "$0")/lib.sh"
-XLOOK="$4"
 start_xvfb 1920x1080
 write_prefs 1 1
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/audio.raw"
@@ -13,39 +12,6 @@ export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/audio.raw"
 GAME_PID=$!
 id=$(wait_for_window)
 read -r ox oy < <(xdotool getwindowgeometry "$id" | sed -n 's/.*Position: \([0-9]*\),\([0-9]*\).*/\1 \2/p')
-
-until_true() { # until_true SECONDS WHAT COMMAND...: polls the command until it succeeds
-    local end=$((SECONDS + $1)) what=$2
-    shift 2
-    until "$@"; do
-        [ "$SECONDS" -lt "$end" ] || fail "$what"
-        kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended while waiting for: $what"
-        sleep 0.1
-    done
-}
-region() { "$XLOOK" region $((ox + $1)) $((oy + $2)) "$3" "$4"; }
-look() { region "$@" | cut -d' ' -f1; }
-cursor_is() { [ "$("$XLOOK" cursor)" = "$1" ]; }
-move() { xdotool mousemove $((ox + $1)) $((oy + $2)); }
-
-# The game draws its own pointer where the mouse is once the menus are live (not over the splash
-# or the title): the corner looks different with the mouse on it and away from it, twice running.
-pointer_follows() {
-    move 40 40
-    sleep 0.1
-    local on
-    on=$(look 36 36 24 24)
-    move 40 240
-    sleep 0.1
-    [ "$on" != "$(look 36 36 24 24)" ]
-}
-menus_live() { pointer_follows && pointer_follows; }
-
-# A face-down card looks like every other: the top-left corners of the first three cards of the
-# top row (1280x720: TileSize 110, OffsetX 45, OffsetY 5, 10 pixels apart).
-corner() { look $((50 + $1 * 120)) 10 30 30; }
-board_face_down() { [ "$(corner 0)" = "$(corner 1)" ] && [ "$(corner 1)" = "$(corner 2)" ]; }
-turned() { [ "$(corner "$1")" != "$(corner 2)" ]; }
 
 # The mixed music, from the disk audio driver's file: the loudest sample of the next quarter second.
 audio_bytes() { stat -c %s "$WORK/audio.raw" 2>/dev/null || echo 0; }
@@ -91,12 +57,6 @@ until_true 60 "the system pointer is hidden again after a second right click" cu
 
 # 4. The in-game menu, then the focus goes to another window and comes back.
 xdotool key Escape
-stable_picture() {
-    local first
-    first=$(look 0 0 1280 720)
-    sleep 0.2
-    [ "$first" = "$(look 0 0 1280 720)" ] && [ "$first" = "$(look 0 0 1280 720)" ]
-}
 until_true 60 "the in-game menu comes to rest" stable_picture
 until_true 60 "music plays in the in-game menu" music_heard
 read -r picture bright < <(region 0 0 1280 720)
@@ -121,10 +81,7 @@ move 640 500
 until_true 60 "the game holds the pointer again" cursor_is empty
 echo "active again: music resumed, pointer held"
 
-"$XCLOSE" "$WINDOW_NAME" || fail "no window to close"
-status=0
-wait "$GAME_PID" || status=$?
-GAME_PID=""
+close_game
 [ "$status" -eq 0 ] || fail "exit status $status"
 
 # 5. A user folder that cannot be written: the player is told at start-up and at quit.
@@ -175,10 +132,7 @@ until_true 120 "music plays in the portable copy" music_heard
 move 640 500
 xdotool key m
 until_true 60 "M stops the music" music_silent
-"$XCLOSE" "$WINDOW_NAME" || fail "no window to close"
-status=0
-wait "$GAME_PID" || status=$?
-GAME_PID=""
+close_game
 cat "$WORK/portable.txt"
 [ "$status" -eq 0 ] || fail "exit status $status of the portable copy"
 grep -q "^Tavimo: " "$WORK/portable.txt" && fail "a message about saving in the portable copy"

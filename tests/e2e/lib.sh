@@ -3,7 +3,7 @@ set -euo pipefail
 
 # The game scripts pass TAVIMO XCLOSE DEAL XLOOK XWATCH; the package checks pass TAVIMO XCLOSE and then
 # arguments of their own, and use none of the helpers that need the dealer or xwatch.
-TAVIMO="$1"; XCLOSE="$2"; DEAL="${3:-}"; XWATCH="${5:-}"
+TAVIMO="$1"; XCLOSE="$2"; DEAL="${3:-}"; XLOOK="${4:-}"; XWATCH="${5:-}"
 # The window's name begins with the game's name and version, as --version prints them.
 WINDOW_NAME=$("$TAVIMO" --version)
 WORK=$(mktemp -d /tmp/tavimo-e2e-XXXXXX)
@@ -99,6 +99,15 @@ wait_for_panel() {
 wait_for_main_menu() { wait_for_panel; }
 wait_for_settings() { wait_for_panel; }
 
+# Asks the game's window to close, as a window manager's close button does, and waits for the game to
+# end; its exit status is left in `status`.
+close_game() {
+    "$XCLOSE" "$WINDOW_NAME" || fail "no window to close"
+    status=0
+    wait "$GAME_PID" || status=$?
+    GAME_PID=""
+}
+
 # Waits until the game logged LINE (a fixed string) at least N times (default 1; up to 120 s).
 wait_for_log() {
     for _ in $(seq 1200); do
@@ -108,4 +117,46 @@ wait_for_log() {
         sleep 0.1
     done
     fail "not logged: $1"
+}
+
+until_true() { # until_true SECONDS WHAT COMMAND...: polls the command until it succeeds
+    local end=$((SECONDS + $1)) what=$2
+    shift 2
+    until "$@"; do
+        [ "$SECONDS" -lt "$end" ] || fail "$what"
+        kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended while waiting for: $what"
+        sleep 0.1
+    done
+}
+# What the player sees, read with xlook; ox and oy are the game window's position on the screen (set by
+# the script once the window is there).
+region() { "$XLOOK" region $((ox + $1)) $((oy + $2)) "$3" "$4"; }
+look() { region "$@" | cut -d' ' -f1; }
+cursor_is() { [ "$("$XLOOK" cursor)" = "$1" ]; }
+move() { xdotool mousemove $((ox + $1)) $((oy + $2)); }
+
+# The game draws its own pointer where the mouse is once the menus are live (not over the splash
+# or the title): the corner looks different with the mouse on it and away from it, twice running.
+pointer_follows() {
+    move 40 40
+    sleep 0.1
+    local on
+    on=$(look 36 36 24 24)
+    move 40 240
+    sleep 0.1
+    [ "$on" != "$(look 36 36 24 24)" ]
+}
+menus_live() { pointer_follows && pointer_follows; }
+
+# A face-down card looks like every other: the top-left corners of the first three cards of the
+# top row (1280x720: TileSize 110, OffsetX 45, OffsetY 5, 10 pixels apart).
+corner() { look $((50 + $1 * 120)) 10 30 30; }
+board_face_down() { [ "$(corner 0)" = "$(corner 1)" ] && [ "$(corner 1)" = "$(corner 2)" ]; }
+turned() { [ "$(corner "$1")" != "$(corner 2)" ]; }
+# The 1280x720 window's picture holds still: the same a fifth of a second apart, and once more.
+stable_picture() {
+    local first
+    first=$(look 0 0 1280 720)
+    sleep 0.2
+    [ "$first" = "$(look 0 0 1280 720)" ] && [ "$first" = "$(look 0 0 1280 720)" ]
 }

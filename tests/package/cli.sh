@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# The command lines of the game and the pack tool, as one table: --help and --version alone answer on
-# standard output with status 0 and start nothing; any other arguments start the game exactly as
-# before; the pack tool's usage errors still end with status 1 on standard error.
+# The command lines of the game and the pack tool, as one table: -h/--help and -V/--version answer on
+# standard output with status 0 wherever they stand and start nothing; a mistyped option is named on
+# standard error with a hint and status 2, and starts nothing; --log anywhere or /LOG first starts the
+# game with its log, any other arguments start it as before; the pack tool's usage errors say what was
+# wrong first and end with status 1 on standard error.
 set -euo pipefail
 BUILD="$1"; VERSION="$2"
 WORK=$(mktemp -d /tmp/tavimo-cli-XXXXXX)
@@ -13,7 +15,8 @@ cp "$BUILD/tavimo" "$WORK/game/tavimo"
 
 failures=0
 # program | arguments | status | starts: no, game, game+log | stdout | stderr
-# (stdout and stderr: "empty", "=TEXT" for the whole output, or an extended regular expression a line matches)
+# (stdout and stderr: "empty", "=TEXT" for the whole output, "first:TEXT" or "last:TEXT" for its first or
+# last line, or an extended regular expression a line matches)
 while IFS='|' read -r program args status starts out err; do
     program=$(echo $program); args=$(echo $args); status=$(echo $status); starts=$(echo $starts)
     out=$(echo "$out" | sed 's/^ *//; s/ *$//'); err=$(echo "$err" | sed 's/^ *//; s/ *$//')
@@ -44,6 +47,10 @@ while IFS='|' read -r program args status starts out err; do
             -) ;;
             empty) [ ! -s "$WORK/$stream" ] || problem+=" std$stream not empty;" ;;
             =*) [ "$(cat "$WORK/$stream")" = "${expected#=}" ] || problem+=" std$stream is not '${expected#=}';" ;;
+            first:*) [ "$(head -n 1 "$WORK/$stream")" = "${expected#first:}" ] ||
+                         problem+=" std$stream does not begin with '${expected#first:}';" ;;
+            last:*) [ "$(tail -n 1 "$WORK/$stream")" = "${expected#last:}" ] ||
+                        problem+=" std$stream does not end with '${expected#last:}';" ;;
             *) grep -qE -- "$expected" "$WORK/$stream" || problem+=" std$stream lacks /$expected/;" ;;
         esac
     done
@@ -55,22 +62,48 @@ while IFS='|' read -r program args status starts out err; do
         echo "ok: $program $args"
     fi
 done <<'TABLE'
-tavimo      | --help            | 0 | no       | ^Usage: tavimo \[/LOG\]$          | empty
-tavimo      | --help            | 0 | no       | ^  --version  show the version   | empty
-tavimo      | --version         | 0 | no       | =Tavimo VERSION                    | empty
-tavimo      | --help --version  | 1 | game     | -                                  | -
-tavimo      | --version /LOG    | 1 | game     | -                                  | -
-tavimo      | -h                | 1 | game     | -                                  | -
-tavimo      | /LOG --help       | 1 | game+log | -                                  | -
-tavimo-pack | --help            | 0 | no       | ^usage: tavimo-pack list PACK$     | empty
-tavimo-pack | --help            | 0 | no       | ^  create +packs the FILEs         | empty
-tavimo-pack |                   | 1 | no       | empty                              | ^usage: tavimo-pack list PACK$
-tavimo-pack | --help extra      | 1 | no       | empty                              | ^usage: tavimo-pack
-tavimo-pack | list              | 1 | no       | empty                              | ^usage: tavimo-pack
-tavimo-pack | unpack some.data  | 1 | no       | empty                              | ^usage: tavimo-pack
+tavimo      | --help            | 0 | no       | ^Usage: tavimo \[OPTION\]\.\.\.$     | empty
+tavimo      | --help            | 0 | no       | ^  -V, --version  show the version  | empty
+tavimo      | --help            | 0 | no       | ^  --log, /LOG    write a diagnostic log | empty
+tavimo      | --help            | 0 | no       | last:Report bugs to: tavimo@vostrand.example | empty
+tavimo      | -h                | 0 | no       | ^Usage: tavimo                      | empty
+tavimo      | --version         | 0 | no       | =Tavimo VERSION                     | empty
+tavimo      | -V                | 0 | no       | =Tavimo VERSION                     | empty
+tavimo      | --help --version  | 0 | no       | ^Usage: tavimo                      | empty
+tavimo      | --version --help  | 0 | no       | =Tavimo VERSION                     | empty
+tavimo      | --version /LOG    | 0 | no       | =Tavimo VERSION                     | empty
+tavimo      | /LOG --help       | 0 | no       | ^Usage: tavimo                      | empty
+tavimo      | foo --log -V      | 0 | no       | =Tavimo VERSION                     | empty
+tavimo      | --help --hlep     | 0 | no       | ^Usage: tavimo                      | empty
+tavimo      | --hlep            | 2 | no       | empty                               | first:tavimo: unknown option '--hlep'
+tavimo      | --hlep            | 2 | no       | empty                               | last:Try 'tavimo --help' for more information.
+tavimo      | --hlep --help     | 2 | no       | empty                               | ^tavimo: unknown option '--hlep'$
+tavimo      | /LOG -x           | 2 | no       | empty                               | ^tavimo: unknown option '-x'$
+tavimo      | --log=yes         | 2 | no       | empty                               | ^tavimo: unknown option '--log=yes'$
+tavimo      | /LOG              | 1 | game+log | -                                   | -
+tavimo      | --log             | 1 | game+log | -                                   | -
+tavimo      | foo --log         | 1 | game+log | -                                   | -
+tavimo      | foo /LOG          | 1 | game     | -                                   | -
+tavimo      | -- --hlep         | 1 | game     | -                                   | -
+tavimo-pack | --help            | 0 | no       | ^usage: tavimo-pack list PACK$      | empty
+tavimo-pack | --help            | 0 | no       | ^  create +packs the FILEs          | empty
+tavimo-pack | --help            | 0 | no       | last:Report bugs to: tavimo@vostrand.example | empty
+tavimo-pack | --version         | 0 | no       | =tavimo-pack (Tavimo) VERSION       | empty
+tavimo-pack |                   | 1 | no       | empty                               | ^usage: tavimo-pack list PACK$
+tavimo-pack |                   | 1 | no       | empty                               | first:tavimo-pack: no command given
+tavimo-pack | --help extra      | 1 | no       | empty                               | ^usage: tavimo-pack
+tavimo-pack | --help extra      | 1 | no       | empty                               | first:tavimo-pack: --help takes no arguments
+tavimo-pack | list              | 1 | no       | empty                               | ^usage: tavimo-pack
+tavimo-pack | list              | 1 | no       | empty                               | first:tavimo-pack: list needs a PACK
+tavimo-pack | list a.data b     | 1 | no       | empty                               | first:tavimo-pack: list takes only a PACK
+tavimo-pack | extract a.data    | 1 | no       | empty                               | first:tavimo-pack: extract needs a DIR after the PACK
+tavimo-pack | create a.data --level | 1 | no   | empty                               | first:tavimo-pack: --level needs a value
+tavimo-pack | create a.data --fast x | 1 | no  | empty                               | first:tavimo-pack: unknown option '--fast'
+tavimo-pack | unpack some.data  | 1 | no       | empty                               | ^usage: tavimo-pack
+tavimo-pack | unpack some.data  | 1 | no       | empty                               | first:tavimo-pack: unknown command 'unpack'
 TABLE
 # An answer that cannot be written (here to a full device) ends with status 1 and says why.
-for command in "tavimo --help" "tavimo --version" "tavimo-pack --help"; do
+for command in "tavimo --help" "tavimo --version" "tavimo-pack --help" "tavimo-pack --version"; do
     [ "${command%% *}" = tavimo ] && binary="$WORK/game/tavimo" || binary="$BUILD/tavimo-pack"
     actual=0
     env -i PATH=/usr/bin:/bin HOME="$WORK" ASAN_OPTIONS="${ASAN_OPTIONS:-}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" \

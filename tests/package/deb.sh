@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# The Debian package: cpack makes tavimo_<version>_<arch>.deb in section games, with dependencies that
-# dpkg-shlibdeps found in the binaries; it holds the game, its data, the desktop files, the icons, the
-# metainfo, the manual pages and the copyright; unpacked into a private root, the game runs from there.
+# The Debian package: cpack makes tavimo_<version>-1_<arch>.deb in section games, with dependencies that
+# dpkg-shlibdeps found in the binaries; it holds the game in /usr/games, its data, the desktop files, the
+# icons, the metainfo, the manual pages, the copyright and the changelog; its binaries carry Debian's
+# hardening; lintian --pedantic finds no error and no warning in it; unpacked into a private root, the
+# game runs from there.
 # Arguments: TAVIMO XCLOSE BUILD_DIR VERSION
 source "$(dirname "$0")/../e2e/lib.sh"
 BUILD="$3"; VERSION="$4"
@@ -22,12 +24,12 @@ restore() {
 trap restore EXIT
 
 cpack -G DEB --config "$BUILD/CPackConfig.cmake" -B "$WORK/out" >"$WORK/cpack.log" 2>&1 || { cat "$WORK/cpack.log"; fail "cpack"; }
-deb="$WORK/out/tavimo_${VERSION}_$(dpkg --print-architecture).deb"
+deb="$WORK/out/tavimo_${VERSION}-1_$(dpkg --print-architecture).deb"
 [ -f "$deb" ] || { ls "$WORK/out"; fail "no $(basename "$deb")"; }
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = tavimo ] || fail "package name $(field Package)"
-[ "$(field Version)" = "$VERSION" ] || fail "version $(field Version)"
+[ "$(field Version)" = "$VERSION-1" ] || fail "version $(field Version)"
 [ "$(field Section)" = games ] || fail "section $(field Section)"
 depends=$(field Depends)
 echo "Depends: $depends"
@@ -38,8 +40,9 @@ done
 echo "$depends" | grep -q '(>= ' || fail "Depends has no versions, so it was not found from the binaries"
 
 dpkg-deb -c "$deb" | awk '{ print $6 $7 $8 }' >"$WORK/contents"
-for entry in './usr/bin/tavimo->../lib/tavimo/tavimo' ./usr/bin/tavimo-pack ./usr/lib/tavimo/tavimo \
-    ./usr/lib/tavimo/Tavimo.data ./usr/lib/tavimo/Tavimo.languages ./usr/share/applications/$APP.desktop \
+for entry in './usr/games/tavimo->../lib/games/tavimo/tavimo' ./usr/games/tavimo-pack ./usr/lib/games/tavimo/tavimo \
+    ./usr/lib/games/tavimo/Tavimo.data ./usr/lib/games/tavimo/Tavimo.languages \
+    ./usr/share/doc/tavimo/changelog.Debian.gz ./usr/share/applications/$APP.desktop \
     ./usr/share/metainfo/$APP.metainfo.xml ./usr/share/icons/hicolor/scalable/apps/$APP.svg \
     ./usr/share/icons/hicolor/16x16/apps/$APP.png ./usr/share/icons/hicolor/512x512/apps/$APP.png \
     ./usr/share/man/man6/tavimo.6.gz ./usr/share/man/man1/tavimo-pack.1.gz ./usr/share/doc/tavimo/copyright; do
@@ -47,10 +50,28 @@ for entry in './usr/bin/tavimo->../lib/tavimo/tavimo' ./usr/bin/tavimo-pack ./us
 done
 if dpkg-deb -c "$deb" | awk '{ print $2 }' | grep -qv '^root/root$'; then fail "files not owned by root"; fi
 
+# lintian, as Debian checks its own packages: errors and warnings fail; the information and pedantic
+# tags are listed (docs/development.md says why each stays).
+status=0
+lintian --pedantic --display-info --no-cfg --fail-on error,warning "$deb" >"$WORK/lintian.txt" 2>&1 || status=$?
+cat "$WORK/lintian.txt"
+[ "$status" -eq 0 ] || fail "lintian found errors or warnings, or did not run (status $status)"
+! grep -qE '^[EW]: ' "$WORK/lintian.txt" || fail "lintian reports errors or warnings"
+
 dpkg-deb -x "$deb" "$WORK/root"
+# Both binaries are hardened: fortified functions, stack protector, relro with bind-now, position
+# independent.
+for binary in "$WORK/root/usr/lib/games/tavimo/tavimo" "$WORK/root/usr/games/tavimo-pack"; do
+    dynamic=$(readelf -d "$binary"); segments=$(readelf -lW "$binary"); symbols=$(readelf -sW --dyn-syms "$binary")
+    grep -q 'BIND_NOW' <<<"$dynamic" || fail "$binary is not bound at start"
+    grep -qE 'FLAGS_1.*PIE' <<<"$dynamic" || fail "$binary is not position independent"
+    grep -q 'GNU_RELRO' <<<"$segments" || fail "$binary has no read-only relocations"
+    grep -q '__[a-z_]*_chk@' <<<"$symbols" || fail "$binary calls no fortified function"
+    grep -q '__stack_chk_fail@' <<<"$symbols" || fail "$binary has no stack protector"
+done
 start_xvfb 1920x1080
 write_prefs 1 1
-"$WORK/root/usr/bin/tavimo" >"$WORK/game.txt" 2>&1 &
+"$WORK/root/usr/games/tavimo" >"$WORK/game.txt" 2>&1 &
 GAME_PID=$!
 id=""
 for _ in $(seq 1200); do

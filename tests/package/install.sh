@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A real install into a private root (DESTDIR): the desktop files pass their validators, the icon has
 # every size, the screenshots the metainfo names exist, the manifest lists every installed file (the
-# bin/tavimo link too); the installed game opens its window under Xvfb with the window class the
+# games/tavimo link too); the installed game opens its window under Xvfb with the window class the
 # desktop entry names and ends with status 0 on a close request; uninstall leaves the root empty.
 # Arguments: TAVIMO XCLOSE BUILD_DIR SOURCE_DIR VERSION
 source "$(dirname "$0")/../e2e/lib.sh"
@@ -30,21 +30,40 @@ P="$ROOT$PREFIX"
 (cd "$ROOT" && find . \( -type f -o -type l \) | sed 's|^\.||' | sort) >"$WORK/installed"
 sort "$MANIFEST" >"$WORK/manifest"
 diff "$WORK/manifest" "$WORK/installed" || fail "the manifest does not list exactly the installed files"
-[ -L "$P/bin/tavimo" ] || fail "bin/tavimo is not a link"
-grep -qxF "$PREFIX/bin/tavimo" "$WORK/manifest" || fail "the manifest lacks the bin/tavimo link"
-[ "$(readlink -f "$P/bin/tavimo")" = "$(readlink -f "$P"/lib*/tavimo/tavimo)" ] || fail "bin/tavimo points elsewhere"
-for f in lib/tavimo/Tavimo.data lib/tavimo/Tavimo.languages bin/tavimo-pack share/doc/tavimo/copyright \
-    share/doc/tavimo/LICENSE share/man/man6/tavimo.6.gz share/man/man1/tavimo-pack.1.gz; do
+[ -L "$P/games/tavimo" ] || fail "games/tavimo is not a link"
+grep -qxF "$PREFIX/games/tavimo" "$WORK/manifest" || fail "the manifest lacks the games/tavimo link"
+[ "$(readlink -f "$P/games/tavimo")" = "$(readlink -f "$P/lib/games/tavimo/tavimo")" ] || fail "games/tavimo points elsewhere"
+for f in lib/games/tavimo/Tavimo.data lib/games/tavimo/Tavimo.languages games/tavimo-pack share/doc/tavimo/copyright \
+    share/doc/tavimo/changelog.Debian.gz share/man/man6/tavimo.6.gz share/man/man1/tavimo-pack.1.gz; do
     [ -s "$P/$f" ] || fail "$f is not installed"
+done
+# The copyright file is the one licence file: every licence text is in it.
+licences=$(find "$P/share/doc" -type f ! -name copyright ! -name changelog.Debian.gz)
+[ -z "$licences" ] || fail "more licence files than the copyright: $licences"
+for licence in Zlib OFL-1.1 MIT; do
+    grep -qx "License: $licence" "$P/share/doc/tavimo/copyright" || fail "the copyright lacks the $licence text"
 done
 for page in "$P/share/man/man6/tavimo.6.gz" "$P/share/man/man1/tavimo-pack.1.gz"; do
     gzip -t "$page" || fail "$page is not a gzip file"
     zcat "$page" | grep -q '^\.TH ' || fail "$page is not a manual page"
 done
+# The game's page tells what to do when something is wrong, what to delete to start afresh, and where
+# bugs go.
+for section in TROUBLESHOOTING BUGS; do
+    zcat "$P/share/man/man6/tavimo.6.gz" | grep -qx "\.SH $section" || fail "tavimo(6) lacks $section"
+done
+zcat "$P/share/man/man6/tavimo.6.gz" | grep -q 'SDL_AUDIODRIVER' || fail "tavimo(6) does not tell how to get sound"
+# The changelog in Debian's format, for this version's first revision.
+zcat "$P/share/doc/tavimo/changelog.Debian.gz" | head -1 | grep -q "^tavimo ($VERSION-1) " ||
+    fail "the changelog does not begin with tavimo ($VERSION-1)"
 
 # The validators on the installed desktop entry and metainfo.
 desktop-file-validate "$P/share/applications/$APP.desktop" || fail "desktop-file-validate"
 appstreamcli validate --no-net "$P/share/metainfo/$APP.metainfo.xml" || fail "appstreamcli validate"
+
+# The desktop entry: a game for children too, with no extra launcher actions (the log is for the command line).
+grep -qx 'Categories=Game;CardGame;KidsGame;' "$P/share/applications/$APP.desktop" || fail "not among the KidsGame category"
+! grep -q '^Actions=' "$P/share/applications/$APP.desktop" || fail "the desktop entry has extra actions"
 
 # The icon: the scalable drawing and one PNG at each size of its directory's name.
 grep -q "<svg" "$P/share/icons/hicolor/scalable/apps/$APP.svg" || fail "no scalable icon"
@@ -76,11 +95,22 @@ for f in "$SOURCE"/assets/fonts/* "$SOURCE"/assets/emoji/*; do
     [ "$covered" = yes ] || fail "$relative has no stanza in the copyright file"
 done
 
+# The small icons are drawn for their size, not the large one scaled down: each differs clearly from the
+# 512 px icon brought down to its size.
+for size in 16 32; do
+    png="$P/share/icons/hicolor/${size}x${size}/apps/$APP.png"
+    convert "$P/share/icons/hicolor/512x512/apps/$APP.png" -resize "${size}x${size}" "$WORK/scaled.png"
+    # (compare ends with status 1 when the pictures differ, which is what is hoped for here.)
+    difference=$(compare -metric RMSE "$png" "$WORK/scaled.png" null: 2>&1 || true)
+    difference=$(sed 's/.*(\(.*\)).*/\1/' <<<"$difference")
+    awk -v d="$difference" 'BEGIN { exit !(d > 0.15) }' || fail "the ${size} px icon is the large one scaled down ($difference)"
+done
+
 # The installed game, started through its link: a window of the desktop entry's class, a close request,
 # status 0.
 start_xvfb 1920x1080
 write_prefs 1 1
-"$P/bin/tavimo" >"$WORK/game.txt" 2>&1 &
+"$P/games/tavimo" >"$WORK/game.txt" 2>&1 &
 GAME_PID=$!
 id=""
 for _ in $(seq 1200); do

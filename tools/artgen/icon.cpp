@@ -1,5 +1,6 @@
 // The application icon: a face-down card and a turned card with an owl, fanned out, as one vector drawing
-// (the scalable icon) and as PNGs at the sizes desktops ask for.
+// (the scalable icon) and as PNGs at the sizes desktops ask for. At 16 and 32 px, where the owl and the
+// tilt would blur into a smudge, the same two cards are drawn upright on whole pixels with one plain pip.
 #include <cairo-svg.h>
 
 #include <cmath>
@@ -50,6 +51,41 @@ bool drawIconPicture(Canvas& canvas, double size) {
     return ok;
 }
 
+// One upright card on whole pixels: filled, then outlined inside its edge with lines `line` wide.
+void pixelCard(cairo_t* cr, double x, double y, double w, double h, double line, Rgb fill, Rgb edge) {
+    roundedRect(cr, x, y, w, h, line * 2);
+    setColour(cr, fill);
+    cairo_fill(cr);
+    roundedRect(cr, x + line / 2, y + line / 2, w - line, h - line, line * 1.5);
+    cairo_set_line_width(cr, line);
+    setColour(cr, edge);
+    cairo_stroke(cr);
+}
+
+// The small icon on a grid of 16 units (one unit a pixel at 16 px, two at 32 px): the raspberry back of
+// one card behind the cream face of another, which shows a single diamond pip.
+void drawSmallIconPicture(Canvas& canvas, int size) {
+    cairo_t* cr = canvas.cr;
+    const double u = size / 16.0;
+    pixelCard(cr, 1 * u, 1 * u, 9 * u, 12 * u, u, raspberry, wine);
+    if (size >= 32) {
+        // Room for the back's inner frame.
+        roundedRect(cr, 3.5 * u, 3.5 * u, 4 * u, 7 * u, u);
+        cairo_set_line_width(cr, u);
+        setColour(cr, cream, 0.55);
+        cairo_stroke(cr);
+    }
+    pixelCard(cr, 6 * u, 3 * u, 9 * u, 12 * u, u, cream, brownInk);
+    const double cx = 10.5 * u, cy = 9 * u;
+    cairo_move_to(cr, cx, cy - 3.5 * u);
+    cairo_line_to(cr, cx + 2.5 * u, cy);
+    cairo_line_to(cr, cx, cy + 3.5 * u);
+    cairo_line_to(cr, cx - 2.5 * u, cy);
+    cairo_close_path(cr);
+    setColour(cr, raspberry);
+    cairo_fill(cr);
+}
+
 }  // namespace
 
 bool drawAppIcon(const ArtJob& job) {
@@ -71,7 +107,10 @@ bool drawAppIcon(const ArtJob& job) {
     }
     for (int size : pngSizes) {
         Canvas canvas = makeCanvas(size, size);
-        ok &= drawIconPicture(canvas, size);
+        if (size <= 32)
+            drawSmallIconPicture(canvas, size);
+        else
+            ok &= drawIconPicture(canvas, size);
         char name[32];
         std::snprintf(name, sizeof name, "tavimo-%d.png", size);
         ok &= savePicture(job, canvas, name, PngKind::Rgba);

@@ -18,11 +18,19 @@ const char* const usageText =
     "usage: tavimo-pack list PACK\n"
     "       tavimo-pack extract PACK DIR [NAME...]\n"
     "       tavimo-pack create PACK [--version 1|2] [--level 0..7] [--stored] FILE...\n"
-    "       tavimo-pack --help\n";
+    "       tavimo-pack --help | --version\n";
 
-// A usage error: the usage on standard error, status 1.
-int usage() {
+// A usage error: what was wrong, then the usage, on standard error, status 1.
+int usage(const std::string& problem) {
+    fprintf(stderr, "tavimo-pack: %s\n", problem.c_str());
     fputs(usageText, stderr);
+    return 1;
+}
+
+// An answer on standard output is the whole job: output that cannot be written is a failure.
+int finishAnswer() {
+    if (fflush(stdout) == 0 && !ferror(stdout)) return 0;
+    fputs("tavimo-pack: cannot write to standard output\n", stderr);
     return 1;
 }
 
@@ -36,11 +44,11 @@ int help() {
         "  extract   writes every entry, or the named ones, into DIR (created when missing)\n"
         "  create    packs the FILEs under their base names: --version chooses the pack format (default 2),\n"
         "            --level the compression level and block length (default 0), --stored keeps the\n"
-        "            entries uncompressed\n",
+        "            entries uncompressed\n"
+        "\n"
+        "Report bugs to: tavimo@vostrand.example\n",
         stdout);
-    if (fflush(stdout) == 0 && !ferror(stdout)) return 0;
-    fputs("tavimo-pack: cannot write to standard output\n", stderr);
-    return 1;
+    return finishAnswer();
 }
 
 bool readFile(const std::string& path, std::vector<uint8_t>& bytes) {
@@ -194,7 +202,7 @@ int createPack(const std::string& path, const std::vector<std::string>& argument
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (argument == "--version" || argument == "--level") {
-            if (i + 1 >= arguments.size()) return usage();
+            if (i + 1 >= arguments.size()) return usage(argument + " needs a value");
             const bool isVersion = argument == "--version";
             int& target = isVersion ? version : level;
             if (!parseNumber(arguments[++i].c_str(), isVersion ? 1 : 0, isVersion ? 2 : packMaxLevel, target)) {
@@ -204,8 +212,7 @@ int createPack(const std::string& path, const std::vector<std::string>& argument
         } else if (argument == "--stored") {
             stored = true;
         } else if (argument.size() > 1 && argument[0] == '-' && argument[1] == '-') {
-            fprintf(stderr, "tavimo-pack: unknown option %s\n", argument.c_str());
-            return usage();
+            return usage("unknown option '" + argument + "'");
         } else {
             files.push_back(argument);
         }
@@ -251,17 +258,28 @@ int createPack(const std::string& path, const std::vector<std::string>& argument
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 2 && strcmp(argv[1], "--help") == 0) return help();
-    if (argc < 3) return usage();
+    if (argc < 2) return usage("no command given");
     const std::string command = argv[1];
+    if (command == "--help" || command == "-h" || command == "--version" || command == "-V") {
+        if (argc > 2) return usage(command + " takes no arguments");
+        if (command == "--help" || command == "-h") return help();
+        printf("tavimo-pack (Tavimo) %s\n", TAVIMO_VERSION);
+        return finishAnswer();
+    }
+    if (command != "list" && command != "extract" && command != "create")
+        return usage("unknown command '" + command + "'");
+    if (argc < 3) return usage(command + " needs a PACK");
     const std::string pack = argv[2];
     std::vector<std::string> rest(argv + 3, argv + argc);
-    if (command == "list" && rest.empty()) return listPack(pack);
-    if (command == "extract" && !rest.empty()) {
+    if (command == "list") {
+        if (!rest.empty()) return usage("list takes only a PACK");
+        return listPack(pack);
+    }
+    if (command == "extract") {
+        if (rest.empty()) return usage("extract needs a DIR after the PACK");
         const std::string directory = rest.front();
         rest.erase(rest.begin());
         return extractPack(pack, directory, rest);
     }
-    if (command == "create") return createPack(pack, rest);
-    return usage();
+    return createPack(pack, rest);
 }
