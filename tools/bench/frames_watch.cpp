@@ -5,7 +5,11 @@
 // X server read from /proc. Beside it the bare program (bare_frames.cpp) on the same renderer and
 // pixel format, redrawing the full frame and redrawing only what changed.
 //
-//   tavimo-frames-bench GAME BARE COUNTER.so   (TAVIMO_BENCH_XPID: the X server's process id)
+//   tavimo-frames-bench GAME BARE COUNTER.so
+//
+// TAVIMO_BENCH_XPID: the X server's process id; TAVIMO_BENCH_RENDER_DRIVER: a renderer the game is
+// asked for by name (opengl); TAVIMO_BENCH_NO_BARE, TAVIMO_BENCH_NO_FINISH: leave out the bare
+// program, or playing every pair to the finished panel.
 //
 // Figures per state: frames presented per second, the game's and the X server's share of one core.
 // A state measured over a span (pointer moving, resting) counts presents over the span; a state
@@ -269,8 +273,13 @@ int main(int argc, char** argv) {
 
     resetCounter();
     movePointer(2, 2);
-    watched = spawn({game, "/LOG"}, {"HOME=" + home, "LD_PRELOAD=" + preload, "TAVIMO_PRESENT_COUNTER=" + counterPath,
-                                      "SDL_AUDIODRIVER=dummy", "MESA_SHADER_CACHE_DISABLE=true"});
+    std::vector<std::string> environment = {"HOME=" + home, "LD_PRELOAD=" + preload,
+                                            "TAVIMO_PRESENT_COUNTER=" + counterPath, "SDL_AUDIODRIVER=dummy",
+                                            "MESA_SHADER_CACHE_DISABLE=true"};
+    // The OpenGL path (on Mesa's llvmpipe here) is measured by asking for it by name.
+    if (const char* driver = getenv("TAVIMO_BENCH_RENDER_DRIVER"))
+        environment.push_back(std::string("SDL_RENDER_DRIVER=") + driver);
+    watched = spawn({game, "/LOG"}, environment);
     // The main menu at rest: the logo's 25 frames presented, then nothing for a second.
     for (double end = now() + 300; counter->presents < 20 && now() < end;) pause(0.05);
     waitQuiet(1.0);
