@@ -110,6 +110,13 @@ struct Sprite {
 
 enum class DrawMode { Opaque, Alpha };
 
+// A frame's first entries composed in a texture of the window's format.
+struct Layer {
+    SDL_Texture* texture = nullptr;
+    size_t entries = 0;                // 0: holds nothing
+    std::vector<Placement> placements;  // of those entries
+};
+
 struct DisplayEntry {
     std::shared_ptr<Picture> picture;  // held while the frame is on the screen
     uint64_t generation = 0;
@@ -157,11 +164,10 @@ struct VideoState {
     SDL_Surface* surface = nullptr;       // the window surface last drawn into
     // The first entries of the frame that have stood still (the board with its cards, the dimmed
     // board under a panel, the title under a sliding panel), composed once in the window's own
-    // format: an area drawn again starts from a copy of it.
-    SDL_Texture* base = nullptr;
-    size_t baseEntries = 0;  // of the frame on the surface that it holds composed; 0: none
-    std::vector<Placement> basePlacements;  // those entries
-    size_t lastStill = 0;    // entries the last frame began with unchanged from the one before
+    // format: an area drawn again starts from a copy of it. The one it grew from is kept below it
+    // (the board without the shade), to go back to when the entries above that go.
+    Layer base, lower;
+    size_t lastStill = 0;  // entries the last frame began with unchanged from the one before
 };
 
 // Never destroyed: textures must not be released after the renderer is gone at exit.
@@ -804,11 +810,14 @@ std::vector<Placement> placements(const std::vector<DisplayEntry>& frame) {
     return list;
 }
 
+void dropLayer(Layer& layer) {
+    if (layer.texture != nullptr) SDL_DestroyTexture(layer.texture);
+    layer = Layer{};
+}
+
 void dropBase() {
-    if (video.base != nullptr) SDL_DestroyTexture(video.base);
-    video.base = nullptr;
-    video.baseEntries = 0;
-    video.basePlacements.clear();
+    dropLayer(video.base);
+    dropLayer(video.lower);
 }
 
 SDL_Rect rectOf(const ScreenArea& area) {
@@ -816,37 +825,10 @@ SDL_Rect rectOf(const ScreenArea& area) {
             static_cast<int>(area.height)};
 }
 
-// Composes the first `count` entries of `frame`, which the window surface shows now, into the base:
-// the surface is copied a strip of rows at a time, and the areas of the entries above them are
-// drawn again without those. Every pixel goes through the same steps as on the surface, so the
-// copy is exact. False (and no base) when it cannot be made.
-bool makeBase(const std::vector<DisplayEntry>& frame, size_t count) {
-    const Uint32 format = video.surface->format->format;
-    if (video.base == nullptr)
-        video.base = SDL_CreateTexture(video.renderer, format, SDL_TEXTUREACCESS_TARGET, static_cast<int>(video.width),
-                                       static_cast<int>(video.height));
-    video.baseEntries = 0;
-    if (video.base == nullptr) return false;
-    constexpr int rowsAStrip = 64;
-    const int width = static_cast<int>(video.width), height = static_cast<int>(video.height);
-    const int pitch = width * video.surface->format->BytesPerPixel;
-    PixelBuffer strip;
-    strip.resize(static_cast<size_t>(pitch) * rowsAStrip);
-    for (int y = 0; y < height; y += rowsAStrip) {
-        const SDL_Rect rows{0, y, width, std::min(rowsAStrip, height - y)};
-        if (SDL_RenderReadPixels(video.renderer, &rows, format, strip.data(), pitch) != 0 ||
-            SDL_UpdateTexture(video.base, &rows, strip.data(), pitch) != 0) {
-            dropBase();
-            return false;
-        }
-    }
-    std::vector<Placement> above;
-    for (size_t i = count; i < frame.size(); ++i) above.push_back(frame[i].placement());
-    const std::vector<ScreenArea> areas = changedAreas({}, above, video.width, video.height);
-    if (SDL_SetRenderTarget(video.renderer, video.base) != 0) {
-        dropBase();
-        return false;
-    }
+// Draws the first `count` entries of `frame` into `target` inside each of `areas`.
+bool composeInto(SDL_Texture* target, const std::vector<DisplayEntry>& frame, size_t count,
+                 const std::vector<ScreenArea>& areas) {
+    if (SDL_SetRenderTarget(video.renderer, target) != 0) return false;
     for (const ScreenArea& area : areas) {
         const SDL_Rect clip = rectOf(area);
         SDL_RenderSetClipRect(video.renderer, &clip);
@@ -854,41 +836,69 @@ bool makeBase(const std::vector<DisplayEntry>& frame, size_t count) {
     }
     SDL_RenderSetClipRect(video.renderer, nullptr);
     SDL_SetRenderTarget(video.renderer, nullptr);
-    video.baseEntries = count;
-    video.basePlacements = placements(frame);
-    video.basePlacements.resize(count);
     return true;
 }
 
-// Keeps the base holding the first entries of `frame`, as many as it held: the areas where they
-// changed (a label's hover, a card turned or fading) are composed again in it. When the frame has
-// no more entries than that, or the changes cover much of the screen, the base is dropped (and
-// made again by makeBase once the frame stands still).
-void keepBase(const std::vector<DisplayEntry>& frame) {
-    if (video.baseEntries == 0) return;
-    if (frame.size() <= video.baseEntries) {
-        dropBase();
-        return;
+// Composes the first `count` entries of `frame`, which the window surface shows now, into the base:
+// the surface is copied a strip of rows at a time, and the areas of the entries above them are
+// drawn again without those. Every pixel goes through the same steps as on the surface, so the
+// copy is exact. The base it replaces is kept below it. False (and no base) when it cannot be made.
+bool makeBase(const std::vector<DisplayEntry>& frame, size_t count) {
+    SDL_Texture* texture = video.lower.texture;
+    video.lower.texture = nullptr;
+    dropLayer(video.lower);
+    std::swap(video.lower, video.base);
+    const Uint32 format = video.surface->format->format;
+    if (texture == nullptr)
+        texture = SDL_CreateTexture(video.renderer, format, SDL_TEXTUREACCESS_TARGET, static_cast<int>(video.width),
+                                    static_cast<int>(video.height));
+    if (texture == nullptr) return false;
+    video.base.texture = texture;
+    constexpr int rowsAStrip = 64;
+    const int width = static_cast<int>(video.width), height = static_cast<int>(video.height);
+    const int pitch = width * video.surface->format->BytesPerPixel;
+    PixelBuffer strip;
+    strip.resize(static_cast<size_t>(pitch) * rowsAStrip);
+    bool made = true;
+    for (int y = 0; made && y < height; y += rowsAStrip) {
+        const SDL_Rect rows{0, y, width, std::min(rowsAStrip, height - y)};
+        made = SDL_RenderReadPixels(video.renderer, &rows, format, strip.data(), pitch) == 0 &&
+               SDL_UpdateTexture(texture, &rows, strip.data(), pitch) == 0;
     }
+    std::vector<Placement> above;
+    for (size_t i = count; i < frame.size(); ++i) above.push_back(frame[i].placement());
+    if (!made || !composeInto(texture, frame, count, changedAreas({}, above, video.width, video.height))) {
+        dropLayer(video.base);
+        return false;
+    }
+    video.base.entries = count;
+    video.base.placements = placements(frame);
+    video.base.placements.resize(count);
+    return true;
+}
+
+// Keeps a layer holding the first entries of `frame`, as many as it held: the areas where they
+// changed (a label's hover, a card turned or fading) are composed again in it. False when it
+// cannot: the frame has no more entries than that, or the changes cover much of the screen.
+bool keepLayer(Layer& layer, const std::vector<DisplayEntry>& frame) {
+    if (frame.size() <= layer.entries || !coversScreen(frame)) return false;
     std::vector<Placement> now = placements(frame);
-    now.resize(video.baseEntries);
-    const std::vector<ScreenArea> areas = changedAreas(video.basePlacements, now, video.width, video.height);
-    if (areas.empty()) return;
+    now.resize(layer.entries);
+    const std::vector<ScreenArea> areas = changedAreas(layer.placements, now, video.width, video.height);
     int64_t changed = 0;
     for (const ScreenArea& area : areas) changed += area.width * area.height;
-    if (changed * 2 > video.width * video.height || !coversScreen(frame) ||
-        SDL_SetRenderTarget(video.renderer, video.base) != 0) {
-        dropBase();
-        return;
+    if (changed * 2 > video.width * video.height) return false;
+    if (!areas.empty() && !composeInto(layer.texture, frame, layer.entries, areas)) return false;
+    layer.placements = std::move(now);
+    return true;
+}
+
+// The base brought to `frame`, or the layer below it when the base cannot be kept.
+void keepBase(const std::vector<DisplayEntry>& frame) {
+    while (video.base.entries > 0 && !keepLayer(video.base, frame)) {
+        dropLayer(video.base);
+        std::swap(video.base, video.lower);
     }
-    for (const ScreenArea& area : areas) {
-        const SDL_Rect clip = rectOf(area);
-        SDL_RenderSetClipRect(video.renderer, &clip);
-        drawEntries(frame, &clip, 0, video.baseEntries);
-    }
-    SDL_RenderSetClipRect(video.renderer, nullptr);
-    SDL_SetRenderTarget(video.renderer, nullptr);
-    video.basePlacements = std::move(now);
 }
 
 // Brings the window surface from what it holds to `frame`: only the areas where the two differ
@@ -918,15 +928,15 @@ void renderChanges(const std::vector<DisplayEntry>& frame) {
     for (const ScreenArea& area : areas) {
         const SDL_Rect clip = rectOf(area);
         SDL_RenderSetClipRect(video.renderer, &clip);
-        if (video.baseEntries > 0) {
-            SDL_SetTextureBlendMode(video.base, SDL_BLENDMODE_NONE);
-            SDL_RenderCopy(video.renderer, video.base, &clip, &clip);
+        if (video.base.entries > 0) {
+            SDL_SetTextureBlendMode(video.base.texture, SDL_BLENDMODE_NONE);
+            SDL_RenderCopy(video.renderer, video.base.texture, &clip, &clip);
         } else if (!covered) {
             SDL_SetRenderDrawBlendMode(video.renderer, SDL_BLENDMODE_NONE);
             SDL_SetRenderDrawColor(video.renderer, 0, 0, 0, 255);
             SDL_RenderFillRect(video.renderer, &clip);
         }
-        drawEntries(frame, &clip, video.baseEntries);
+        drawEntries(frame, &clip, video.base.entries);
         video.unsent.push_back(clip);
     }
     SDL_RenderSetClipRect(video.renderer, nullptr);
@@ -934,7 +944,7 @@ void renderChanges(const std::vector<DisplayEntry>& frame) {
     video.surfaceValid = true;
     // Entries that stood still over two frames are composed into the base (anew when more of them
     // stand still now than it holds); below two entries over a covered screen it saves nothing.
-    if (covered && still >= 2 && still < frame.size() && still == video.lastStill && still > video.baseEntries)
+    if (covered && still >= 2 && still < frame.size() && still == video.lastStill && still > video.base.entries)
         makeBase(frame, still);
     video.lastStill = still;
 }
