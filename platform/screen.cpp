@@ -1,6 +1,6 @@
 // The screen over SDL2's renderer: window and full screen, sprite slots with their pixels and
-// textures, the frame's display list with its pacing and skipping, drawing into sprite pixels,
-// grabbing the screen and saving BMP files.
+// textures, the frame's display list with its pacing and skipping (on the software renderer only
+// the areas that change are drawn and sent), drawing into sprite pixels, grabbing the screen.
 #include "platform/screen.h"
 
 #include <algorithm>
