@@ -137,6 +137,8 @@ void handleWindowEvent(const SDL_WindowEvent& event) {
             requestRepaint();
             queueWindowEvent(WindowEvent::RepaintRequested);
             break;
+        // The window's surface is made anew at the new size and holds none of the frame.
+        case SDL_WINDOWEVENT_SIZE_CHANGED: requestRepaint(); break;
         case SDL_WINDOWEVENT_MINIMIZED: queueWindowEvent(WindowEvent::Minimised); break;
         case SDL_WINDOWEVENT_RESTORED: queueWindowEvent(WindowEvent::Restored); break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:

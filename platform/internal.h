@@ -3,7 +3,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <string>
 
+struct SDL_Renderer;
 struct SDL_Window;
 union SDL_Event;
 
@@ -30,5 +33,20 @@ void handlePadEvent(const SDL_Event& event);
 // drawing is in progress. Drawing into them must be followed by spritePixelsChanged().
 bool drawingTarget(uint8_t*& pixels, int64_t& width, int64_t& height);
 void drawingTargetChanged();
+
+// A picture size the platform takes: both sides from 1 to 16384.
+inline bool sizeAllowed(int64_t width, int64_t height) {
+    return width > 0 && height > 0 && width <= 16384 && height <= 16384;
+}
+
+// The renderer for the screen's window: OpenGL on a graphics card, else SDL's software renderer
+// drawing into the window (also on the headless drivers), or the one SDL_RENDER_DRIVER names.
+SDL_Renderer* chooseRenderer(SDL_Window* window, bool headlessDriver);
+
+// Writes a 32-bit BMP of `width` x `height`, its rows (straight RGBA, `row(y)` for row y, nullptr
+// when it cannot be had) laid on white: 14-byte file header, 40-byte info header, bottom-up rows,
+// each pixel blue, green, red, 0.
+bool writeBmp(const std::string& path, int64_t width, int64_t height,
+              const std::function<const uint8_t*(int64_t y)>& row);
 
 }  // namespace platform

@@ -1,6 +1,6 @@
 // The screen over SDL2's renderer: window and full screen, sprite slots with their pixels and
-// textures, the frame's display list with its pacing and skipping, drawing into sprite pixels,
-// grabbing the screen and saving BMP files.
+// textures, the frame's display list with its pacing and skipping (on the software renderer only
+// the areas that change are drawn and sent), drawing into sprite pixels, grabbing the screen.
 #include "platform/screen.h"
 
 #include <algorithm>
@@ -13,17 +13,16 @@
 #include <vector>
 
 #include <SDL.h>
-#include <SDL_syswm.h>
-#include <fcntl.h>
 #include <malloc.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include "platform/background.h"
 #include "platform/clock.h"
+#include "platform/damage.h"
 #include "platform/files.h"
 #include "platform/internal.h"
+#include "platform/kept_pixels.h"
 #include "platform/memory.h"
 
 namespace platform {
@@ -87,12 +86,19 @@ struct Picture {
     bool resting = false;
     bool tiled = false;     // of one colour all over: its texture is a tile of that colour (see tileSide)
     int64_t lastShown = 0;  // the frame (counted in flips) that last drew it
+    // On the software renderer, the picture scaled once to the size it is displayed at (see
+    // scaledTexture): drawn 1:1, no frame scales it again.
+    SDL_Texture* scaled = nullptr;
+    int64_t scaledWidth = 0, scaledHeight = 0;
+    uint64_t scaledGeneration = 0;
+    bool scaledBilinear = false;
 
     Picture() = default;
     Picture(const Picture&) = delete;
     Picture& operator=(const Picture&) = delete;
     ~Picture() {
         if (texture != nullptr) SDL_DestroyTexture(texture);
+        if (scaled != nullptr) SDL_DestroyTexture(scaled);
     }
 };
 
@@ -104,6 +110,13 @@ struct Sprite {
 
 enum class DrawMode { Opaque, Alpha };
 
+// A frame's first entries composed in a texture of the window's format.
+struct Layer {
+    SDL_Texture* texture = nullptr;
+    size_t entries = 0;                // 0: holds nothing
+    std::vector<Placement> placements;  // of those entries
+};
+
 struct DisplayEntry {
     std::shared_ptr<Picture> picture;  // held while the frame is on the screen
     uint64_t generation = 0;
@@ -111,10 +124,8 @@ struct DisplayEntry {
     DrawMode mode = DrawMode::Opaque;
     int alpha = 255;
 
-    bool sameAs(const DisplayEntry& other) const {
-        return generation == other.generation && x == other.x && y == other.y && width == other.width &&
-               height == other.height && mode == other.mode && alpha == other.alpha;
-    }
+    Placement placement() const { return {generation, x, y, width, height, static_cast<int>(mode), alpha}; }
+    bool sameAs(const DisplayEntry& other) const { return placement() == other.placement(); }
 };
 
 struct SpriteTable {
@@ -144,6 +155,19 @@ struct VideoState {
     int64_t renderedFrames = 0;
     int64_t flips = 0;            // frames shown, drawn again or not
     bool restingToLetGo = false;  // a resting picture may still hold a texture (see restSprite)
+    // SDL's software renderer draws into the window's own surface, which keeps the frame from one
+    // present to the next: only the areas that change are drawn again and sent to the screen.
+    bool software = false;
+    std::vector<DisplayEntry> onSurface;  // what the window surface holds now
+    std::vector<SDL_Rect> unsent;         // areas drawn there since the last present
+    bool surfaceValid = false;            // false: the surface holds nothing known yet
+    SDL_Surface* surface = nullptr;       // the window surface last drawn into
+    // The first entries of the frame that have stood still (the board with its cards, the dimmed
+    // board under a panel, the title under a sliding panel), composed once in the window's own
+    // format: an area drawn again starts from a copy of it. The one it grew from is kept below it
+    // (the board without the shade), to go back to when the entries above that go.
+    Layer base, lower;
+    size_t lastStill = 0;  // entries the last frame began with unchanged from the one before
 };
 
 // Never destroyed: textures must not be released after the renderer is gone at exit.
@@ -193,8 +217,6 @@ PixelBuffer copyPixels(const uint8_t* from, size_t count) {
     if (count > 0) memcpy(pixels.data(), from, count);
     return pixels;
 }
-
-bool sizeAllowed(int64_t width, int64_t height) { return width > 0 && height > 0 && width <= 16384 && height <= 16384; }
 
 // Decodes up to `rows` more rows of a picture still held as PNG bytes; true once its pixels are
 // there. A picture whose bytes turn out broken has none and draws nothing.
@@ -318,14 +340,15 @@ bool restorePixels(Picture& picture) {
     return read;
 }
 
+void dropTexture(Picture& picture);
+
 void dropTextures() {
     for (auto& [id, sprite] : sprites.slots) {
         (void)id;
         if (sprite.picture && sprite.picture->texture != nullptr) {
             // Only the texture holds a picture drawn on: its pixels come back first.
             if (sprite.picture->pixels.empty() && !sprite.picture->png) restorePixels(*sprite.picture);
-            SDL_DestroyTexture(sprite.picture->texture);
-            sprite.picture->texture = nullptr;
+            dropTexture(*sprite.picture);
         }
     }
 }
@@ -342,10 +365,37 @@ bool restartDecode(Picture& picture) {
     return true;
 }
 
+void dropScaled(Picture& picture) {
+    if (picture.scaled != nullptr) SDL_DestroyTexture(picture.scaled);
+    picture.scaled = nullptr;
+    picture.scaledGeneration = 0;
+}
+
 void dropTexture(Picture& picture) {
     if (picture.texture != nullptr) SDL_DestroyTexture(picture.texture);
     picture.texture = nullptr;
     picture.textureGeneration = 0;
+    dropScaled(picture);
+}
+
+// Textures of the software renderer hold the window's own order of colours (with alpha), so that
+// drawing them never swaps red and blue; OpenGL takes the pictures' straight RGBA as it is.
+Uint32 textureFormat() { return video.software ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGBA32; }
+
+// Rows of straight RGBA into a texture, converted to its format on the way.
+int uploadPixels(SDL_Texture* texture, const SDL_Rect* area, const uint8_t* pixels, int pitch) {
+    if (!video.software) return SDL_UpdateTexture(texture, area, pixels, pitch);
+    int w = 0, h = 0;
+    SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
+    const SDL_Rect whole{0, 0, w, h};
+    if (area == nullptr) area = &whole;
+    void* out = nullptr;
+    int outPitch = 0;
+    if (SDL_LockTexture(texture, area, &out, &outPitch) != 0) return -1;
+    const int result =
+        SDL_ConvertPixels(area->w, area->h, SDL_PIXELFORMAT_RGBA32, pixels, pitch, SDL_PIXELFORMAT_ARGB8888, out, outPitch);
+    SDL_UnlockTexture(texture);
+    return result;
 }
 
 // The picture's texture at this size, made anew when it has another size or none; nullptr when
@@ -357,7 +407,8 @@ SDL_Texture* textureOfSize(Picture& picture, int64_t width, int64_t height) {
         if (w != width || h != height) dropTexture(picture);
     }
     if (picture.texture == nullptr)
-        picture.texture = SDL_CreateTexture(video.renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+        picture.texture = SDL_CreateTexture(video.renderer, textureFormat(),
+                                            video.software ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC,
                                             static_cast<int>(width), static_cast<int>(height));
     return picture.texture;
 }
@@ -371,7 +422,7 @@ void uploadStrip(Picture& picture, PendingDecode& pending) {
     const SDL_Rect rows{0, static_cast<int>(pending.stripFirst), static_cast<int>(picture.width),
                         static_cast<int>(pending.stripRows)};
     if (picture.texture != nullptr)
-        SDL_UpdateTexture(picture.texture, &rows, pending.strip.data(), static_cast<int>(picture.width * 4));
+        uploadPixels(picture.texture, &rows, pending.strip.data(), static_cast<int>(picture.width * 4));
     pending.stripFirst += pending.stripRows;
     pending.stripRows = 0;
 }
@@ -467,7 +518,7 @@ bool inflateIntoTexture(Picture& picture) {
         while (stream.avail_out > 0 && result == Z_OK) result = inflate(&stream, Z_NO_FLUSH);
         const SDL_Rect area{0, static_cast<int>(row), static_cast<int>(picture.width), static_cast<int>(rows)};
         ok = stream.avail_out == 0 && (result == Z_OK || result == Z_STREAM_END) &&
-             SDL_UpdateTexture(picture.texture, &area, strip.data(), static_cast<int>(rowBytes)) == 0;
+             uploadPixels(picture.texture, &area, strip.data(), static_cast<int>(rowBytes)) == 0;
     }
     // Exactly the pixels, and nothing after them.
     ok = ok && result == Z_STREAM_END && stream.avail_in == 0;
@@ -512,7 +563,7 @@ SDL_Texture* textureFor(Picture& picture) {
         for (size_t i = 0; i < tile.size(); i += 4) memcpy(&tile[i], picture.pixels.data(), 4);
     }
     const uint8_t* upload = picture.tiled ? tile.data() : picture.pixels.data();
-    if (SDL_UpdateTexture(picture.texture, nullptr, upload, static_cast<int>(width * 4)) != 0) return picture.texture;
+    if (uploadPixels(picture.texture, nullptr, upload, static_cast<int>(width * 4)) != 0) return picture.texture;
     picture.textureGeneration = picture.generation;
     // The texture holds the picture now; the sprite being drawn on keeps its pixels to go on.
     const Sprite* drawn = sprites.drawing ? findSprite(sprites.drawingOn) : nullptr;
@@ -535,8 +586,7 @@ void releaseUnusedPictures() {
         for (const DisplayEntry& entry : video.frame) onScreen = onScreen || entry.picture.get() == picture;
         if (onScreen) continue;
         picture->pixels = PixelBuffer();
-        if (picture->texture != nullptr) SDL_DestroyTexture(picture->texture);
-        picture->texture = nullptr;
+        dropTexture(*picture);
     }
 }
 
@@ -571,8 +621,7 @@ bool inUse(const Picture& picture) {
 
 void letGoOfPixelsAndTexture(Picture& picture) {
     picture.pixels = PixelBuffer();
-    if (picture.texture != nullptr) SDL_DestroyTexture(picture.texture);
-    picture.texture = nullptr;
+    dropTexture(picture);
 }
 
 void stopPacking() {
@@ -661,23 +710,59 @@ void packPicturesOutOfUse() {
 
 namespace {
 
-void renderFrame(const std::vector<DisplayEntry>& frame) {
-    if (video.restingToLetGo) letRestingPicturesGo(&frame);
-    // A frame that starts with an opaque picture over the whole screen (the title, the board's
-    // background) needs no clearing first: every pixel is written anyway.
-    const DisplayEntry* first = frame.empty() ? nullptr : &frame.front();
-    const bool covered = first != nullptr && first->picture && first->mode == DrawMode::Opaque && first->alpha == 255 &&
-                         first->x <= 0 && first->y <= 0 && first->x + first->width >= video.width &&
-                         first->y + first->height >= video.height && textureFor(*first->picture) != nullptr;
-    if (!covered) {
-        SDL_SetRenderDrawColor(video.renderer, 0, 0, 0, 255);
-        SDL_RenderClear(video.renderer);
+// The picture scaled to `width` x `height` in a texture of its own, made once by the renderer's
+// own scaling (the very pixels it would give each frame) and kept while the picture, its size and
+// the filtering stay the same; nullptr when it cannot be made (it is then scaled as it is drawn).
+SDL_Texture* scaledTexture(Picture& picture, SDL_Texture* source, int64_t width, int64_t height) {
+    if (picture.scaled != nullptr && picture.scaledWidth == width && picture.scaledHeight == height &&
+        picture.scaledGeneration == picture.generation && picture.scaledBilinear == video.bilinear)
+        return picture.scaled;
+    dropScaled(picture);
+    if (!sizeAllowed(width, height)) return nullptr;
+    SDL_Texture* scaled = SDL_CreateTexture(video.renderer, textureFormat(), SDL_TEXTUREACCESS_TARGET,
+                                            static_cast<int>(width), static_cast<int>(height));
+    if (scaled == nullptr) return nullptr;
+    SDL_Texture* previous = SDL_GetRenderTarget(video.renderer);
+    bool made = SDL_SetRenderTarget(video.renderer, scaled) == 0;
+    if (made) {
+        SDL_RenderSetClipRect(video.renderer, nullptr);
+        SDL_SetTextureBlendMode(source, SDL_BLENDMODE_NONE);
+        SDL_SetTextureAlphaMod(source, 255);
+        SDL_SetTextureColorMod(source, 255, 255, 255);
+        SDL_SetTextureScaleMode(source, video.bilinear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+        made = SDL_RenderCopy(video.renderer, source, nullptr, nullptr) == 0;
     }
-    for (const DisplayEntry& entry : frame) {
+    SDL_SetRenderTarget(video.renderer, previous);
+    if (!made) {
+        SDL_DestroyTexture(scaled);
+        return nullptr;
+    }
+    picture.scaled = scaled;
+    picture.scaledWidth = width;
+    picture.scaledHeight = height;
+    picture.scaledGeneration = picture.generation;
+    picture.scaledBilinear = video.bilinear;
+    return scaled;
+}
+
+// The frame's pictures drawn bottom to top from entry `first` up to entry `end` (all when
+// negative), those outside `area` (when given) left out.
+void drawEntries(const std::vector<DisplayEntry>& frame, const SDL_Rect* area, size_t first = 0,
+                 size_t end = SIZE_MAX) {
+    for (size_t i = first; i < std::min(end, frame.size()); ++i) {
+        const DisplayEntry& entry = frame[i];
         if (!entry.picture) continue;
+        if (area != nullptr && (entry.x >= area->x + area->w || entry.y >= area->y + area->h ||
+                                entry.x + entry.width <= area->x || entry.y + entry.height <= area->y))
+            continue;
         SDL_Texture* texture = textureFor(*entry.picture);
         if (texture == nullptr) continue;
         entry.picture->lastShown = video.flips;
+        if (video.software && !entry.picture->tiled &&
+            (entry.width != entry.picture->width || entry.height != entry.picture->height)) {
+            SDL_Texture* scaled = scaledTexture(*entry.picture, texture, entry.width, entry.height);
+            if (scaled != nullptr) texture = scaled;
+        }
         SDL_SetTextureBlendMode(texture, entry.mode == DrawMode::Opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         SDL_SetTextureAlphaMod(texture, static_cast<Uint8>(entry.alpha));
         SDL_SetTextureScaleMode(texture, video.bilinear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
@@ -698,6 +783,193 @@ void renderFrame(const std::vector<DisplayEntry>& frame) {
                               clampToInt(entry.height)};
         SDL_RenderCopy(video.renderer, texture, nullptr, &target);
     }
+}
+
+// Whether the frame begins with an opaque picture over the whole screen (the title, the board's
+// background): it then needs no clearing first, every pixel is written anyway.
+bool coversScreen(const std::vector<DisplayEntry>& frame) {
+    const DisplayEntry* first = frame.empty() ? nullptr : &frame.front();
+    return first != nullptr && first->picture && first->mode == DrawMode::Opaque && first->alpha == 255 &&
+           first->x <= 0 && first->y <= 0 && first->x + first->width >= video.width &&
+           first->y + first->height >= video.height && textureFor(*first->picture) != nullptr;
+}
+
+// The whole frame drawn anew.
+void renderWholeFrame(const std::vector<DisplayEntry>& frame) {
+    if (!coversScreen(frame)) {
+        SDL_SetRenderDrawColor(video.renderer, 0, 0, 0, 255);
+        SDL_RenderClear(video.renderer);
+    }
+    drawEntries(frame, nullptr);
+}
+
+std::vector<Placement> placements(const std::vector<DisplayEntry>& frame) {
+    std::vector<Placement> list;
+    list.reserve(frame.size());
+    for (const DisplayEntry& entry : frame) list.push_back(entry.placement());
+    return list;
+}
+
+void dropLayer(Layer& layer) {
+    if (layer.texture != nullptr) SDL_DestroyTexture(layer.texture);
+    layer = Layer{};
+}
+
+void dropBase() {
+    dropLayer(video.base);
+    dropLayer(video.lower);
+}
+
+SDL_Rect rectOf(const ScreenArea& area) {
+    return {static_cast<int>(area.x), static_cast<int>(area.y), static_cast<int>(area.width),
+            static_cast<int>(area.height)};
+}
+
+// Draws the first `count` entries of `frame` into `target` inside each of `areas`.
+bool composeInto(SDL_Texture* target, const std::vector<DisplayEntry>& frame, size_t count,
+                 const std::vector<ScreenArea>& areas) {
+    if (SDL_SetRenderTarget(video.renderer, target) != 0) return false;
+    for (const ScreenArea& area : areas) {
+        const SDL_Rect clip = rectOf(area);
+        SDL_RenderSetClipRect(video.renderer, &clip);
+        drawEntries(frame, &clip, 0, count);
+    }
+    SDL_RenderSetClipRect(video.renderer, nullptr);
+    SDL_SetRenderTarget(video.renderer, nullptr);
+    return true;
+}
+
+// Composes the first `count` entries of `frame`, which the window surface shows now, into the base:
+// the surface is copied a strip of rows at a time, and the areas of the entries above them are
+// drawn again without those. Every pixel goes through the same steps as on the surface, so the
+// copy is exact. The base it replaces is kept below it. False (and no base) when it cannot be made.
+bool makeBase(const std::vector<DisplayEntry>& frame, size_t count) {
+    SDL_Texture* texture = video.lower.texture;
+    video.lower.texture = nullptr;
+    dropLayer(video.lower);
+    std::swap(video.lower, video.base);
+    const Uint32 format = video.surface->format->format;
+    if (texture == nullptr)
+        texture = SDL_CreateTexture(video.renderer, format, SDL_TEXTUREACCESS_TARGET, static_cast<int>(video.width),
+                                    static_cast<int>(video.height));
+    if (texture == nullptr) return false;
+    video.base.texture = texture;
+    constexpr int rowsAStrip = 64;
+    const int width = static_cast<int>(video.width), height = static_cast<int>(video.height);
+    const int pitch = width * video.surface->format->BytesPerPixel;
+    PixelBuffer strip;
+    strip.resize(static_cast<size_t>(pitch) * rowsAStrip);
+    bool made = true;
+    for (int y = 0; made && y < height; y += rowsAStrip) {
+        const SDL_Rect rows{0, y, width, std::min(rowsAStrip, height - y)};
+        made = SDL_RenderReadPixels(video.renderer, &rows, format, strip.data(), pitch) == 0 &&
+               SDL_UpdateTexture(texture, &rows, strip.data(), pitch) == 0;
+    }
+    std::vector<Placement> above;
+    for (size_t i = count; i < frame.size(); ++i) above.push_back(frame[i].placement());
+    if (!made || !composeInto(texture, frame, count, changedAreas({}, above, video.width, video.height))) {
+        dropLayer(video.base);
+        return false;
+    }
+    video.base.entries = count;
+    video.base.placements = placements(frame);
+    video.base.placements.resize(count);
+    return true;
+}
+
+// Keeps a layer holding the first entries of `frame`, as many as it held: the areas where they
+// changed (a label's hover, a card turned or fading) are composed again in it. False when it
+// cannot: the frame has no more entries than that, or the changes cover much of the screen.
+bool keepLayer(Layer& layer, const std::vector<DisplayEntry>& frame) {
+    if (frame.size() <= layer.entries || !coversScreen(frame)) return false;
+    std::vector<Placement> now = placements(frame);
+    now.resize(layer.entries);
+    const std::vector<ScreenArea> areas = changedAreas(layer.placements, now, video.width, video.height);
+    int64_t changed = 0;
+    for (const ScreenArea& area : areas) changed += area.width * area.height;
+    if (changed * 2 > video.width * video.height) return false;
+    if (!areas.empty() && !composeInto(layer.texture, frame, layer.entries, areas)) return false;
+    layer.placements = std::move(now);
+    return true;
+}
+
+// The base brought to `frame`, or the layer below it when the base cannot be kept.
+void keepBase(const std::vector<DisplayEntry>& frame) {
+    while (video.base.entries > 0 && !keepLayer(video.base, frame)) {
+        dropLayer(video.base);
+        std::swap(video.base, video.lower);
+    }
+}
+
+// Brings the window surface from what it holds to `frame`: only the areas where the two differ
+// are drawn again (each inside its own clip, exactly as a whole redraw draws them) and noted to be
+// sent to the screen at the next present.
+void renderChanges(const std::vector<DisplayEntry>& frame) {
+    SDL_Surface* surface = SDL_GetWindowSurface(screenWindow());
+    // A new surface holds nothing yet; a repaint (an expose, another filtering) draws and sends
+    // the whole frame again.
+    if (surface != video.surface || video.repaint) video.surfaceValid = false;
+    video.surface = surface;
+    if (surface == nullptr) return;
+    std::vector<ScreenArea> areas;
+    size_t still = 0;  // entries the frame begins with unchanged
+    if (video.surfaceValid) {
+        areas = changedAreas(placements(video.onSurface), placements(frame), video.width, video.height);
+        while (still < frame.size() && still < video.onSurface.size() && frame[still].sameAs(video.onSurface[still]))
+            ++still;
+    } else {
+        areas.push_back({0, 0, video.width, video.height});
+    }
+    if (video.surfaceValid)
+        keepBase(frame);
+    else
+        dropBase();
+    const bool covered = coversScreen(frame);
+    for (const ScreenArea& area : areas) {
+        const SDL_Rect clip = rectOf(area);
+        SDL_RenderSetClipRect(video.renderer, &clip);
+        if (video.base.entries > 0) {
+            SDL_SetTextureBlendMode(video.base.texture, SDL_BLENDMODE_NONE);
+            SDL_RenderCopy(video.renderer, video.base.texture, &clip, &clip);
+        } else if (!covered) {
+            SDL_SetRenderDrawBlendMode(video.renderer, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(video.renderer, 0, 0, 0, 255);
+            SDL_RenderFillRect(video.renderer, &clip);
+        }
+        drawEntries(frame, &clip, video.base.entries);
+        video.unsent.push_back(clip);
+    }
+    SDL_RenderSetClipRect(video.renderer, nullptr);
+    video.onSurface = frame;
+    video.surfaceValid = true;
+    // Entries that stood still over two frames are composed into the base (anew when more of them
+    // stand still now than it holds); below two entries over a covered screen it saves nothing.
+    if (covered && still >= 2 && still < frame.size() && still == video.lastStill && still > video.base.entries)
+        makeBase(frame, still);
+    video.lastStill = still;
+}
+
+// The frame drawn where the screen can be read back and presented from.
+void renderFrame(const std::vector<DisplayEntry>& frame) {
+    if (video.restingToLetGo) letRestingPicturesGo(&frame);
+    if (video.software)
+        renderChanges(frame);
+    else
+        renderWholeFrame(frame);
+}
+
+// Puts what was drawn on the screen: on the software renderer only the areas drawn since the last
+// present; false when there was nothing to put there.
+bool present() {
+    if (!video.software) {
+        SDL_RenderPresent(video.renderer);
+        return true;
+    }
+    if (video.unsent.empty()) return false;
+    SDL_RenderFlush(video.renderer);
+    SDL_UpdateWindowSurfaceRects(screenWindow(), video.unsent.data(), static_cast<int>(video.unsent.size()));
+    video.unsent.clear();
+    return true;
 }
 
 void record(SpriteId id, int64_t x, int64_t y, DrawMode mode, int alpha) {
@@ -746,77 +1018,8 @@ void paceFrame() {
     video.lastFlip = elapsedMs();
 }
 
-SDL_Renderer* newRenderer(SDL_Window* window) {
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, 0);
-    return renderer;
-}
-
-// True when the OpenGL renderer runs on Mesa's processor rasteriser (no graphics card).
-bool openglOnProcessor(SDL_Renderer* renderer) {
-    SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(renderer, &info) != 0 || info.name == nullptr || SDL_strcmp(info.name, "opengl") != 0)
-        return false;
-    using GetString = const unsigned char* (*)(unsigned int);
-    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-    if (getString == nullptr) return false;
-    const unsigned char* name = getString(0x1F01);  // GL_RENDERER
-    if (name == nullptr) return false;
-    const char* text = reinterpret_cast<const char*>(name);
-    return SDL_strstr(text, "llvmpipe") != nullptr || SDL_strstr(text, "softpipe") != nullptr ||
-           SDL_strstr(text, "Software Rasterizer") != nullptr;
-}
-
-// Whether OpenGL would be drawn by a graphics card. On X the server tells without any OpenGL being
-// started: only a card's driver offers direct rendering (DRI3, DRI2, or NVIDIA's own GLX); elsewhere
-// a card shows as a render node. Asking OpenGL itself (GL_RENDERER) would cost Mesa's whole start-up
-// on a machine without a card, a third of a second before the first picture.
-bool graphicsCardPresent(SDL_Window* window) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
-        // SDL loads Xlib at run time; the game does the same rather than linking it.
-        using QueryExtension = int (*)(Display*, const char*, int*, int*, int*);
-        void* xlib = SDL_LoadObject("libX11.so.6");
-        auto query =
-            xlib != nullptr ? reinterpret_cast<QueryExtension>(SDL_LoadFunction(xlib, "XQueryExtension")) : nullptr;
-        if (query == nullptr) return true;  // cannot tell: OpenGL decides below
-        int op = 0, event = 0, error = 0;
-        return query(info.info.x11.display, "DRI3", &op, &event, &error) ||
-               query(info.info.x11.display, "DRI2", &op, &event, &error) ||
-               query(info.info.x11.display, "NV-GLX", &op, &event, &error);
-    }
-    for (const char* node : {"/dev/dri/renderD128", "/dev/dri/renderD129", "/dev/nvidia0"})
-        if (access(node, F_OK) == 0) return true;
-    return false;
-}
-
-SDL_Renderer* softwareRenderer(SDL_Window* window) {
-    // Drawing straight into the window: by default SDL would put even the software renderer's
-    // window surface on OpenGL.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-    return newRenderer(window);
-}
-
-// OpenGL with a graphics card is the fastest and synchronises with the display. Without one,
-// SDL's own software renderer drawing straight into the window is about twice as fast as OpenGL
-// emulated on the processor and starts in a fraction of the time, so it is used unless a renderer
-// was asked for by name.
 bool createRenderer(SDL_Window* window) {
-    if (getenv("SDL_RENDER_DRIVER") != nullptr) {
-        video.renderer = newRenderer(window);
-    } else if (video.headlessDriver || !graphicsCardPresent(window)) {
-        video.renderer = softwareRenderer(window);
-    } else {
-        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
-        video.renderer = newRenderer(window);
-        // A card was announced, yet OpenGL may still run on the processor (an odd driver setup).
-        if (video.renderer != nullptr && openglOnProcessor(video.renderer)) {
-            SDL_DestroyRenderer(video.renderer);
-            video.renderer = softwareRenderer(window);
-        }
-    }
+    video.renderer = chooseRenderer(window, video.headlessDriver);
     if (video.renderer == nullptr) return false;
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(video.renderer, &w, &h);
@@ -825,14 +1028,26 @@ bool createRenderer(SDL_Window* window) {
     video.frame.clear();
     video.shown.clear();
     video.repaint = true;
+    SDL_RendererInfo info{};
+    video.software = SDL_GetRendererInfo(video.renderer, &info) == 0 && info.name != nullptr &&
+                     SDL_strcmp(info.name, "software") == 0;
+    video.onSurface.clear();
+    video.unsent.clear();
+    video.surfaceValid = false;
+    video.surface = nullptr;
     setTrackedFocus(true);
     resetInputState();
     return true;
 }
 
 void destroyRenderer() {
+    dropBase();
     video.frame.clear();
     video.shown.clear();
+    video.onSurface.clear();
+    video.unsent.clear();
+    video.surfaceValid = false;
+    video.surface = nullptr;
     dropTextures();
     if (video.renderer != nullptr) SDL_DestroyRenderer(video.renderer);
     video.renderer = nullptr;
@@ -886,20 +1101,6 @@ void drawingTargetChanged() {
 }
 
 //---- Screen -----------------------------------------------------------------------------------
-
-namespace {
-
-void* sdlMalloc(size_t bytes) { return allocateBlock(bytes); }
-void* sdlCalloc(size_t count, size_t size) { return allocateZeroedBlock(count, size); }
-void* sdlRealloc(void* block, size_t bytes) { return reallocateBlock(block, bytes); }
-void sdlFree(void* block) { freeBlock(block); }
-
-}  // namespace
-
-bool routeSdlMemory() {
-    if (SDL_GetNumAllocations() != 0) return false;
-    return SDL_SetMemoryFunctions(sdlMalloc, sdlCalloc, sdlRealloc, sdlFree) == 0;
-}
 
 bool initSprites() {
     // Pictures are large blocks allocated and freed over the run: each gets a mapping of its own,
@@ -1014,8 +1215,7 @@ void flip() {
         if (entry.picture) entry.picture->lastShown = video.flips;
     paceFrame();
     if (draw) {
-        SDL_RenderPresent(video.renderer);
-        ++video.renderedFrames;
+        if (present()) ++video.renderedFrames;
         video.repaint = false;
         if (!nothingNew) video.shown = std::move(video.frame);
     }
@@ -1076,109 +1276,6 @@ SpriteId placePng(SpriteId target, const uint8_t* data, size_t size, int64_t wid
 
 SpriteId loadSprite(SpriteId target, const uint8_t* data, size_t size) { return placePng(target, data, size, 0, 0); }
 
-namespace {
-
-// The size a picture is decoded at when fitted to `width` (0 x 0: its own), and that size in
-// pixels; false when the PNG header does not read.
-bool fittedSize(const uint8_t* data, size_t size, int64_t& width, int64_t& height, int64_t& pixelWidth,
-                int64_t& pixelHeight) {
-    ImageDecoder header;
-    if (data == nullptr || !header.start(data, size, 0, 0)) return false;
-    height = 0;
-    if (width > 0 && header.sourceWidth() != width) {
-        height = fittedHeight(header.sourceWidth(), header.sourceHeight(), width);
-        if (!sizeAllowed(width, height)) width = height = 0;  // too odd to fit: kept as it is
-    } else {
-        width = 0;
-    }
-    pixelWidth = width > 0 ? width : header.sourceWidth();
-    pixelHeight = width > 0 ? height : header.sourceHeight();
-    return true;
-}
-
-// A file of kept pixels: this header, then the straight RGBA rows. It is only ever read back on
-// the machine that wrote it.
-struct KeptHeader {
-    char magic[8];
-    uint32_t version;
-    uint32_t width, height;   // of the pixels
-    uint32_t fittedTo;        // the width asked for
-    uint64_t sourceBytes;     // the PNG bytes they were decoded from: their length,
-    uint32_t sourceChecksum;  // their CRC-32
-    uint32_t pixelChecksum;   // and the pixels' own Adler-32
-};
-constexpr char keptMagic[8] = {'T', 'a', 'v', 'i', 'm', 'o', 'P', 'x'};
-// Changed whenever decoding or fitting would give other pixels from the same bytes.
-constexpr uint32_t keptVersion = 1;
-
-KeptHeader keptHeaderFor(const uint8_t* data, size_t size, int64_t width, int64_t pixelWidth, int64_t pixelHeight) {
-    KeptHeader header{};
-    std::memcpy(header.magic, keptMagic, sizeof keptMagic);
-    header.version = keptVersion;
-    header.width = static_cast<uint32_t>(pixelWidth);
-    header.height = static_cast<uint32_t>(pixelHeight);
-    header.fittedTo = static_cast<uint32_t>(std::max<int64_t>(width, 0));
-    header.sourceBytes = size;
-    header.sourceChecksum = static_cast<uint32_t>(crc32_z(0, data, size));
-    return header;
-}
-
-bool readFully(int fd, uint8_t* out, size_t length) {
-    while (length > 0) {
-        const ssize_t got = read(fd, out, length);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false;
-        out += got;
-        length -= static_cast<size_t>(got);
-    }
-    return true;
-}
-
-// The kept file opened and read past its header when it says it holds exactly these pixels (the
-// pixels themselves are not yet checked); -1 otherwise.
-int openKeptPixels(const std::string& path, const KeptHeader& expected, KeptHeader& found) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return -1;
-    const size_t bytes = size_t{expected.width} * expected.height * 4;
-    struct stat info {};
-    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) == sizeof found + bytes &&
-        readFully(fd, reinterpret_cast<uint8_t*>(&found), sizeof found) &&
-        std::memcmp(found.magic, expected.magic, sizeof found.magic) == 0 && found.version == expected.version &&
-        found.width == expected.width && found.height == expected.height && found.fittedTo == expected.fittedTo &&
-        found.sourceBytes == expected.sourceBytes && found.sourceChecksum == expected.sourceChecksum)
-        return fd;
-    close(fd);
-    return -1;
-}
-
-// The kept pixels when the file holds exactly these, whole; empty otherwise.
-PixelBuffer readKeptPixels(const std::string& path, const KeptHeader& expected) {
-    KeptHeader found{};
-    const int fd = openKeptPixels(path, expected, found);
-    if (fd < 0) return {};
-    const size_t bytes = size_t{expected.width} * expected.height * 4;
-    PixelBuffer pixels;
-    pixels.resize(bytes);
-    if (!readFully(fd, pixels.data(), bytes) || adler32_z(1, pixels.data(), bytes) != found.pixelChecksum)
-        pixels = PixelBuffer();
-    close(fd);
-    return pixels;
-}
-
-// Written under a temporary name and renamed into place, so a reader never sees half a file.
-void writeKeptPixels(const std::string& path, KeptHeader header, const PixelBuffer& pixels) {
-    header.pixelChecksum = static_cast<uint32_t>(adler32_z(1, pixels.data(), pixels.size()));
-    const size_t slash = path.rfind('/');
-    std::string temporary = path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0) return;
-    bool ok = writeAllBytes(fd, reinterpret_cast<const uint8_t*>(&header), sizeof header) &&
-              writeAllBytes(fd, pixels.data(), pixels.size());
-    ok = close(fd) == 0 && ok;
-    if (!ok || rename(temporary.c_str(), path.c_str()) != 0) unlink(temporary.c_str());
-}
-
-}  // namespace
 
 SpriteId loadSpriteFitted(SpriteId target, const uint8_t* data, size_t size, int64_t width) {
     int64_t height = 0, pixelWidth = 0, pixelHeight = 0;
@@ -1186,39 +1283,6 @@ SpriteId loadSpriteFitted(SpriteId target, const uint8_t* data, size_t size, int
     return placePng(target, data, size, width, height, true);
 }
 
-namespace {
-
-// True when the kept file says it holds these bytes fitted to that width.
-bool keptPixelsWaiting(const uint8_t* data, size_t size, int64_t width, const std::string& keptPath) {
-    int64_t height = 0, pixelWidth = 0, pixelHeight = 0;
-    if (keptPath.empty() || !fittedSize(data, size, width, height, pixelWidth, pixelHeight)) return false;
-    KeptHeader found{};
-    const int fd = openKeptPixels(keptPath, keptHeaderFor(data, size, width, pixelWidth, pixelHeight), found);
-    if (fd < 0) return false;
-    close(fd);
-    return true;
-}
-
-// A picture's pixels fitted to a width: read from the kept file when it holds them, else decoded
-// (and then kept). Touches nothing but its arguments, so it runs on any thread; empty when the
-// bytes do not decode.
-PixelBuffer fitPixels(const uint8_t* data, size_t size, int64_t width, const std::string& keptPath) {
-    int64_t height = 0, pixelWidth = 0, pixelHeight = 0;
-    if (!pngChunksIntact(data, size) || !fittedSize(data, size, width, height, pixelWidth, pixelHeight)) return {};
-    const KeptHeader header =
-        keptPath.empty() ? KeptHeader{} : keptHeaderFor(data, size, width, pixelWidth, pixelHeight);
-    PixelBuffer pixels;
-    if (!keptPath.empty()) pixels = readKeptPixels(keptPath, header);
-    if (!pixels.empty()) return pixels;
-    ImageDecoder decoder;
-    if (!decoder.start(data, size, width, height)) return {};
-    pixels.resize(static_cast<size_t>(decoder.width() * decoder.height() * 4));
-    if (decoder.step(pixels.data(), INT64_MAX) != DecodeProgress::Done) return {};
-    if (!keptPath.empty()) writeKeptPixels(keptPath, header, pixels);
-    return pixels;
-}
-
-}  // namespace
 
 void fitPictureAhead(std::function<std::vector<uint8_t>()> bytes, int64_t width, std::string keptPath) {
     pictureAhead.reset();
@@ -1490,64 +1554,6 @@ bool readSpritePixels(SpriteId sprite, Image& image) {
     return true;
 }
 
-namespace {
-
-// Writes a 32-bit BMP of `width` x `height`, its rows (straight RGBA, `row(y)` for row y, nullptr
-// when it cannot be had) laid on white. The rows go out a few at a time, bottom row first: a
-// picture of a whole large screen is never held twice.
-bool writeBmp(const std::string& path, int64_t width, int64_t height,
-              const std::function<const uint8_t*(int64_t y)>& row) {
-    const uint32_t imageBytes = static_cast<uint32_t>(width * height * 4);
-    std::string piece;
-    auto put16 = [&piece](uint32_t v) {
-        piece += static_cast<char>(v & 0xFF);
-        piece += static_cast<char>((v >> 8) & 0xFF);
-    };
-    auto put32 = [&put16](uint32_t v) {
-        put16(v & 0xFFFF);
-        put16(v >> 16);
-    };
-    // File header.
-    piece += "BM";
-    put32(54 + imageBytes);
-    put16(0);
-    put16(0);
-    put32(54);
-    // Information header: positive height means rows stored bottom-up.
-    put32(40);
-    put32(static_cast<uint32_t>(width));
-    put32(static_cast<uint32_t>(height));
-    put16(1);
-    put16(32);
-    put32(0);
-    put32(imageBytes);
-    put32(2835);  // 72 dpi
-    put32(2835);
-    put32(0);
-    put32(0);
-    constexpr int64_t rowsAPiece = 64;
-    int64_t y = height - 1;
-    bool headerGiven = false;
-    return writeFileAtomically(path, [&]() -> std::optional<std::string_view> {
-        if (!headerGiven) {
-            headerGiven = true;
-            return piece;
-        }
-        piece.clear();
-        for (const int64_t end = std::max<int64_t>(y - rowsAPiece, -1); y > end; --y) {
-            const uint8_t* p = row(y);
-            if (p == nullptr) return std::nullopt;
-            for (int64_t x = 0; x < width; ++x, p += 4) {
-                const uint32_t a = p[3];
-                for (int c = 2; c >= 0; --c) piece += static_cast<char>((p[c] * a + 255 * (255 - a) + 127) / 255);
-                piece += '\0';
-            }
-        }
-        return piece;
-    });
-}
-
-}  // namespace
 
 bool saveSpriteBmp(SpriteId sprite, const std::string& path) {
     const Sprite* s = findSprite(sprite);

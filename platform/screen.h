@@ -50,7 +50,8 @@ void setBilinearFiltering(bool on);
 // Presents what was drawn since the last flip and waits until more than 1000 / rate ms have
 // passed since the previous flip. A frame identical to the one on screen is not drawn again, and
 // a flip with nothing drawn since the last one leaves the last picture on the screen (drawing it
-// again when a repaint was asked for).
+// again when a repaint was asked for). On the software renderer only the areas where the frame
+// differs from the one on the screen are drawn and sent, with the very pixels a whole redraw gives.
 void flip();
 // Frames actually drawn and presented so far (unchanged frames that were skipped do not count).
 int64_t renderedFrameCount();

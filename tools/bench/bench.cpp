@@ -1,9 +1,8 @@
-// Benchmark: frames per second, frame-time percentiles and CPU per second of the real game in a
-// resting main menu, with a moving pointer, with a sliding panel and on an idle board, side by
-// side with a bare SDL program that draws the same sprites every frame; and the time from process
-// start to the first presented frame with the peak memory, for both.
+// Benchmark: the time from process start to the first presented frame with the peak memory, for
+// the game and a bare SDL program; the peak memory of a whole game; what checking the pictures'
+// checksums costs. The frames are measured from outside (frames_watch.cpp).
 //
-// Run it under an X server (scripts start Xvfb): tavimo-bench [all|frames|startup]
+// Run it under an X server (scripts start Xvfb): tavimo-bench [all|startup|memory|pictures]
 #include <SDL.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -35,13 +34,6 @@ double nowSeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-double cpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
 long peakRssKiB() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -68,23 +60,6 @@ double sinceProcessStart() {
            startTicks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-struct Figures {
-    double fps, p50, p95, p99, cpuPerSecond;
-};
-
-Figures summarise(std::vector<double> frames, double wall, double cpu) {
-    std::sort(frames.begin(), frames.end());
-    auto at = [&](double q) {
-        return frames[static_cast<size_t>(q * static_cast<double>(frames.size() - 1))] * 1000.0;
-    };
-    return {static_cast<double>(frames.size()) / wall, at(0.5), at(0.95), at(0.99), cpu / wall};
-}
-
-void print(const char* what, const Figures& f) {
-    std::printf("%-34s %7.1f fps  p50 %6.2f ms  p95 %6.2f ms  p99 %6.2f ms  CPU %5.1f %% of a core\n", what, f.fps,
-                f.p50, f.p95, f.p99, 100.0 * f.cpuPerSecond);
-}
-
 std::string prepareHome(int64_t gameScreen, int64_t resolution) {
     char pattern[] = "/tmp/tavimo-bench-XXXXXX";
     const std::string home = mkdtemp(pattern);
@@ -102,58 +77,6 @@ void startGame(int64_t resolution) {
     char name[] = "tavimo";
     char* argv[] = {name, nullptr};
     startUp(1, argv);
-}
-
-template <typename Each>
-Figures measure(int frames, Each each) {
-    std::vector<double> times;
-    const double cpu0 = cpuSeconds();
-    const double wall0 = nowSeconds();
-    double last = wall0;
-    for (int i = 0; i < frames; ++i) {
-        each(i);
-        runFrame();
-        const double t = nowSeconds();
-        times.push_back(t - last);
-        last = t;
-    }
-    return summarise(times, nowSeconds() - wall0, cpuSeconds() - cpu0);
-}
-
-void gameFrames() {
-    startGame(1);  // 1280x720 windowed
-    while (loop.screenState != ScreenState::MainMenu) runFrame();
-    for (int i = 0; i < 30; ++i) runFrame();
-    platform::injectMouseMove(5, 5);
-    print("game: resting main menu", measure(300, [](int) {}));
-    print("game: main menu, pointer moving",
-          measure(300, [](int i) { platform::injectMouseMove(200 + i % 300, 300 + i % 100); }));
-    const MenuButton help = menus.mainMenu.buttons[3];
-    print("game: sliding panels", measure(300, [&](int i) {
-              // Help in (the menu slides out, the help panel up), Escape, and again.
-              const int phase = i % 100;
-              if (phase == 0) {
-                  platform::injectMouseMove((help.left + help.right) / 2, (help.top + help.bottom) / 2);
-                  platform::injectMouseButton(platform::MouseButton::Left, true);
-              } else if (phase == 1) {
-                  platform::injectMouseButton(platform::MouseButton::Left, false);
-              } else if (phase == 55) {
-                  platform::injectKey(platform::Key::Escape, true);
-              } else if (phase == 56) {
-                  platform::injectKey(platform::Key::Escape, false);
-              }
-          }));
-    while (loop.screenState != ScreenState::MainMenu || menus.mainMenu.slide != 0) runFrame();
-    const MenuButton start = menus.mainMenu.buttons[1];
-    platform::injectMouseMove((start.left + start.right) / 2, (start.top + start.bottom) / 2);
-    runFrame();
-    platform::injectMouseButton(platform::MouseButton::Left, true);
-    runFrame();
-    platform::injectMouseButton(platform::MouseButton::Left, false);
-    while (loop.screenState != ScreenState::Playing) runFrame();
-    platform::injectMouseMove(1, 1);
-    for (int i = 0; i < 30; ++i) runFrame();
-    print("game: idle board", measure(300, [](int) {}));
 }
 
 // Resident memory now and at its peak, from /proc (KiB).
@@ -311,24 +234,6 @@ void bareDraw(Bare& bare, int width, int height) {
     SDL_RenderPresent(bare.renderer);
 }
 
-void bareFrames() {
-    Bare bare;
-    bareOpen(bare, 1280, 720, "title_16x9.png", "mainmenu.png", true);
-    std::vector<double> times;
-    const double cpu0 = cpuSeconds(), wall0 = nowSeconds();
-    double last = wall0;
-    for (int i = 0; i < 300; ++i) {
-        bareDraw(bare, 1280, 720);
-        // Paced like the game: no faster than 60 frames a second.
-        double t = nowSeconds();
-        if (t - last < 1.0 / 60.0) SDL_Delay(static_cast<Uint32>((1.0 / 60.0 - (t - last)) * 1000.0));
-        t = nowSeconds();
-        times.push_back(t - last);
-        last = t;
-    }
-    print("bare SDL: same menu drawn each frame", summarise(times, nowSeconds() - wall0, cpuSeconds() - cpu0));
-}
-
 void gameStartup() {
     startGame(3);  // 1920x1080 windowed
     runFrame();    // presents nothing yet: the first picture is drawn in this frame
@@ -442,25 +347,10 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         std::_Exit(0);
     }
-    if (mode == "frames-game") {
-        gameFrames();
-        std::fflush(stdout);
-        std::_Exit(0);
-    }
     if (mode == "memory") {
         wholeGameMemory();
         std::fflush(stdout);
         std::_Exit(0);
-    }
-    if (mode == "frames-bare") {
-        bareFrames();
-        std::fflush(stdout);
-        std::_Exit(0);
-    }
-    if (mode == "all" || mode == "frames") {
-        std::fflush(stdout);
-        std::system((std::string("\"") + argv[0] + "\" frames-game").c_str());
-        std::system((std::string("\"") + argv[0] + "\" frames-bare").c_str());
     }
     if (mode == "startup") startupComparison(argv[0]);
     if (mode == "all" || mode == "pictures") checksumCost();
