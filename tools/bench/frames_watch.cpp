@@ -28,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -258,9 +259,14 @@ int main(int argc, char** argv) {
 
     // A private home: full screen, no music, a seeded deal.
     char pattern[] = "/tmp/tavimo-frames-XXXXXX";
-    const std::string home = mkdtemp(pattern);
+    if (mkdtemp(pattern) == nullptr) {
+        std::perror("frames-bench: a private home");
+        return 1;
+    }
+    const std::string home = pattern;
     const std::string save = home + "/.Quellora/Tavimo";
-    std::system(("mkdir -p '" + save + "'").c_str());
+    std::error_code error;
+    std::filesystem::create_directories(save, error);
     std::ofstream(save + "/Tavimo.prefs", std::ios::binary)
         << "\xEF\xBB\xBF\n[Settings]\nLanguage = en_GB\nMusic = 0\nGameScreen = 0\nResolution = 1\nSounds = 0\n"
            "MusicVolume = 100\n";
@@ -438,7 +444,7 @@ int main(int argc, char** argv) {
     }
     stop(watched);
     watched = 0;
-    std::system(("rm -rf '" + home + "'").c_str());
+    std::filesystem::remove_all(home, error);
     if (withBare) {
         bare(bareProgram, preload, "board", "full");
         bare(bareProgram, preload, "board", "rects");
