@@ -5,6 +5,7 @@
 #include "app/navigation.h"
 #include "app/panels.h"
 #include "app/run.h"
+#include "app/saving.h"
 #include "app/shutdown.h"
 #include "audio/audio.h"
 #include "display/assets.h"
@@ -333,6 +334,8 @@ bool runFrame() {
         handleKeys();
         handleGamepads();
     }
+    // A setting changed in this frame goes to the disk beside the next ones.
+    keepSettingsSaved();
     // Termination signals end the game like the close button.
     if (platform::terminationRequested()) loop.quitRequested = true;
     return !loop.quitRequested;

@@ -9,6 +9,7 @@
 
 #include "app/loop.h"
 #include "app/run.h"
+#include "app/saving.h"
 #include "app/shutdown.h"
 #include "audio/audio.h"
 #include "base/log.h"
@@ -114,11 +115,25 @@ void reportSavingProblem(const std::string& problem) {
     logValue("Saving preferences:", "FAILED (" + problem + ")");
 }
 
+// The display went away (a logout, a crashed X server): nothing can be shown any more, but the
+// settings are kept and the player reads why the game ended.
+void endOnLostDisplay() {
+    const bool saved = saveSettingsNow();
+    const std::string line = std::string("the connection to the display was lost; ") +
+                             (saved ? "the settings were saved" : "the settings could not be saved");
+    std::fprintf(stderr, "Tavimo: %s\n", line.c_str());
+    std::fflush(stderr);
+    logValue("Display:", "LOST (" + line + ")");
+    closeLog();
+}
+
 }  // namespace
 
 void overrideGameDirectory(const std::string& directory) { gameDirectoryOverride = directory; }
 
 void resetGlobals() {
+    stopKeepingSettingsSaved();
+    forgetSettingsOnFile();
     clearTextMap(stringTable);
     clearTextMap(languageCatalogue);
     languageList = LanguageList{};
@@ -280,7 +295,10 @@ void startUp(int argc, char** argv) {
     // Start values and the resolution table.
     resetGlobals();
     fillResolutionTable();
+    // Until the main loop runs, a termination request ends the game at once: the settings are
+    // still the ones on disk, and nothing else of the player's is open.
     platform::installTerminationHandlers();
+    platform::terminationEndsStartUp(true);
 
     // Directories and preferences.
     const std::string exe = platform::executablePath();
@@ -299,6 +317,7 @@ void startUp(int argc, char** argv) {
     normaliseSettings();
     // A save cut short by a crash leaves its temporary file; the preferences themselves are whole.
     platform::removeLeftoverTemporaries(paths.SaveTo + preferencesFileName);
+    removeInterruptedCacheWrites();
     // A window's size is the settings' own: its splash is read and fitted from here on, beside the
     // rest of start-up. (Other screens know their size once the video system is up.)
     if (settings.GameScreen == ScreenMode::Windowed) {
@@ -387,10 +406,15 @@ void startUp(int argc, char** argv) {
     // Every deal of this run draws from one shuffle, seeded here.
     platform::seedShuffle();
     enterState(ScreenState::StudioLogo);
+    // From here on a termination request, or the display going away, ends the game with its
+    // settings saved. (A request that came during start-up has ended it already.)
+    startKeepingSettingsSaved();
+    platform::whenDisplayLost(endOnLostDisplay);
+    platform::terminationEndsStartUp(false);
 }
 
 bool finishRun() {
-    if (savePreferences(paths.SaveTo)) return true;
+    if (saveSettingsNow()) return true;
     reportSavingProblem("the settings were not saved to " + paths.SaveTo + preferencesFileName + " (" +
                         platform::lastFileError() + ")");
     return false;

@@ -2,6 +2,8 @@
 // event queue, scripted input, the pointer, the message box and termination signals.
 #include <atomic>
 #include <csignal>
+#include <dlfcn.h>
+#include <unistd.h>
 #include <cstdlib>
 #include <deque>
 
@@ -212,6 +214,7 @@ bool driverNamed(const char* name) {
 // While an error box waits nothing looks at the flag, so the signal then ends the process at
 // once, by its default action.
 std::atomic<bool> endAtOnce{false};
+std::atomic<bool> inStartUp{false};
 
 void onTerminationSignal(int number) {
     terminationFlag.store(true);
@@ -219,6 +222,16 @@ void onTerminationSignal(int number) {
         signal(number, SIG_DFL);
         raise(number);
     }
+    if (inStartUp.load()) _exit(0);
+}
+
+std::atomic<void (*)()> displayLost{nullptr};
+
+// Xlib calls this when the connection breaks, and ends the process itself (exit, from under
+// whatever the game was doing) if it returns; it never does.
+int onDisplayConnectionLost(void*) {
+    if (void (*lost)() = displayLost.exchange(nullptr)) lost();
+    _exit(1);
 }
 
 }  // namespace
@@ -438,6 +451,21 @@ bool terminationRequested() { return terminationFlag.load(); }
 
 void terminationEndsAtOnce(bool atOnce) { endAtOnce.store(atOnce); }
 
+void terminationEndsStartUp(bool duringStartUp) { inStartUp.store(duringStartUp); }
+
+void whenDisplayLost(void (*lost)()) { displayLost.store(lost); }
+
+void watchDisplayConnection() {
+    if (!driverNamed("x11")) return;
+    // SDL loads Xlib itself; the game reaches the library SDL loaded, and needs no link of its own.
+    void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (xlib == nullptr) return;
+    using IoErrorHandler = int (*)(void*);
+    using SetIoErrorHandler = IoErrorHandler (*)(IoErrorHandler);
+    if (auto set = reinterpret_cast<SetIoErrorHandler>(dlsym(xlib, "XSetIOErrorHandler"))) set(onDisplayConnectionLost);
+    dlclose(xlib);
+}
+
 void installTerminationHandlers() {
     keepSdlOutOfSignals();
     struct sigaction action {};
@@ -445,8 +473,7 @@ void installTerminationHandlers() {
     sigemptyset(&action.sa_mask);
     // No SA_RESTART: a call the signal interrupts returns instead of waiting on.
     action.sa_flags = 0;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    for (int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(number, &action, nullptr);
 }
 
 }  // namespace platform

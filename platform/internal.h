@@ -31,4 +31,8 @@ void handlePadEvent(const SDL_Event& event);
 bool drawingTarget(uint8_t*& pixels, int64_t& width, int64_t& height);
 void drawingTargetChanged();
 
+// Once the video system is up: a broken connection to the X server ends the game through
+// whenDisplayLost's action instead of Xlib's own exit.
+void watchDisplayConnection();
+
 }  // namespace platform

@@ -916,6 +916,7 @@ bool initVideo() {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     video.ready = true;
     video.headlessDriver = driverIs("offscreen") || driverIs("dummy");
+    watchDisplayConnection();
     SDL_EventState(SDL_DROPFILE, SDL_DISABLE);
     SDL_EventState(SDL_DROPTEXT, SDL_DISABLE);
     return true;
@@ -1137,7 +1138,8 @@ bool readFully(int fd, uint8_t* out, size_t length) {
 // The kept file opened and read past its header when it says it holds exactly these pixels (the
 // pixels themselves are not yet checked); -1 otherwise.
 int openKeptPixels(const std::string& path, const KeptHeader& expected, KeptHeader& found) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    // A named pipe or a device put in the cache's place is refused at once, like a missing file.
+    const int fd = openRegularFile(path, false);
     if (fd < 0) return -1;
     const size_t bytes = size_t{expected.width} * expected.height * 4;
     struct stat info {};
@@ -1495,7 +1497,8 @@ namespace {
 // Writes a 32-bit BMP of `width` x `height`, its rows (straight RGBA, `row(y)` for row y, nullptr
 // when it cannot be had) laid on white. The rows go out a few at a time, bottom row first: a
 // picture of a whole large screen is never held twice.
-bool writeBmp(const std::string& path, int64_t width, int64_t height,
+// `store` writes the pieces it is given to the file.
+bool writeBmp(const std::function<bool(const FilePieces&)>& store, int64_t width, int64_t height,
               const std::function<const uint8_t*(int64_t y)>& row) {
     const uint32_t imageBytes = static_cast<uint32_t>(width * height * 4);
     std::string piece;
@@ -1528,7 +1531,7 @@ bool writeBmp(const std::string& path, int64_t width, int64_t height,
     constexpr int64_t rowsAPiece = 64;
     int64_t y = height - 1;
     bool headerGiven = false;
-    return writeFileAtomically(path, [&]() -> std::optional<std::string_view> {
+    return store([&]() -> std::optional<std::string_view> {
         if (!headerGiven) {
             headerGiven = true;
             return piece;
@@ -1553,11 +1556,12 @@ bool saveSpriteBmp(SpriteId sprite, const std::string& path) {
     const Sprite* s = findSprite(sprite);
     if (!ensurePixels(s)) return false;
     const Picture& picture = *s->picture;
-    return writeBmp(path, picture.width, picture.height,
+    return writeBmp([&](const FilePieces& pieces) { return writeFileAtomically(path, pieces); }, picture.width,
+                    picture.height,
                     [&picture](int64_t y) { return &picture.pixels[static_cast<size_t>(y * picture.width * 4)]; });
 }
 
-bool saveScreenBmp(const std::string& path) {
+bool saveScreenBmp(const std::string& stem, std::string& path) {
     if (video.renderer == nullptr || video.width <= 0 || video.height <= 0) return false;
     // The frame about to be shown is drawn now and read back from the renderer, a strip at a time.
     renderFrame(video.frame);
@@ -1566,7 +1570,8 @@ bool saveScreenBmp(const std::string& path) {
     PixelBuffer strip;
     strip.resize(static_cast<size_t>(width * 4 * rowsARead));
     int64_t first = -1;  // the row the strip starts at
-    return writeBmp(path, width, video.height, [&](int64_t y) -> const uint8_t* {
+    const auto store = [&](const FilePieces& pieces) { return writeNewFile(stem, ".bmp", pieces, path); };
+    return writeBmp(store, width, video.height, [&](int64_t y) -> const uint8_t* {
         if (first < 0 || y < first) {
             first = std::max<int64_t>(0, y - rowsARead + 1);
             const SDL_Rect area{0, static_cast<int>(first), static_cast<int>(width), static_cast<int>(y - first + 1)};
