@@ -10,8 +10,13 @@
 #include "settings/settings.h"
 
 void chooseScreenSize() {
-    display.ScreenWidth = platform::desktopWidth();
-    display.ScreenHeight = platform::desktopHeight();
+    // A change of the desktop's size noticed while the old screen was open is taken in now.
+    platform::remeasureDesktops();
+    display.ScreenWidth = display.desktopWidth = platform::desktopWidth();
+    display.ScreenHeight = display.desktopHeight = platform::desktopHeight();
+    // A window larger than the desktop would hide its lower part (the menu's Quit, the settings'
+    // Apply) off the screen: the largest size that fits is used instead.
+    if (settings.GameScreen == ScreenMode::Windowed) settings.Resolution = fittingResolution(settings.Resolution);
     if (settings.GameScreen == ScreenMode::Windowed) windowSizeFromSettings(display.ScreenWidth, display.ScreenHeight);
 }
 

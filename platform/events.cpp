@@ -2,7 +2,6 @@
 // event queue, scripted input, the pointer, the message box and termination signals.
 #include <atomic>
 #include <csignal>
-#include <dlfcn.h>
 #include <unistd.h>
 #include <cstdlib>
 #include <deque>
@@ -457,13 +456,13 @@ void whenDisplayLost(void (*lost)()) { displayLost.store(lost); }
 
 void watchDisplayConnection() {
     if (!driverNamed("x11")) return;
-    // SDL loads Xlib itself; the game reaches the library SDL loaded, and needs no link of its own.
-    void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    // SDL loads Xlib at run time; the game does the same rather than linking it.
+    void* xlib = SDL_LoadObject("libX11.so.6");
     if (xlib == nullptr) return;
     using IoErrorHandler = int (*)(void*);
     using SetIoErrorHandler = IoErrorHandler (*)(IoErrorHandler);
-    if (auto set = reinterpret_cast<SetIoErrorHandler>(dlsym(xlib, "XSetIOErrorHandler"))) set(onDisplayConnectionLost);
-    dlclose(xlib);
+    if (auto set = reinterpret_cast<SetIoErrorHandler>(SDL_LoadFunction(xlib, "XSetIOErrorHandler")))
+        set(onDisplayConnectionLost);
 }
 
 void installTerminationHandlers() {

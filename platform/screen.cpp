@@ -144,6 +144,7 @@ struct VideoState {
     int64_t renderedFrames = 0;
     int64_t flips = 0;            // frames shown, drawn again or not
     bool restingToLetGo = false;  // a resting picture may still hold a texture (see restSprite)
+    bool desktopChanged = false;  // the X screen's size is no longer the one SDL measured
 };
 
 // Never destroyed: textures must not be released after the renderer is gone at exit.
@@ -791,6 +792,27 @@ bool graphicsCardPresent(SDL_Window* window) {
     return false;
 }
 
+// The X screen's whole size as the server has it now (SDL keeps the sizes it found when it started);
+// false when the screen is not on X or cannot be asked.
+bool rootSizeNow(SDL_Window* window, int64_t& width, int64_t& height) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    using GetGeometry = int (*)(Display*, Drawable, Window*, int*, int*, unsigned*, unsigned*, unsigned*, unsigned*);
+    static void* xlib = SDL_LoadObject("libX11.so.6");
+    static auto getGeometry =
+        xlib != nullptr ? reinterpret_cast<GetGeometry>(SDL_LoadFunction(xlib, "XGetGeometry")) : nullptr;
+    if (getGeometry == nullptr) return false;
+    Display* display = info.info.x11.display;
+    Window root = 0;
+    int x = 0, y = 0;
+    unsigned w = 0, h = 0, border = 0, depth = 0;
+    if (getGeometry(display, DefaultRootWindow(display), &root, &x, &y, &w, &h, &border, &depth) == 0) return false;
+    width = w;
+    height = h;
+    return true;
+}
+
 SDL_Renderer* softwareRenderer(SDL_Window* window) {
     // Drawing straight into the window: by default SDL would put even the software renderer's
     // window surface on OpenGL.
@@ -920,6 +942,29 @@ bool initVideo() {
     SDL_EventState(SDL_DROPFILE, SDL_DISABLE);
     SDL_EventState(SDL_DROPTEXT, SDL_DISABLE);
     return true;
+}
+
+bool desktopResized() {
+    int64_t width = 0, height = 0;
+    if (video.desktopChanged || !rootSizeNow(screenWindow(), width, height)) return video.desktopChanged;
+    // What SDL measured when its video system started: the box around every display it knows.
+    SDL_Rect known{0, 0, 0, 0};
+    for (int i = 0, count = SDL_GetNumVideoDisplays(); i < count; ++i) {
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(i, &bounds) == 0) SDL_UnionRect(&known, &bounds, &known);
+    }
+    video.desktopChanged = known.w > 0 && known.h > 0 && (width != known.w || height != known.h);
+    return video.desktopChanged;
+}
+
+void remeasureDesktops() {
+    if (!video.desktopChanged || video.window0 != nullptr || video.fullscreen != nullptr) return;
+    // SDL measures the desktops only as its video system starts: it is started again, with no
+    // window open, keeping the events system up meanwhile.
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    video.ready = false;
+    video.desktopChanged = false;
+    initVideo();
 }
 
 bool openFullscreen(int64_t width, int64_t height, const std::string& title) {
