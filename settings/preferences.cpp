@@ -325,6 +325,7 @@ namespace {
 struct SettingsOnFile {
     PlayerSettings values;
     unsigned present = 0;
+    std::string path;  // the file they were read from or written to
 };
 constexpr unsigned allSettings = 0x3F;
 
@@ -355,7 +356,9 @@ SettingsOnFile lastSeen;
 // Each setting this copy changed since it last read or wrote the file, else the file's own value.
 PlayerSettings mergedSettings(const PlayerSettings& ours, const SettingsOnFile& onFile) {
     PlayerSettings merged = ours;
-    auto keep = [&](unsigned bit, bool unchanged) { return (lastSeen.present & onFile.present & bit) != 0 && unchanged; };
+    // Settings last seen in another file say nothing about this one.
+    const unsigned known = lastSeen.path == onFile.path ? lastSeen.present & onFile.present : 0;
+    auto keep = [&](unsigned bit, bool unchanged) { return (known & bit) != 0 && unchanged; };
     const PlayerSettings& seen = lastSeen.values;
     if (keep(1, ours.Language == seen.Language)) merged.Language = onFile.values.Language;
     if (keep(2, ours.Music == seen.Music)) merged.Music = onFile.values.Music;
@@ -375,6 +378,7 @@ bool loadPreferences(const std::string& directory) {
     PreferenceFile file;
     if (!openPreferenceFile(file, directory + preferencesFileName)) return false;
     lastSeen = readSettings(file, settings.GameScreen);
+    lastSeen.path = directory + preferencesFileName;
     settings = lastSeen.values;
     closePreferenceFile(file);
     return true;
@@ -382,17 +386,9 @@ bool loadPreferences(const std::string& directory) {
 
 bool savePreferences(const std::string& directory) { return savePreferences(directory, settings); }
 
-bool savePreferences(const std::string& directory, const PlayerSettings& ours) {
-    const std::string path = directory + preferencesFileName;
-    // What the file holds now: another copy of the game may have saved since this one read it.
-    SettingsOnFile onFile;
-    PreferenceFile current;
-    if (openPreferenceFile(current, path)) onFile = readSettings(current, ours.GameScreen);
-    closePreferenceFile(current);
-    const PlayerSettings values = mergedSettings(ours, onFile);
-
+std::string preferencesTextFor(const PlayerSettings& values) {
     PreferenceFile file;
-    if (!createPreferenceFile(file, path)) return false;
+    file.modified = true;
     writeComment(file, "Tavimo Preferences");
     selectGroup(file, "Info");
     writeString(file, "Title", gameTitle);
@@ -406,10 +402,28 @@ bool savePreferences(const std::string& directory, const PlayerSettings& ours) {
     writeInteger(file, "Resolution", values.Resolution);
     writeInteger(file, "Sounds", values.Sounds);
     writeInteger(file, "MusicVolume", values.MusicVolume);
-    if (!closePreferenceFile(file)) return false;
+    return preferenceText(file);
+}
+
+PlayerSettings settingsInFile(PreferenceFile& file, ScreenMode modeWhenMissing) {
+    return readSettings(file, modeWhenMissing).values;
+}
+
+bool savePreferences(const std::string& directory, const PlayerSettings& ours) {
+    const std::string path = directory + preferencesFileName;
+    // What the file holds now: another copy of the game may have saved since this one read it.
+    SettingsOnFile onFile;
+    PreferenceFile current;
+    if (openPreferenceFile(current, path)) onFile = readSettings(current, ours.GameScreen);
+    onFile.path = path;
+    closePreferenceFile(current);
+
+    // Written whole beside the old file and renamed over it: nothing at all when that fails.
+    if (!platform::writeFileAtomically(path, preferencesTextFor(mergedSettings(ours, onFile)))) return false;
     // From now on a change is a difference from what this copy has: what it kept of the other
     // copy's values stays theirs until this copy changes it.
     lastSeen.values = ours;
     lastSeen.present = allSettings;
+    lastSeen.path = path;
     return true;
 }

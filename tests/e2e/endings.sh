@@ -56,10 +56,17 @@ no_leftovers() {
 regular_file() {  # regular_file PATH: a plain file stands there now
     [ -f "$1" ] && [ ! -p "$1" ] && [ ! -L "$1" ] || fail "$1 is not a regular file"
 }
+start_game() {  # start_game SCREEN [GAMESCREEN RESOLUTION]: an X server of that size, the game on it
+    start_xvfb "$1"
+    write_prefs "${2:-1}" "${3:-1}"
+    launch
+    ready 1
+}
 # Presses M (music off) with F2 behind it: once the screenshot is logged, the game has taken the M.
 music_off() {
+    xdotool windowfocus "$(wait_for_window)" 2>/dev/null || true
     xdotool key m F2
-    wait_for_log "Saving screenshot:		OK" "${1:-1}"
+    wait_for_log "Saving screenshot:		OK"
 }
 open_settings() {
     read -r x y <<<"$(menu_item 2)"
@@ -106,11 +113,7 @@ fifo-splash | fifo-title)
     ;;
 music-then-*)
     # A setting changed by a key is kept whichever signal ends the game.
-    start_xvfb 1280x720
-    write_prefs 1 1
-    launch
-    ready 1
-    xdotool windowfocus "$(wait_for_window)" 2>/dev/null || true
+    start_game 1280x720
     music_off
     request kill -"${CASE#music-then-}" "$GAME_PID"
     ended "$GAME_PID" 0
@@ -119,10 +122,7 @@ music-then-*)
     ;;
 apply-then-*)
     # A window size applied just before the signal is kept.
-    start_xvfb 1920x1080
-    write_prefs 1 1
-    launch
-    ready 1
+    start_game 1920x1080
     open_settings
     read -r x y <<<"$(settings_spot 5)"
     click "$x" "$y" # 1280x720 -> 1366x768
@@ -136,11 +136,7 @@ apply-then-*)
 display-lost)
     # The X server goes away under the game: the settings are saved, the player is told why the
     # game ended, and the status says it was not a normal quit.
-    start_xvfb 1280x720
-    write_prefs 1 1
-    launch
-    ready 1
-    xdotool windowfocus "$(wait_for_window)" 2>/dev/null || true
+    start_game 1280x720
     music_off
     request kill -KILL "$XVFB_PID"
     ended "$GAME_PID" 1
@@ -193,7 +189,8 @@ two-copies-*)
     done
     [ -n "$second_window" ] || fail "no second window"
     xdotool windowfocus "$first_window"
-    music_off 1
+    xdotool key m F2
+    wait_for_log "Saving screenshot:		OK" 1
     xdotool windowfocus "$second_window"
     xdotool key n F2
     wait_for_log "Saving screenshot:		OK" 2
@@ -221,10 +218,7 @@ cache-leftovers)
     ;;
 hangup-after-screenshot)
     # A hang-up right after F2: the screenshot is whole or not there at all.
-    start_xvfb 1280x720
-    write_prefs 1 1
-    launch
-    ready 1
+    start_game 1280x720
     xdotool windowfocus "$(wait_for_window)" 2>/dev/null || true
     xdotool key F2
     request kill -HUP "$GAME_PID"
@@ -234,10 +228,7 @@ hangup-after-screenshot)
 oversized-window)
     # A stored window size larger than the screen falls back to the largest that fits, and the
     # settings offer only the sizes that fit.
-    start_xvfb 1280x720
-    write_prefs 1 3
-    launch
-    ready 1
+    start_game 1280x720 1 3
     window_size_becomes 1280 720
     open_settings
     read -r x y <<<"$(settings_spot 5)"
