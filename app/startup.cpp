@@ -295,7 +295,7 @@ void startUp(int argc, char** argv) {
     // Start values and the resolution table.
     resetGlobals();
     fillResolutionTable();
-    // Until the main loop runs, a termination request ends the game at once: the settings are
+    // Until the display is set up, a termination request ends the game at once: the settings are
     // still the ones on disk, and nothing else of the player's is open.
     platform::installTerminationHandlers();
     platform::terminationEndsStartUp(true);
@@ -344,6 +344,12 @@ void startUp(int argc, char** argv) {
         reportSavingProblem("cannot save the settings to " + paths.SaveTo + preferencesFileName + " (" + savingTrouble +
                             ")");
     }
+    // A request during the rest of start-up still ends the game at once; when the settings cannot
+    // be kept it says so, as the end of a run would, and the status tells.
+    if (!folderProblem.empty() || !savingTrouble.empty())
+        platform::terminationEndsStartUp(true, 1,
+                                         "Tavimo: the settings were not saved to " + paths.SaveTo + preferencesFileName +
+                                             " (" + (savingTrouble.empty() ? folderProblem : savingTrouble) + ")\n");
     static const char* const modeNames[] = {"Fullscreen", "Windowed", "Borderless"};
     const int64_t mode = static_cast<int64_t>(settings.GameScreen);
     if (mode >= 0 && mode <= 2) logValue("GameScreen:", modeNames[mode]);
@@ -387,9 +393,13 @@ void startUp(int argc, char** argv) {
     // The font and sounds, then the screen with every picture and panel.
     openScreenBesideFontAndSounds();
     finishDisplay();
+    // From here on a termination request ends the game the usual way, with the settings saved: the
+    // rest of start-up is short, and it stops at the request.
+    platform::terminationEndsStartUp(false);
 
     // Every sound is known to decode before the main loop starts.
     if (AssetFailure failed = finishSoundChecks()) fatalAssetError(*failed);
+    if (platform::terminationRequested()) return;
     // Controllers are a welcome extra: without them the game plays on with the keys and the mouse.
     // (Looking for them is left until the splash is up.)
     platform::initGamepads();
@@ -406,11 +416,9 @@ void startUp(int argc, char** argv) {
     // Every deal of this run draws from one shuffle, seeded here.
     platform::seedShuffle();
     enterState(ScreenState::StudioLogo);
-    // From here on a termination request, or the display going away, ends the game with its
-    // settings saved. (A request that came during start-up has ended it already.)
+    // From here on the display going away ends the game with its settings saved too.
     startKeepingSettingsSaved();
     platform::whenDisplayLost(endOnLostDisplay);
-    platform::terminationEndsStartUp(false);
 }
 
 bool finishRun() {
@@ -422,7 +430,8 @@ bool finishRun() {
 
 int runGame(int argc, char** argv) {
     startUp(argc, argv);
-    while (runFrame()) {}
+    // (A termination request that came at the end of start-up ends the game before its first frame.)
+    while (!platform::terminationRequested() && runFrame()) {}
     // Settings that could not be kept have been reported on stderr (and in the log), and the exit
     // status tells scripts and launchers that something was lost.
     endProgram(finishRun() ? 0 : 1);

@@ -45,7 +45,7 @@ struct Display {
     int64_t logoPercent = 50;
     int64_t logoStepY = 0;
     bool screenReopened = false;
-    int64_t desktopWidth = 0;  // desktop 0 as last measured (0 before)
+    int64_t desktopWidth = 0;  // desktop 0 as last measured: what a window must fit in (0: no limit)
     int64_t desktopHeight = 0;
 };
 

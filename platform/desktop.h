@@ -10,6 +10,9 @@ int64_t desktopCount();
 // Size of desktop 0, the monitor holding the point (0, 0); 0 when unknown.
 int64_t desktopWidth();
 int64_t desktopHeight();
+// Whether the desktop is a screen someone sees: the offscreen and dummy drivers' desktop limits no
+// window's size.
+bool desktopIsShown();
 // True once the screen's size has changed at run time (asked of the X server while a screen is
 // open; the desktop sizes above still give the old size).
 bool desktopResized();

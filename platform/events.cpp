@@ -1,9 +1,11 @@
 // The window system's events: one pump feeding the keyboard and mouse snapshots and the window
 // event queue, scripted input, the pointer, the message box and termination signals.
+#include <unistd.h>
+#include <algorithm>
 #include <atomic>
 #include <csignal>
-#include <unistd.h>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 
 #include <SDL.h>
@@ -214,6 +216,10 @@ bool driverNamed(const char* name) {
 // once, by its default action.
 std::atomic<bool> endAtOnce{false};
 std::atomic<bool> inStartUp{false};
+// What a request during start-up leaves on stderr, and the exit status it ends with.
+char startUpFarewell[1024];
+std::atomic<size_t> startUpFarewellLength{0};
+std::atomic<int> startUpStatus{0};
 
 void onTerminationSignal(int number) {
     terminationFlag.store(true);
@@ -221,7 +227,14 @@ void onTerminationSignal(int number) {
         signal(number, SIG_DFL);
         raise(number);
     }
-    if (inStartUp.load()) _exit(0);
+    if (inStartUp.load()) {
+        if (const size_t length = startUpFarewellLength.load()) {
+            if (write(STDERR_FILENO, startUpFarewell, length) < 0) {
+                // Nowhere to say it: the status still tells.
+            }
+        }
+        _exit(startUpStatus.load());
+    }
 }
 
 std::atomic<void (*)()> displayLost{nullptr};
@@ -450,7 +463,14 @@ bool terminationRequested() { return terminationFlag.load(); }
 
 void terminationEndsAtOnce(bool atOnce) { endAtOnce.store(atOnce); }
 
-void terminationEndsStartUp(bool duringStartUp) { inStartUp.store(duringStartUp); }
+void terminationEndsStartUp(bool duringStartUp, int status, const std::string& farewell) {
+    inStartUp.store(false);
+    const size_t length = std::min(farewell.size(), sizeof startUpFarewell);
+    std::memcpy(startUpFarewell, farewell.data(), length);
+    startUpFarewellLength.store(length);
+    startUpStatus.store(status);
+    inStartUp.store(duringStartUp);
+}
 
 void whenDisplayLost(void (*lost)()) { displayLost.store(lost); }
 

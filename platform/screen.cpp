@@ -944,6 +944,8 @@ bool initVideo() {
     return true;
 }
 
+bool desktopIsShown() { return initVideo() && !video.headlessDriver; }
+
 bool desktopResized() {
     int64_t width = 0, height = 0;
     if (video.desktopChanged || !rootSizeNow(screenWindow(), width, height)) return video.desktopChanged;

@@ -13,6 +13,7 @@
 #include <vorbis/vorbisfile.h>
 
 #include "platform/internal.h"
+#include "platform/window.h"
 
 namespace platform {
 
@@ -191,6 +192,7 @@ struct SoundCheck {
     std::shared_ptr<const SoundData> data;
     SDL_Thread* thread = nullptr;
     std::atomic<bool> decodes{false};
+    std::atomic<bool> done{false};
 };
 
 struct SoundState {
@@ -368,6 +370,7 @@ int runCheck(void* data) {
     auto* check = static_cast<SoundCheck*>(data);
     Decoder decoder;
     check->decodes.store(decoder.start(check->data->ogg) && checkDecodes(decoder, 0.0, nullptr));
+    check->done.store(true);
     return 0;
 }
 
@@ -453,6 +456,18 @@ bool loadSound(int64_t number, std::vector<uint8_t> oggBytes) {
 }
 
 bool soundsDecode(int64_t& failedNumber) {
+    // A termination request does not wait for minutes of music to be checked: the game is ending.
+    const auto allDone = [] {
+        return std::all_of(state.checks.begin(), state.checks.end(), [](const auto& check) { return check->done.load(); });
+    };
+    while (!allDone()) {
+        if (terminationRequested()) {
+            stopChecks();
+            failedNumber = -1;
+            return true;
+        }
+        SDL_Delay(10);
+    }
     failedNumber = finishChecks();
     return failedNumber < 0;
 }

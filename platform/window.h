@@ -20,8 +20,8 @@ bool terminationRequested();
 // process at once; otherwise it only sets the flag, which the next frame sees.
 void terminationEndsAtOnce(bool atOnce);
 // While start-up runs (nothing polls the flag, and nothing of the player's is open) a request
-// ends the process at once with status 0.
-void terminationEndsStartUp(bool duringStartUp);
+// ends the process at once, with that status, `farewell` written to stderr first.
+void terminationEndsStartUp(bool duringStartUp, int status = 0, const std::string& farewell = "");
 void installTerminationHandlers();
 
 // What to do when the connection to the display is lost (a logout, a crashed X server): `lost`
