@@ -66,11 +66,15 @@ ScreenState applySettings() {
         return ScreenState::Settings;
     }
 
+    return reopenScreen(m.pendingGameScreen, m.pendingResolution);
+}
+
+ScreenState reopenScreen(ScreenMode mode, int64_t resolution) {
     const ScreenMode oldMode = settings.GameScreen;
     platform::closeScreen();
     if (hasWindow(oldMode)) platform::closeWindow();
-    settings.GameScreen = m.pendingGameScreen;
-    settings.Resolution = m.pendingResolution;
+    settings.GameScreen = mode;
+    settings.Resolution = resolution;
     chooseScreenSize();
     setUpDisplay(TitlePicture);
     if (hasWindow(settings.GameScreen)) {

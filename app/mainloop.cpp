@@ -1,12 +1,15 @@
 // The main loop: one iteration per frame, paced to 60 frames a second by the flip. Each frame
 // handles window events, presents the previous picture, draws the current screen, advances the
 // timers and slides, and reads the mouse and the keys.
+#include "app/apply.h"
 #include "app/loop.h"
 #include "app/navigation.h"
 #include "app/panels.h"
 #include "app/run.h"
+#include "app/saving.h"
 #include "app/shutdown.h"
 #include "audio/audio.h"
+#include "base/log.h"
 #include "display/assets.h"
 #include "display/display.h"
 #include "display/screenshot.h"
@@ -15,6 +18,7 @@
 #include "game/game.h"
 #include "game/pause.h"
 #include "platform/clock.h"
+#include "platform/desktop.h"
 #include "platform/gamepad.h"
 #include "platform/input.h"
 #include "platform/screen.h"
@@ -287,6 +291,15 @@ void drawFocusFrame() {
     platform::displaySpriteAlpha(FocusFrame, card.left - margin, card.top - margin);
 }
 
+// Full screen and borderless cover the desktop: when its size changes (a new resolution chosen for
+// the monitor), the screen is opened again at the new size, as Apply does. Asked twice a second.
+void followDesktopSize() {
+    static int64_t frames = 0;
+    if (settings.GameScreen == ScreenMode::Windowed || ++frames % 30 != 0 || !platform::desktopResized()) return;
+    logValue("Desktop resized:", "OK");
+    enterState(reopenScreen(settings.GameScreen, settings.Resolution));
+}
+
 }  // namespace
 
 // The one place the screen state changes: every handler returns the state that comes next.
@@ -336,6 +349,9 @@ bool runFrame() {
         handleKeys();
         handleGamepads();
     }
+    followDesktopSize();
+    // A setting changed in this frame goes to the disk beside the next ones.
+    keepSettingsSaved();
     // Termination signals end the game like the close button.
     if (platform::terminationRequested()) loop.quitRequested = true;
     return !loop.quitRequested;

@@ -170,7 +170,10 @@ ScreenState clickSettings(Panel& panel, int64_t, int64_t) {
         case SettingsRow::Sounds: m.pendingSounds = isOn(m.pendingSounds) ? 0 : 1; break;
         case SettingsRow::GameScreen: m.pendingGameScreen = nextScreenMode(m.pendingGameScreen); break;
         case SettingsRow::Resolution:
-            m.pendingResolution = m.pendingResolution >= display.lastResolution ? 0 : m.pendingResolution + 1;
+            // Only the sizes that fit on the desktop are offered.
+            do {
+                m.pendingResolution = m.pendingResolution >= display.lastResolution ? 0 : m.pendingResolution + 1;
+            } while (m.pendingResolution != 0 && !resolutionFits(m.pendingResolution));
             break;
         case SettingsRow::Apply: return applySettings();
         case SettingsRow::Back:

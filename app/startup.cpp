@@ -9,6 +9,7 @@
 #include "app/command_line.h"
 #include "app/loop.h"
 #include "app/run.h"
+#include "app/saving.h"
 #include "app/shutdown.h"
 #include "audio/audio.h"
 #include "base/log.h"
@@ -124,11 +125,25 @@ void tellNoSound(const std::string& problem) {
     std::fflush(stderr);
 }
 
+// The display went away (a logout, a crashed X server): nothing can be shown any more, but the
+// settings are kept and the player reads why the game ended.
+void endOnLostDisplay() {
+    const bool saved = saveSettingsNow();
+    const std::string line = std::string("the connection to the display was lost; ") +
+                             (saved ? "the settings were saved" : "the settings could not be saved");
+    std::fprintf(stderr, "Tavimo: %s\n", line.c_str());
+    std::fflush(stderr);
+    logValue("Display:", "LOST (" + line + ")");
+    closeLog();
+}
+
 }  // namespace
 
 void overrideGameDirectory(const std::string& directory) { gameDirectoryOverride = directory; }
 
 void resetGlobals() {
+    stopKeepingSettingsSaved();
+    forgetSettingsOnFile();
     clearTextMap(stringTable);
     clearTextMap(languageCatalogue);
     languageList = LanguageList{};
@@ -290,7 +305,10 @@ void startUp(int argc, char** argv) {
     // Start values and the resolution table.
     resetGlobals();
     fillResolutionTable();
+    // Until the display is set up, a termination request ends the game at once: the settings are
+    // still the ones on disk, and nothing else of the player's is open.
     platform::installTerminationHandlers();
+    platform::terminationEndsStartUp(true);
 
     // Directories and preferences.
     const std::string exe = platform::executablePath();
@@ -309,6 +327,7 @@ void startUp(int argc, char** argv) {
     normaliseSettings();
     // A save cut short by a crash leaves its temporary file; the preferences themselves are whole.
     platform::removeLeftoverTemporaries(paths.SaveTo + preferencesFileName);
+    removeInterruptedCacheWrites();
     // A window's size is the settings' own: its splash is read and fitted from here on, beside the
     // rest of start-up. (Other screens know their size once the video system is up.)
     if (settings.GameScreen == ScreenMode::Windowed) {
@@ -335,6 +354,12 @@ void startUp(int argc, char** argv) {
         reportSavingProblem("cannot save the settings to " + paths.SaveTo + preferencesFileName + " (" + savingTrouble +
                             ")");
     }
+    // A request during the rest of start-up still ends the game at once; when the settings cannot
+    // be kept it says so, as the end of a run would, and the status tells.
+    if (!folderProblem.empty() || !savingTrouble.empty())
+        platform::terminationEndsStartUp(true, 1,
+                                         "Tavimo: the settings were not saved to " + paths.SaveTo + preferencesFileName +
+                                             " (" + (savingTrouble.empty() ? folderProblem : savingTrouble) + ")\n");
     static const char* const modeNames[] = {"Fullscreen", "Windowed", "Borderless"};
     const int64_t mode = static_cast<int64_t>(settings.GameScreen);
     if (mode >= 0 && mode <= 2) logValue("GameScreen:", modeNames[mode]);
@@ -383,9 +408,13 @@ void startUp(int argc, char** argv) {
     // The font and sounds, then the screen with every picture and panel.
     openScreenBesideFontAndSounds();
     finishDisplay();
+    // From here on a termination request ends the game the usual way, with the settings saved: the
+    // rest of start-up is short, and it stops at the request.
+    platform::terminationEndsStartUp(false);
 
     // Every sound is known to decode before the main loop starts.
     if (AssetFailure failed = finishSoundChecks()) fatalAssetError(*failed);
+    if (platform::terminationRequested()) return;
     // Controllers are a welcome extra: without them the game plays on with the keys and the mouse.
     // (Looking for them is left until the splash is up.)
     platform::initGamepads();
@@ -404,10 +433,13 @@ void startUp(int argc, char** argv) {
     // Every deal of this run draws from one shuffle, seeded here.
     platform::seedShuffle();
     enterState(ScreenState::StudioLogo);
+    // From here on the display going away ends the game with its settings saved too.
+    startKeepingSettingsSaved();
+    platform::whenDisplayLost(endOnLostDisplay);
 }
 
 bool finishRun() {
-    if (savePreferences(paths.SaveTo)) return true;
+    if (saveSettingsNow()) return true;
     reportSavingProblem("the settings were not saved to " + paths.SaveTo + preferencesFileName + " (" +
                         platform::lastFileError() + ")");
     return false;
@@ -415,7 +447,8 @@ bool finishRun() {
 
 int runGame(int argc, char** argv) {
     startUp(argc, argv);
-    while (runFrame()) {}
+    // (A termination request that came at the end of start-up ends the game before its first frame.)
+    while (!platform::terminationRequested() && runFrame()) {}
     // Settings that could not be kept have been reported on stderr (and in the log), and the exit
     // status tells scripts and launchers that something was lost.
     endProgram(finishRun() ? 0 : 1);

@@ -116,6 +116,16 @@ const FullScreenPicture fullScreenPictures[] = {{TitlePicture, "title_", "title"
                                                 {StudioPicture, "quellora_", "quellora", "splash.pixels"},
                                                 {Background, "03_", "background", ""}};
 
+}  // namespace
+
+void removeInterruptedCacheWrites() {
+    for (const FullScreenPicture& picture : fullScreenPictures)
+        if (const std::string path = keptPicturePath(picture.keptName); !path.empty())
+            platform::removeLeftoverTemporaries(path);
+}
+
+namespace {
+
 std::string fullScreenEntry(const FullScreenPicture& picture, AspectClass aspect) {
     return std::string(picture.prefix) + aspectVariant(aspect) + ".png";
 }

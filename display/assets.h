@@ -35,5 +35,7 @@ void restFullScreenPictures(bool boardShown);
 // Begins reading and fitting the picture shown first for a screen of that size, beside the rest
 // of start-up; loadImageAssets takes it when the screen opens at that size.
 void fitFirstPictureAhead(int64_t firstPicture, int64_t width, int64_t height);
+// Removes what cache writes cut short (by a crash or a kill) left in the cache folder.
+void removeInterruptedCacheWrites();
 // The fourteen font slots the panels draw with.
 void loadFonts();

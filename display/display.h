@@ -45,11 +45,17 @@ struct Display {
     int64_t logoPercent = 50;
     int64_t logoStepY = 0;
     bool screenReopened = false;
+    int64_t desktopWidth = 0;  // desktop 0 as last measured: what a window must fit in (0: no limit)
+    int64_t desktopHeight = 0;
 };
 
 extern Display display;
 
 // Fills the resolution table, "1024x576" to "3840x2160".
 void fillResolutionTable();
+// Whether the window of that resolution fits on the desktop (true while the desktop is unknown).
+bool resolutionFits(int64_t resolution);
+// That resolution when it fits, else the largest that does (0, the smallest, when none does).
+int64_t fittingResolution(int64_t resolution);
 // Width and height of a resolution text such as "1366x768" (leading decimal digits of each part).
 void parseResolution(const std::string& text, int64_t& width, int64_t& height);

@@ -10,8 +10,16 @@
 #include "settings/settings.h"
 
 void chooseScreenSize() {
+    // A change of the desktop's size noticed while the old screen was open is taken in now.
+    platform::remeasureDesktops();
     display.ScreenWidth = platform::desktopWidth();
     display.ScreenHeight = platform::desktopHeight();
+    const bool shown = platform::desktopIsShown();
+    display.desktopWidth = shown ? display.ScreenWidth : 0;
+    display.desktopHeight = shown ? display.ScreenHeight : 0;
+    // A window larger than the desktop would hide its lower part (the menu's Quit, the settings'
+    // Apply) off the screen: the largest size that fits is used instead.
+    if (settings.GameScreen == ScreenMode::Windowed) settings.Resolution = fittingResolution(settings.Resolution);
     if (settings.GameScreen == ScreenMode::Windowed) windowSizeFromSettings(display.ScreenWidth, display.ScreenHeight);
 }
 

@@ -15,15 +15,10 @@ std::string screenshotFileStem(const platform::DateTime& when) {
 }
 
 void takeScreenshot() {
-    // A second screenshot in the same second gets a file of its own ("Tavimo ... (2).bmp").
+    // A second screenshot in the same second gets a file of its own ("Tavimo ... (2).bmp"). The
+    // screen goes to the file a strip of rows at a time: a whole screen of pixels is never held
+    // beside it, and the file takes its name only once it is complete.
     std::string path;
-    if (!platform::reserveNewFile(paths.SaveTo + screenshotFileStem(platform::localDateTime()), ".bmp", path)) {
-        logValue("Saving screenshot:", "FAILED");
-        return;
-    }
-    // The screen goes to the file a strip of rows at a time: a whole screen of pixels is never
-    // held beside it.
-    const bool saved = platform::saveScreenBmp(path);
-    if (!saved) platform::removeFile(path);
+    const bool saved = platform::saveScreenBmp(paths.SaveTo + screenshotFileStem(platform::localDateTime()), path);
     logValue("Saving screenshot:", saved ? "OK" : "FAILED");
 }

@@ -254,8 +254,10 @@ FILE* openRegularForReading(const std::string& path) {
 
 }  // namespace
 
-PackHandle openPack(const std::string& path) {
-    FILE* file = openRegularForReading(path);
+namespace {
+
+// A pack over an open stream, which it then owns; empty (the stream closed) when it is no pack.
+PackHandle packOver(FILE* file) {
     if (!file) return PackHandle();
     uint8_t magic[4];
     int64_t length = -1;
@@ -274,6 +276,15 @@ PackHandle openPack(const std::string& path) {
     pack->version = value == packMagicVersion1 ? 1 : 2;
     pack->fileLength = length;
     return PackHandle(std::move(pack));
+}
+
+}  // namespace
+
+PackHandle openPack(const std::string& path) { return packOver(openRegularForReading(path)); }
+
+PackHandle openPackMemory(const uint8_t* data, size_t size) {
+    // Opened for reading only: the bytes are never written through the stream.
+    return size == 0 ? PackHandle() : packOver(fmemopen(const_cast<uint8_t*>(data), size, "rb"));
 }
 
 int64_t extractEntry(Pack* pack, const std::string& name, uint8_t* buffer, int64_t capacity) {

@@ -56,6 +56,8 @@ class PackHandle {
 };
 
 PackHandle openPack(const std::string& path);  // empty when unreadable or not a pack
+// A pack held in memory (the bytes must outlive the handle); empty when it is no pack.
+PackHandle openPackMemory(const uint8_t* data, size_t size);
 
 // Decodes the named entry (empty name: the walk's current entry) into buffer.
 // Returns the bytes written, or -1 (missing entry, capacity too small, read or decode fault).

@@ -11,8 +11,8 @@ namespace platform {
 
 // Writes a 32-bit BMP of `width` x `height`, its rows (straight RGBA, `row(y)` for row y, nullptr
 // when it cannot be had) laid on white. The rows go out a few at a time, bottom row first: a
-// picture of a whole large screen is never held twice.
-bool writeBmp(const std::string& path, int64_t width, int64_t height,
+// picture of a whole large screen is never held twice. `store` writes the pieces it is given to the file.
+bool writeBmp(const std::function<bool(const FilePieces&)>& store, int64_t width, int64_t height,
               const std::function<const uint8_t*(int64_t y)>& row) {
     const uint32_t imageBytes = static_cast<uint32_t>(width * height * 4);
     std::string piece;
@@ -45,7 +45,7 @@ bool writeBmp(const std::string& path, int64_t width, int64_t height,
     constexpr int64_t rowsAPiece = 64;
     int64_t y = height - 1;
     bool headerGiven = false;
-    return writeFileAtomically(path, [&]() -> std::optional<std::string_view> {
+    return store([&]() -> std::optional<std::string_view> {
         if (!headerGiven) {
             headerGiven = true;
             return piece;

@@ -10,6 +10,15 @@ int64_t desktopCount();
 // Size of desktop 0, the monitor holding the point (0, 0); 0 when unknown.
 int64_t desktopWidth();
 int64_t desktopHeight();
+// Whether the desktop is a screen someone sees: the offscreen and dummy drivers' desktop limits no
+// window's size.
+bool desktopIsShown();
+// True once the screen's size has changed at run time (asked of the X server while a screen is
+// open; the desktop sizes above still give the old size).
+bool desktopResized();
+// After desktopResized, with the screen and window closed: the desktops are measured again, so
+// that the sizes above are the new ones.
+void remeasureDesktops();
 
 // The processor's name: its own brand string where the processor has one (cpuid on x86), otherwise
 // the name /proc/cpuinfo gives; blanks around it removed, empty when unknown.

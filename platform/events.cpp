@@ -1,8 +1,11 @@
 // The window system's events: one pump feeding the keyboard and mouse snapshots and the window
 // event queue, scripted input, the pointer, the message box and termination signals.
+#include <unistd.h>
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 
 #include <SDL.h>
@@ -214,6 +217,11 @@ bool driverNamed(const char* name) {
 // While an error box waits nothing looks at the flag, so the signal then ends the process at
 // once, by its default action.
 std::atomic<bool> endAtOnce{false};
+std::atomic<bool> inStartUp{false};
+// What a request during start-up leaves on stderr, and the exit status it ends with.
+char startUpFarewell[1024];
+std::atomic<size_t> startUpFarewellLength{0};
+std::atomic<int> startUpStatus{0};
 
 void onTerminationSignal(int number) {
     terminationFlag.store(true);
@@ -221,6 +229,23 @@ void onTerminationSignal(int number) {
         signal(number, SIG_DFL);
         raise(number);
     }
+    if (inStartUp.load()) {
+        if (const size_t length = startUpFarewellLength.load()) {
+            if (write(STDERR_FILENO, startUpFarewell, length) < 0) {
+                // Nowhere to say it: the status still tells.
+            }
+        }
+        _exit(startUpStatus.load());
+    }
+}
+
+std::atomic<void (*)()> displayLost{nullptr};
+
+// Xlib calls this when the connection breaks, and ends the process itself (exit, from under
+// whatever the game was doing) if it returns; it never does.
+int onDisplayConnectionLost(void*) {
+    if (void (*lost)() = displayLost.exchange(nullptr)) lost();
+    _exit(1);
 }
 
 }  // namespace
@@ -440,6 +465,28 @@ bool terminationRequested() { return terminationFlag.load(); }
 
 void terminationEndsAtOnce(bool atOnce) { endAtOnce.store(atOnce); }
 
+void terminationEndsStartUp(bool duringStartUp, int status, const std::string& farewell) {
+    inStartUp.store(false);
+    const size_t length = std::min(farewell.size(), sizeof startUpFarewell);
+    std::memcpy(startUpFarewell, farewell.data(), length);
+    startUpFarewellLength.store(length);
+    startUpStatus.store(status);
+    inStartUp.store(duringStartUp);
+}
+
+void whenDisplayLost(void (*lost)()) { displayLost.store(lost); }
+
+void watchDisplayConnection() {
+    if (!driverNamed("x11")) return;
+    // SDL loads Xlib at run time; the game does the same rather than linking it.
+    void* xlib = SDL_LoadObject("libX11.so.6");
+    if (xlib == nullptr) return;
+    using IoErrorHandler = int (*)(void*);
+    using SetIoErrorHandler = IoErrorHandler (*)(IoErrorHandler);
+    if (auto set = reinterpret_cast<SetIoErrorHandler>(SDL_LoadFunction(xlib, "XSetIOErrorHandler")))
+        set(onDisplayConnectionLost);
+}
+
 void installTerminationHandlers() {
     keepSdlOutOfSignals();
     struct sigaction action {};
@@ -447,8 +494,7 @@ void installTerminationHandlers() {
     sigemptyset(&action.sa_mask);
     // No SA_RESTART: a call the signal interrupts returns instead of waiting on.
     action.sa_flags = 0;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    for (int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(number, &action, nullptr);
 }
 
 }  // namespace platform

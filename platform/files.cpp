@@ -47,10 +47,10 @@ int64_t fileSize(const std::string& path) {
     return static_cast<int64_t>(info.st_size);
 }
 
-int openRegularFile(const std::string& path) {
+int openRegularFile(const std::string& path, bool followLinks) {
     // O_NONBLOCK keeps the open of a named pipe or a device from waiting for a writer; only a
     // regular file is kept, and it is read in the usual blocking way.
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (followLinks ? 0 : O_NOFOLLOW));
     if (fd < 0) return -1;
     struct stat info {};
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -168,6 +168,45 @@ bool isTemporaryOf(const std::string& candidate, const std::string& name) {
     return true;
 }
 
+int makeTemporaryBeside(const std::string& target, std::string& temporary) {
+    temporary = directoryOf(target) + "." + nameOf(target) + ".XXXXXX";
+    return mkstemp(temporary.data());
+}
+
+// Writes every piece into a new temporary file, gives it its permissions (those of `old`, the file it
+// replaces, or the usual ones of a new file) and flushes it to the disk; closes it in every case.
+bool fillTemporary(int fd, const FilePieces& next, const struct stat* old) {
+    size_t length = 0;
+    bool ok = writeAll(fd, next, length);
+    int error = ok ? 0 : errno;
+    // The new file takes the old one's permissions (and owner, where allowed); a first file gets
+    // the usual permissions of a user's file rather than mkstemp's 0600.
+    if (ok) {
+        if (old != nullptr) {
+            if (fchown(fd, old->st_uid, old->st_gid) != 0) {
+                // Only the owner can be kept by an ordinary user; the permissions still are.
+            }
+            fchmod(fd, old->st_mode & 07777);
+        } else {
+            const mode_t mask = umask(0);
+            umask(mask);
+            fchmod(fd, 0666 & ~mask);
+        }
+    }
+    if (ok && fsync(fd) != 0) ok = false, error = errno;
+    if (close(fd) != 0 && ok) ok = false, error = errno;
+    errno = error;
+    return ok;
+}
+
+void syncFolder(const std::string& directory) {
+    const int folder = open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        fsync(folder);
+        close(folder);
+    }
+}
+
 }  // namespace
 
 std::string lastFileError() { return lastError; }
@@ -192,43 +231,22 @@ bool writeFileAtomically(const std::string& path, const FilePieces& next) {
     // A file the player made read-only stays as it is.
     if (exists && access(target.c_str(), W_OK) != 0) return failWith(errno);
     // The temporary name is unpredictable (mkstemp), so nobody can plant a file or link there.
-    std::string temporary = directory + "." + name + ".XXXXXX";
-    const int fd = mkstemp(temporary.data());
+    std::string temporary;
+    const int fd = makeTemporaryBeside(target, temporary);
     if (fd < 0) {
         const int error = errno;
         if (exists) return writeInPlace(target, next);
         return failWith(error);
     }
-    size_t length = 0;
-    bool ok = writeAll(fd, next, length);
+    bool ok = fillTemporary(fd, next, exists ? &old : nullptr);
     int error = ok ? 0 : errno;
-    // The new file takes the old one's permissions (and owner, where allowed); a first file gets
-    // the usual permissions of a user's file rather than mkstemp's 0600.
-    if (ok) {
-        if (exists) {
-            if (fchown(fd, old.st_uid, old.st_gid) != 0) {
-                // Only the owner can be kept by an ordinary user; the permissions still are.
-            }
-            fchmod(fd, old.st_mode & 07777);
-        } else {
-            const mode_t mask = umask(0);
-            umask(mask);
-            fchmod(fd, 0666 & ~mask);
-        }
-    }
-    if (ok && fsync(fd) != 0) ok = false, error = errno;
-    if (close(fd) != 0 && ok) ok = false, error = errno;
     if (ok && rename(temporary.c_str(), target.c_str()) != 0) ok = false, error = errno;
     if (!ok) {
         unlink(temporary.c_str());
         return failWith(error);
     }
     // The rename itself reaches the disk with the folder.
-    const int folder = open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        fsync(folder);
-        close(folder);
-    }
+    syncFolder(directory);
     return true;
 }
 
@@ -296,6 +314,31 @@ bool reserveNewFile(const std::string& stem, const std::string& extension, std::
         if (errno != EEXIST) return failWith(errno);
     }
     return failWith(EEXIST);
+}
+
+bool writeNewFile(const std::string& stem, const std::string& extension, const FilePieces& next, std::string& path) {
+    std::string temporary;
+    const int fd = makeTemporaryBeside(stem + extension, temporary);
+    if (fd < 0) return failWith(errno);
+    if (!fillTemporary(fd, next, nullptr)) {
+        const int error = errno;
+        unlink(temporary.c_str());
+        return failWith(error);
+    }
+    // A hard link never replaces a file already there: a taken name just moves on to the next.
+    int error = EEXIST;
+    for (int number = 1; number <= 999 && error == EEXIST; ++number) {
+        path = stem + (number == 1 ? std::string() : " (" + std::to_string(number) + ")") + extension;
+        error = link(temporary.c_str(), path.c_str()) == 0 ? 0 : errno;
+        // A file system without hard links takes a rename onto a name that is still free.
+        if (error == EPERM || error == EOPNOTSUPP) {
+            error = pathExists(path) ? EEXIST : rename(temporary.c_str(), path.c_str()) == 0 ? 0 : errno;
+        }
+    }
+    unlink(temporary.c_str());
+    if (error != 0) return failWith(error);
+    syncFolder(directoryOf(path));
+    return true;
 }
 
 std::string lastSystemError() { return std::strerror(errno); }

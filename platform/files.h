@@ -24,7 +24,9 @@ int64_t fileSize(const std::string& path);    // -1 when missing
 
 // Opens a regular file for reading and returns its descriptor, or -1. Anything else at the path
 // (a directory, a named pipe, a device) is refused without blocking: the open itself never waits.
-int openRegularFile(const std::string& path);
+// Every file the game reads is opened through here. With `followLinks` false a symbolic link is
+// refused too (the game's own cache files are never links).
+int openRegularFile(const std::string& path, bool followLinks = true);
 void closeFile(int fd);
 
 // Reads a whole regular file of at most `limit` bytes; false when it cannot be opened or read,
@@ -56,6 +58,10 @@ int64_t removeLeftoverTemporaries(const std::string& path);
 // + extension and so on when that name is taken (two runs or screenshots in one second).
 // `path` tells the name; false on failure.
 bool reserveNewFile(const std::string& stem, const std::string& extension, std::string& path);
+// Writes a new file under a name no other file had, as reserveNewFile names it, and only once it is
+// complete: it is written beside under a temporary name and then linked into place, so the name
+// never shows a part-written file. `path` tells the name; false on failure.
+bool writeNewFile(const std::string& stem, const std::string& extension, const FilePieces& next, std::string& path);
 // The system's text for the error of the call just made ("Permission denied").
 std::string lastSystemError();
 

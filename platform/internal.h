@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/files.h"
+
 struct SDL_Renderer;
 struct SDL_Window;
 union SDL_Event;
@@ -45,8 +47,12 @@ SDL_Renderer* chooseRenderer(SDL_Window* window, bool headlessDriver);
 
 // Writes a 32-bit BMP of `width` x `height`, its rows (straight RGBA, `row(y)` for row y, nullptr
 // when it cannot be had) laid on white: 14-byte file header, 40-byte info header, bottom-up rows,
-// each pixel blue, green, red, 0.
-bool writeBmp(const std::string& path, int64_t width, int64_t height,
+// each pixel blue, green, red, 0. `store` writes the pieces it is given to the file.
+bool writeBmp(const std::function<bool(const FilePieces&)>& store, int64_t width, int64_t height,
               const std::function<const uint8_t*(int64_t y)>& row);
+
+// Once the video system is up: a broken connection to the X server ends the game through
+// whenDisplayLost's action instead of Xlib's own exit.
+void watchDisplayConnection();
 
 }  // namespace platform

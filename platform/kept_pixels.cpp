@@ -75,7 +75,8 @@ bool readFully(int fd, uint8_t* out, size_t length) {
 // The kept file opened and read past its header when it says it holds exactly these pixels (the
 // pixels themselves are not yet checked); -1 otherwise.
 int openKeptPixels(const std::string& path, const KeptHeader& expected, KeptHeader& found) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    // A named pipe or a device put in the cache's place is refused at once, like a missing file.
+    const int fd = openRegularFile(path, false);
     if (fd < 0) return -1;
     const size_t bytes = size_t{expected.width} * expected.height * 4;
     struct stat info {};

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <malloc.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -168,6 +169,7 @@ struct VideoState {
     // (the board without the shade), to go back to when the entries above that go.
     Layer base, lower;
     size_t lastStill = 0;  // entries the last frame began with unchanged from the one before
+    bool desktopChanged = false;  // the X screen's size is no longer the one SDL measured
 };
 
 // Never destroyed: textures must not be released after the renderer is gone at exit.
@@ -1018,6 +1020,27 @@ void paceFrame() {
     video.lastFlip = elapsedMs();
 }
 
+// The X screen's whole size as the server has it now (SDL keeps the sizes it found when it started);
+// false when the screen is not on X or cannot be asked.
+bool rootSizeNow(SDL_Window* window, int64_t& width, int64_t& height) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    using GetGeometry = int (*)(Display*, Drawable, Window*, int*, int*, unsigned*, unsigned*, unsigned*, unsigned*);
+    static void* xlib = SDL_LoadObject("libX11.so.6");
+    static auto getGeometry =
+        xlib != nullptr ? reinterpret_cast<GetGeometry>(SDL_LoadFunction(xlib, "XGetGeometry")) : nullptr;
+    if (getGeometry == nullptr) return false;
+    Display* display = info.info.x11.display;
+    Window root = 0;
+    int x = 0, y = 0;
+    unsigned w = 0, h = 0, border = 0, depth = 0;
+    if (getGeometry(display, DefaultRootWindow(display), &root, &x, &y, &w, &h, &border, &depth) == 0) return false;
+    width = w;
+    height = h;
+    return true;
+}
+
 bool createRenderer(SDL_Window* window) {
     video.renderer = chooseRenderer(window, video.headlessDriver);
     if (video.renderer == nullptr) return false;
@@ -1117,9 +1140,35 @@ bool initVideo() {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     video.ready = true;
     video.headlessDriver = driverIs("offscreen") || driverIs("dummy");
+    watchDisplayConnection();
     SDL_EventState(SDL_DROPFILE, SDL_DISABLE);
     SDL_EventState(SDL_DROPTEXT, SDL_DISABLE);
     return true;
+}
+
+bool desktopIsShown() { return initVideo() && !video.headlessDriver; }
+
+bool desktopResized() {
+    int64_t width = 0, height = 0;
+    if (video.desktopChanged || !rootSizeNow(screenWindow(), width, height)) return video.desktopChanged;
+    // What SDL measured when its video system started: the box around every display it knows.
+    SDL_Rect known{0, 0, 0, 0};
+    for (int i = 0, count = SDL_GetNumVideoDisplays(); i < count; ++i) {
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(i, &bounds) == 0) SDL_UnionRect(&known, &bounds, &known);
+    }
+    video.desktopChanged = known.w > 0 && known.h > 0 && (width != known.w || height != known.h);
+    return video.desktopChanged;
+}
+
+void remeasureDesktops() {
+    if (!video.desktopChanged || video.window0 != nullptr || video.fullscreen != nullptr) return;
+    // SDL measures the desktops only as its video system starts: it is started again, with no
+    // window open, keeping the events system up meanwhile.
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    video.ready = false;
+    video.desktopChanged = false;
+    initVideo();
 }
 
 bool openFullscreen(int64_t width, int64_t height, const std::string& title) {
@@ -1559,11 +1608,12 @@ bool saveSpriteBmp(SpriteId sprite, const std::string& path) {
     const Sprite* s = findSprite(sprite);
     if (!ensurePixels(s)) return false;
     const Picture& picture = *s->picture;
-    return writeBmp(path, picture.width, picture.height,
+    return writeBmp([&](const FilePieces& pieces) { return writeFileAtomically(path, pieces); }, picture.width,
+                    picture.height,
                     [&picture](int64_t y) { return &picture.pixels[static_cast<size_t>(y * picture.width * 4)]; });
 }
 
-bool saveScreenBmp(const std::string& path) {
+bool saveScreenBmp(const std::string& stem, std::string& path) {
     if (video.renderer == nullptr || video.width <= 0 || video.height <= 0) return false;
     // The frame about to be shown is drawn now and read back from the renderer, a strip at a time.
     renderFrame(video.frame);
@@ -1572,7 +1622,8 @@ bool saveScreenBmp(const std::string& path) {
     PixelBuffer strip;
     strip.resize(static_cast<size_t>(width * 4 * rowsARead));
     int64_t first = -1;  // the row the strip starts at
-    return writeBmp(path, width, video.height, [&](int64_t y) -> const uint8_t* {
+    const auto store = [&](const FilePieces& pieces) { return writeNewFile(stem, ".bmp", pieces, path); };
+    return writeBmp(store, width, video.height, [&](int64_t y) -> const uint8_t* {
         if (first < 0 || y < first) {
             first = std::max<int64_t>(0, y - rowsARead + 1);
             const SDL_Rect area{0, static_cast<int>(first), static_cast<int>(width), static_cast<int>(y - first + 1)};

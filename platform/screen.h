@@ -155,7 +155,9 @@ bool readSpritePixels(SpriteId sprite, Image& image);
 // blue, green, red, 0, colours blended over white by their alpha.
 bool saveSpriteBmp(SpriteId sprite, const std::string& path);
 // The frame about to be shown, saved the same way straight from the screen (read a strip of rows
-// at a time, so a large screen is never held whole beside the file being made).
-bool saveScreenBmp(const std::string& path);
+// at a time, so a large screen is never held whole beside the file being made), into a new file
+// stem + ".bmp" (or stem + " (2).bmp" and so on when taken) that appears only once complete; `path`
+// tells its name.
+bool saveScreenBmp(const std::string& stem, std::string& path);
 
 }  // namespace platform

@@ -13,6 +13,7 @@
 #include <vorbis/vorbisfile.h>
 
 #include "platform/internal.h"
+#include "platform/window.h"
 
 namespace platform {
 
@@ -191,6 +192,7 @@ struct SoundCheck {
     std::shared_ptr<const SoundData> data;
     SDL_Thread* thread = nullptr;
     std::atomic<bool> decodes{false};
+    std::atomic<bool> done{false};
 };
 
 struct SoundState {
@@ -341,13 +343,11 @@ std::vector<float> resample(const std::vector<float>& frames, long rate) {
     return out;
 }
 
-// Decodes a sound from its start, all of it or its first `seconds`. False when the stream fails,
+// Decodes a sound from its start (the decoder has just been started on it), all of it or its first
+// `seconds`. False when the stream fails,
 // has a gap, gives no frame at all, or ends before the length its pages promise. The decoded
 // frames go to `frames` when given. Freeing the sounds stops a check early (its result is then moot).
-bool checkDecodes(const std::vector<uint8_t>& ogg, double seconds, std::vector<float>* frames, long* rate) {
-    Decoder decoder;
-    if (!decoder.start(ogg)) return false;
-    if (rate != nullptr) *rate = decoder.rate;
+bool checkDecodes(Decoder& decoder, double seconds, std::vector<float>* frames) {
     const ogg_int64_t promised = ov_pcm_total(&decoder.file, -1);
     const int64_t wanted =
         seconds > 0.0 ? static_cast<int64_t>(seconds * static_cast<double>(decoder.rate)) : INT64_MAX;
@@ -368,7 +368,9 @@ bool checkDecodes(const std::vector<uint8_t>& ogg, double seconds, std::vector<f
 
 int runCheck(void* data) {
     auto* check = static_cast<SoundCheck*>(data);
-    check->decodes.store(checkDecodes(check->data->ogg, 0.0, nullptr, nullptr));
+    Decoder decoder;
+    check->decodes.store(decoder.start(check->data->ogg) && checkDecodes(decoder, 0.0, nullptr));
+    check->done.store(true);
     return 0;
 }
 
@@ -424,16 +426,16 @@ void closeSound() {
 bool loadSound(int64_t number, std::vector<uint8_t> oggBytes) {
     auto data = std::make_shared<SoundData>();
     data->ogg = std::move(oggBytes);
-    {
-        Decoder decoder;
-        if (!decoder.start(data->ogg)) return false;
-        const ogg_int64_t total = ov_pcm_total(&decoder.file, -1);
-        data->streamed =
-            total < 0 || static_cast<double>(total) / static_cast<double>(decoder.rate) > longestDecodedSeconds;
-    }
+    // One decoder reads the headers and then the sound itself (or its first seconds).
+    auto decoder = std::make_unique<Decoder>();
+    if (!decoder->start(data->ogg)) return false;
+    const ogg_int64_t total = ov_pcm_total(&decoder->file, -1);
+    data->streamed =
+        total < 0 || static_cast<double>(total) / static_cast<double>(decoder->rate) > longestDecodedSeconds;
     if (data->streamed) {
         // Only the first seconds now: minutes of music are not decoded on the way to the first frame.
-        if (!checkDecodes(data->ogg, checkedAtLoadSeconds, nullptr, nullptr)) return false;
+        if (!checkDecodes(*decoder, checkedAtLoadSeconds, nullptr)) return false;
+        decoder.reset();
         auto check = std::make_unique<SoundCheck>();
         check->number = number;
         check->data = data;
@@ -442,9 +444,9 @@ bool loadSound(int64_t number, std::vector<uint8_t> oggBytes) {
         state.checks.push_back(std::move(check));
     } else {
         std::vector<float> frames;
-        long rate = 0;
-        if (!checkDecodes(data->ogg, 0.0, &frames, &rate)) return false;
-        data->frames = resample(frames, rate);
+        if (!checkDecodes(*decoder, 0.0, &frames)) return false;
+        data->frames = resample(frames, decoder->rate);
+        decoder.reset();
         data->ogg.clear();
         data->ogg.shrink_to_fit();
     }
@@ -458,6 +460,18 @@ bool loadSound(int64_t number, std::vector<uint8_t> oggBytes) {
 }
 
 bool soundsDecode(int64_t& failedNumber) {
+    // A termination request does not wait for minutes of music to be checked: the game is ending.
+    const auto allDone = [] {
+        return std::all_of(state.checks.begin(), state.checks.end(), [](const auto& check) { return check->done.load(); });
+    };
+    while (!allDone()) {
+        if (terminationRequested()) {
+            stopChecks();
+            failedNumber = -1;
+            return true;
+        }
+        SDL_Delay(10);
+    }
     failedNumber = finishChecks();
     return failedNumber < 0;
 }

@@ -44,9 +44,7 @@ struct LanguageHeader {
     std::string code, name, version, date, author, languageId, software;
 };
 
-LanguageHeader readLanguageHeader(const uint8_t* data, size_t size, const std::string& code) {
-    PreferenceFile file;
-    openPreferenceMemory(file, data, size);
+LanguageHeader headerOf(PreferenceFile& file, const std::string& code) {
     selectGroup(file, "LANGUAGE FILE");
     LanguageHeader header;
     header.code = code;
@@ -56,8 +54,13 @@ LanguageHeader readLanguageHeader(const uint8_t* data, size_t size, const std::s
     header.author = readString(file, "tLangFileAUTHOR", "");
     header.languageId = readString(file, "tLangFileLANGID", "");
     header.software = readString(file, "tLangFileSOFTWARE", "");
-    closePreferenceFile(file);
     return header;
+}
+
+LanguageHeader readLanguageHeader(const uint8_t* data, size_t size, const std::string& code) {
+    PreferenceFile file;
+    openPreferenceMemory(file, data, size);
+    return headerOf(file, code);
 }
 
 // The catalogue's record for the file's display name takes the file's fields; a later file of the
@@ -153,18 +156,29 @@ void closeArchive(ArchiveReader& reader) {
     reader.fd = -1;
 }
 
+// Where an archive's bytes are: a file (`path`), or a block of memory when `data` is set.
+struct ArchiveSource {
+    std::string path;
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+};
+
 // Only a regular, non-empty file is opened (never a pipe or a device, which could block).
-bool openArchive(ArchiveReader& reader, const std::string& path) {
-    if (platform::fileSize(path) <= 0) return false;
-    reader.fd = platform::openRegularFile(path);
-    if (reader.fd < 0) return false;
+bool openArchive(ArchiveReader& reader, const ArchiveSource& source) {
+    if (source.data != nullptr ? source.size == 0 : platform::fileSize(source.path) <= 0) return false;
+    if (source.data == nullptr) {
+        reader.fd = platform::openRegularFile(source.path);
+        if (reader.fd < 0) return false;
+    }
     reader.handle = archive_read_new();
     if (!reader.handle) {
         closeArchive(reader);
         return false;
     }
     archive_read_support_format_zip(reader.handle);
-    if (archive_read_open_fd(reader.handle, reader.fd, 64 * 1024) != ARCHIVE_OK) {
+    const int opened = source.data != nullptr ? archive_read_open_memory(reader.handle, source.data, source.size)
+                                              : archive_read_open_fd(reader.handle, reader.fd, 64 * 1024);
+    if (opened != ARCHIVE_OK) {
         closeArchive(reader);
         return false;
     }
@@ -248,9 +262,9 @@ bool buildFromDirectory(const std::string& path) {
 
 // One pass over the archive: language entries are parsed as they stream by, and the first entry
 // of every top-level "*.flag" name is kept (cut to maxFlagBytes) for the records that want it.
-bool buildFromArchive(const std::string& path) {
+bool buildFromArchive(const ArchiveSource& source) {
     ArchiveReader reader;
-    if (!openArchive(reader, path)) return false;
+    if (!openArchive(reader, source)) return false;
     CatalogueWalk walk;
     std::map<std::string, std::vector<uint8_t>, std::less<>> flags;
     archive_entry* entry = nullptr;
@@ -294,6 +308,32 @@ bool buildFromArchive(const std::string& path) {
     return true;
 }
 
+// The first entry named `wanted` of an archive, up to `limit` bytes: cut there with `cut`, else an
+// entry that is longer is not read. False (and `bytes` empty) when it cannot be read.
+bool readNamedEntry(const ArchiveSource& source, const std::string& wanted, size_t limit, bool cut,
+                    std::vector<uint8_t>& bytes) {
+    bytes.clear();
+    ArchiveReader reader;
+    if (!openArchive(reader, source)) return false;
+    archive_entry* entry = nullptr;
+    std::string name;
+    bool read = false;
+    while (archiveBytesRead(reader) <= maxLanguageBytesRead &&
+           nextArchiveEntry(reader, entry, name) == HeaderResult::Entry) {
+        if (name != wanted || isDirectoryEntry(entry, name)) continue;
+        read = readEntryData(reader, limit, cut, bytes) == EntryData::Read;
+        break;
+    }
+    closeArchive(reader);
+    if (!read) bytes.clear();
+    return read;
+}
+
+// The language file `fileName` of an archive, read whole (at most maxLanguageFileBytes).
+bool readArchiveLanguage(const ArchiveSource& source, const std::string& fileName, std::vector<uint8_t>& bytes) {
+    return readNamedEntry(source, fileName, maxLanguageFileBytes, false, bytes) && !bytes.empty();
+}
+
 }  // namespace
 
 LanguageSkips languageSkips;
@@ -317,21 +357,7 @@ std::vector<std::pair<std::string, std::string>> languageSkipLines() {
 
 bool readArchiveEntry(const std::string& archivePath, const std::string& name, size_t limit,
                       std::vector<uint8_t>& bytes) {
-    bytes.clear();
-    ArchiveReader reader;
-    if (!openArchive(reader, archivePath)) return false;
-    archive_entry* entry = nullptr;
-    std::string entryName;
-    bool ok = false;
-    while (archiveBytesRead(reader) <= maxLanguageBytesRead &&
-           nextArchiveEntry(reader, entry, entryName) == HeaderResult::Entry) {
-        if (entryName != name || isDirectoryEntry(entry, entryName)) continue;
-        ok = readEntryData(reader, limit, true, bytes) == EntryData::Read;
-        break;
-    }
-    closeArchive(reader);
-    if (!ok) bytes.clear();
-    return ok;
+    return readNamedEntry(ArchiveSource{archivePath}, name, limit, true, bytes);
 }
 
 std::string systemLanguage() {
@@ -343,7 +369,19 @@ std::string systemLanguage() {
 bool buildLanguageCatalogue(const std::string& path) {
     languageSkips = LanguageSkips{};
     if (platform::isDirectory(path)) return buildFromDirectory(path);
-    return buildFromArchive(path);
+    return buildFromArchive(ArchiveSource{path});
+}
+
+bool buildLanguageCatalogueFromMemory(const uint8_t* data, size_t size) {
+    languageSkips = LanguageSkips{};
+    return buildFromArchive(ArchiveSource{"", data, size});
+}
+
+bool loadLanguageFromMemory(const uint8_t* data, size_t size, const std::string& code) {
+    std::vector<uint8_t> bytes;
+    if (!readArchiveLanguage(ArchiveSource{"", data, size}, code + languageExtension, bytes)) return false;
+    storeLanguageBytes(bytes.data(), bytes.size());
+    return true;
 }
 
 bool loadLanguage(const std::string& path, const std::string& code) {
@@ -353,23 +391,21 @@ bool loadLanguage(const std::string& path, const std::string& code) {
         if (platform::fileSize(path + "/" + fileName) > static_cast<int64_t>(maxLanguageFileBytes) ||
             !platform::readWholeFile(path + "/" + fileName, bytes, maxLanguageFileBytes))
             return false;
-    } else {
-        ArchiveReader reader;
-        if (!openArchive(reader, path)) return false;
-        archive_entry* entry = nullptr;
-        std::string name;
-        bool read = false;
-        while (archiveBytesRead(reader) <= maxLanguageBytesRead &&
-               nextArchiveEntry(reader, entry, name) == HeaderResult::Entry) {
-            if (name != fileName || isDirectoryEntry(entry, name)) continue;
-            read = readEntryData(reader, maxLanguageFileBytes, false, bytes) == EntryData::Read && !bytes.empty();
-            break;
-        }
-        closeArchive(reader);
-        if (!read) return false;
+    } else if (!readArchiveLanguage(ArchiveSource{path}, fileName, bytes)) {
+        return false;
     }
     storeLanguageBytes(bytes.data(), bytes.size());
     return true;
+}
+
+void useLanguageFile(const std::string& code, const uint8_t* data, size_t size) {
+    languageSkips = LanguageSkips{};
+    PreferenceFile file;
+    openPreferenceMemory(file, data, size);
+    CatalogueWalk walk;
+    walk.add(headerOf(file, code));
+    walk.commit();
+    storeLanguageTexts(file);
 }
 
 void storeLanguageBytes(const uint8_t* data, size_t size) {

@@ -71,6 +71,12 @@ std::string systemLanguage();
 bool buildLanguageCatalogue(const std::string& path);
 // Stores the texts of one language (code + ".language") in the string table.
 bool loadLanguage(const std::string& path, const std::string& code);
+// The same two for a ZIP archive held in memory.
+bool buildLanguageCatalogueFromMemory(const uint8_t* data, size_t size);
+bool loadLanguageFromMemory(const uint8_t* data, size_t size, const std::string& code);
+// One language file held in memory, parsed once: its record joins the catalogue (as from a directory
+// holding it) and its texts go into the string table.
+void useLanguageFile(const std::string& code, const uint8_t* data, size_t size);
 // Stores the texts of a language file held in memory (what loadLanguage does once it has the bytes).
 void storeLanguageBytes(const uint8_t* data, size_t size);
 // Position of the first entry with this code (0 when none) and makes it current; when none

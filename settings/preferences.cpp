@@ -318,24 +318,77 @@ bool closePreferenceFile(PreferenceFile& file) {
     return ok;
 }
 
+namespace {
+
+// The six settings as a file holds them; `present` marks the keys it has (one bit each, in the
+// order of the file).
+struct SettingsOnFile {
+    PlayerSettings values;
+    unsigned present = 0;
+    std::string path;  // the file they were read from or written to
+};
+constexpr unsigned allSettings = 0x3F;
+
+SettingsOnFile readSettings(PreferenceFile& file, ScreenMode modeWhenMissing) {
+    SettingsOnFile found;
+    found.values.GameScreen = modeWhenMissing;
+    selectGroup(file, "Settings");
+    auto has = [&](const char* key, unsigned bit) {
+        if (findKey(file, key) >= 0) found.present |= bit;
+    };
+    has("Language", 1), has("Music", 2), has("GameScreen", 4), has("Resolution", 8), has("Sounds", 16),
+        has("MusicVolume", 32);
+    found.values.Language = readString(file, "Language", "");
+    found.values.Music = readInteger(file, "Music", 1);
+    found.values.GameScreen =
+        static_cast<ScreenMode>(readInteger(file, "GameScreen", static_cast<int64_t>(modeWhenMissing)));
+    found.values.Resolution = readInteger(file, "Resolution", 1);
+    found.values.Sounds = readInteger(file, "Sounds", 1);
+    found.values.MusicVolume = readInteger(file, "MusicVolume", 100);
+    return found;
+}
+
+// The settings as this copy of the game last read or wrote them: a save writes only the ones that
+// have changed since, so another copy's changes made meanwhile are kept. None is known before the
+// file has been read.
+SettingsOnFile lastSeen;
+
+// Each setting this copy changed since it last read or wrote the file, else the file's own value.
+PlayerSettings mergedSettings(const PlayerSettings& ours, const SettingsOnFile& onFile) {
+    PlayerSettings merged = ours;
+    // Settings last seen in another file say nothing about this one.
+    const unsigned known = lastSeen.path == onFile.path ? lastSeen.present & onFile.present : 0;
+    auto keep = [&](unsigned bit, bool unchanged) { return (known & bit) != 0 && unchanged; };
+    const PlayerSettings& seen = lastSeen.values;
+    if (keep(1, ours.Language == seen.Language)) merged.Language = onFile.values.Language;
+    if (keep(2, ours.Music == seen.Music)) merged.Music = onFile.values.Music;
+    if (keep(4, ours.GameScreen == seen.GameScreen)) merged.GameScreen = onFile.values.GameScreen;
+    if (keep(8, ours.Resolution == seen.Resolution)) merged.Resolution = onFile.values.Resolution;
+    if (keep(16, ours.Sounds == seen.Sounds)) merged.Sounds = onFile.values.Sounds;
+    if (keep(32, ours.MusicVolume == seen.MusicVolume)) merged.MusicVolume = onFile.values.MusicVolume;
+    return merged;
+}
+
+}  // namespace
+
+void forgetSettingsOnFile() { lastSeen = SettingsOnFile{}; }
+
 bool loadPreferences(const std::string& directory) {
+    forgetSettingsOnFile();
     PreferenceFile file;
     if (!openPreferenceFile(file, directory + preferencesFileName)) return false;
-    selectGroup(file, "Settings");
-    settings.Language = readString(file, "Language", "");
-    settings.Music = readInteger(file, "Music", 1);
-    settings.GameScreen =
-        static_cast<ScreenMode>(readInteger(file, "GameScreen", static_cast<int64_t>(settings.GameScreen)));
-    settings.Resolution = readInteger(file, "Resolution", 1);
-    settings.Sounds = readInteger(file, "Sounds", 1);
-    settings.MusicVolume = readInteger(file, "MusicVolume", 100);
+    lastSeen = readSettings(file, settings.GameScreen);
+    lastSeen.path = directory + preferencesFileName;
+    settings = lastSeen.values;
     closePreferenceFile(file);
     return true;
 }
 
-bool savePreferences(const std::string& directory) {
+bool savePreferences(const std::string& directory) { return savePreferences(directory, settings); }
+
+std::string preferencesTextFor(const PlayerSettings& values) {
     PreferenceFile file;
-    if (!createPreferenceFile(file, directory + preferencesFileName)) return false;
+    file.modified = true;
     writeComment(file, "Tavimo Preferences");
     selectGroup(file, "Info");
     writeString(file, "Title", gameTitle);
@@ -343,11 +396,34 @@ bool savePreferences(const std::string& directory) {
     writeString(file, "Family", gameFamily);
     writeString(file, "Path", platform::executablePath());
     selectGroup(file, "Settings");
-    writeString(file, "Language", settings.Language);
-    writeInteger(file, "Music", settings.Music);
-    writeInteger(file, "GameScreen", static_cast<int64_t>(settings.GameScreen));
-    writeInteger(file, "Resolution", settings.Resolution);
-    writeInteger(file, "Sounds", settings.Sounds);
-    writeInteger(file, "MusicVolume", settings.MusicVolume);
-    return closePreferenceFile(file);
+    writeString(file, "Language", values.Language);
+    writeInteger(file, "Music", values.Music);
+    writeInteger(file, "GameScreen", static_cast<int64_t>(values.GameScreen));
+    writeInteger(file, "Resolution", values.Resolution);
+    writeInteger(file, "Sounds", values.Sounds);
+    writeInteger(file, "MusicVolume", values.MusicVolume);
+    return preferenceText(file);
+}
+
+PlayerSettings settingsInFile(PreferenceFile& file, ScreenMode modeWhenMissing) {
+    return readSettings(file, modeWhenMissing).values;
+}
+
+bool savePreferences(const std::string& directory, const PlayerSettings& ours) {
+    const std::string path = directory + preferencesFileName;
+    // What the file holds now: another copy of the game may have saved since this one read it.
+    SettingsOnFile onFile;
+    PreferenceFile current;
+    if (openPreferenceFile(current, path)) onFile = readSettings(current, ours.GameScreen);
+    onFile.path = path;
+    closePreferenceFile(current);
+
+    // Written whole beside the old file and renamed over it: nothing at all when that fails.
+    if (!platform::writeFileAtomically(path, preferencesTextFor(mergedSettings(ours, onFile)))) return false;
+    // From now on a change is a difference from what this copy has: what it kept of the other
+    // copy's values stays theirs until this copy changes it.
+    lastSeen.values = ours;
+    lastSeen.present = allSettings;
+    lastSeen.path = path;
+    return true;
 }

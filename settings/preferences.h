@@ -62,6 +62,18 @@ std::string preferenceText(const PreferenceFile& file);
 // Integer value rules: optional sign, decimal digits, cut to 32 bits signed; no digits gives 0.
 int64_t parsePreferenceInteger(const std::string& text);
 
+#include "settings/settings.h"
+
 // The settings in directory + "Tavimo.prefs" (directory ends in "/").
 bool loadPreferences(const std::string& directory);
+// Writes the settings (`settings`, or the ones given) with the file's whole layout. Two copies of
+// the game can share the file: each writes only the settings it changed since it last read or
+// wrote the file, on top of what the file holds now, so neither undoes the other's changes.
 bool savePreferences(const std::string& directory);
+bool savePreferences(const std::string& directory, const PlayerSettings& values);
+// The six settings a parsed file holds (each missing one at its default; GameScreen at the one given).
+PlayerSettings settingsInFile(PreferenceFile& file, ScreenMode modeWhenMissing);
+// The whole text savePreferences writes for these settings.
+std::string preferencesTextFor(const PlayerSettings& values);
+// Forgets what the file was last seen to hold (every setting is then written at the next save).
+void forgetSettingsOnFile();

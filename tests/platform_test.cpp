@@ -431,9 +431,18 @@ TEST_F(PlatformScreen, ScreenBmpHoldsTheFrameAboutToBeShown) {
     const SpriteId sprite = createSpriteFromImage(NewSprite, picture);
     const std::string dir = makeTempDir();
     ASSERT_FALSE(dir.empty());
-    const std::string path = dir + "Tavimo shot.bmp";
     displaySpriteOpaque(sprite, 0, 0);
-    ASSERT_TRUE(saveScreenBmp(path));
+    std::string path;
+    ASSERT_TRUE(saveScreenBmp(dir + "Tavimo shot", path));
+    EXPECT_EQ(path, dir + "Tavimo shot.bmp");
+    // A second one in the same second takes the next name; nothing else is left in the folder.
+    std::string second;
+    ASSERT_TRUE(saveScreenBmp(dir + "Tavimo shot", second));
+    EXPECT_EQ(second, dir + "Tavimo shot (2).bmp");
+    std::vector<std::string> names;
+    ASSERT_TRUE(listDirectory(dir, "*", names));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Tavimo shot (2).bmp", "Tavimo shot.bmp"}));
     std::vector<uint8_t> file;
     ASSERT_TRUE(readWholeFile(path, file));
     ASSERT_EQ(file.size(), 54u + 160u * 120u * 4u);

@@ -243,6 +243,34 @@ TEST(PreferencesTest, SaveWritesTheExactLayout) {
     settings = PlayerSettings{};
 }
 
+// Another copy of the game saved its change since this one read the file: a save here writes only
+// what this copy changed, so the other copy's change stays. A setting both changed ends as the
+// saver's own.
+TEST(PreferencesTest, SaveKeepsWhatAnotherCopyChangedMeanwhile) {
+    TempDir dir;
+    const std::string path = dir.path + "Tavimo.prefs";
+    writeBytes(path, bom + "[Settings]\nLanguage = en_GB\nMusic = 1\nSounds = 1\nMusicVolume = 100\n");
+    ASSERT_TRUE(loadPreferences(dir.path));
+    // The other copy: music off, volume 40.
+    writeBytes(path, bom + "[Settings]\nLanguage = en_GB\nMusic = 0\nSounds = 1\nMusicVolume = 40\n");
+    // This copy: sounds off, volume 70.
+    settings.Sounds = 0;
+    settings.MusicVolume = 70;
+    auto onDisk = [&] {
+        PreferenceFile file;
+        EXPECT_TRUE(openPreferenceFile(file, path));
+        return settingsInFile(file, ScreenMode::Fullscreen);
+    };
+    ASSERT_TRUE(savePreferences(dir.path));
+    EXPECT_EQ(onDisk().Music, 0);
+    EXPECT_EQ(onDisk().Sounds, 0);
+    EXPECT_EQ(onDisk().MusicVolume, 70);
+    // A later save of this copy, with nothing more changed, keeps it so.
+    ASSERT_TRUE(savePreferences(dir.path));
+    EXPECT_EQ(onDisk().Music, 0);
+    settings = PlayerSettings{};
+}
+
 TEST(PreferencesTest, SaveIntoMissingDirectoryWritesNothing) {
     TempDir dir;
     EXPECT_FALSE(savePreferences(dir.path + "missing/"));

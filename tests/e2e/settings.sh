@@ -17,31 +17,6 @@ geometry_for() {  # sets W H OX OY for the current window
     read -r OX OY <<<"$(xdotool getwindowgeometry "$id" | sed -n 's/.*Position: \([0-9]*\),\([0-9]*\).*/\1 \2/p')"
     read -r W H <<<"$(xdotool getwindowgeometry "$id" | sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p')"
 }
-click() {
-    xdotool mousemove $((OX + $1)) $((OY + $2))
-    sleep 0.1
-    xdotool mousedown 1
-    sleep 0.1
-    xdotool mouseup 1
-    sleep 0.1
-}
-menu_item() {  # menu_item N: the centre of main-menu label N
-    local k=$((H / 100)) hd step rest top lh
-    hd=$((k * 65)); step=$((hd / 25 + 1)); rest=$((H + 1 - 25 * step))
-    top=$((hd * (260 + 200 * ($1 - 1)) / 1404))
-    lh=$(awk -v h="$H" 'BEGIN { f = (h / 100 * 65) * 1030 / 1404; printf "%d", f * 90 / 1030 }')
-    echo "$((W / 2)) $((rest + top + lh / 2))"
-}
-settings_spot() {  # settings_spot ROW(1-5) or apply
-    local k=$((H / 100)) hd wd step b x
-    hd=$((k * 65)); wd=$((k * 65 * 1262 / 1120)); step=$((hd / 25 + 1)); b=$((H - 25 * step))
-    x=$((W / 2 - wd / 2))
-    if [ "$1" = apply ]; then
-        echo "$((x + wd * 143 / 1262)) $((b + hd * 879 / 1120))"
-    else
-        echo "$((W / 2)) $((b + hd * (180 + 100 * $1) / 1120 + wd * 65 / 1262 / 2))"
-    fi
-}
 SETUPS=1
 open_settings() {
     wait_for_setup "$SETUPS"

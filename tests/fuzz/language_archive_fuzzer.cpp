@@ -1,21 +1,21 @@
-// libFuzzer target: hostile bytes as the "Tavimo.languages" ZIP archive: the catalogue is built
-// from it (headers and flags) and every listed language is loaded.
+// libFuzzer target: hostile bytes as the "Tavimo.languages" ZIP archive, read from memory: the
+// catalogue is built from it (headers and flags), and the first and the last listed languages are
+// loaded (each load is one more pass over the archive).
 #include <cstdint>
 #include <cstdlib>
-#include <string>
 
 #include "settings/languages.h"
 #include "settings/strings.h"
-#include "tests/fuzz/scratch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string archive = fuzzing::writeScratchFile("Tavimo.languages", data, size);
     clearTextMap(languageCatalogue);
     clearTextMap(stringTable);
-    if (!buildLanguageCatalogue(archive)) return 0;
+    if (!buildLanguageCatalogueFromMemory(data, size)) return 0;
     if (languageCount() != static_cast<int64_t>(textMapSize(languageCatalogue))) abort();
-    int loaded = 0;
-    for (bool more = firstLanguage(); more && loaded < 16; more = nextLanguage(), ++loaded)
-        (void)loadLanguage(archive, currentLanguageCode());
+    if (languageCount() == 0) return 0;
+    firstLanguage();
+    (void)loadLanguageFromMemory(data, size, currentLanguageCode());
+    if (languageCount() > 1 && selectLanguage(languageCount() - 1))
+        (void)loadLanguageFromMemory(data, size, currentLanguageCode());
     return 0;
 }

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "pack/pack.h"
-#include "tests/fuzz/scratch.h"
 
 namespace {
 
@@ -27,7 +26,7 @@ void fuzzBlock(const uint8_t* data, size_t size) {
 }
 
 void fuzzPack(const uint8_t* data, size_t size) {
-    PackHandle pack = openPack(fuzzing::writeScratchFile("fuzz.data", data, size));
+    PackHandle pack = openPackMemory(data, size);
     if (!pack) return;
     static std::vector<uint8_t> buffer(1 << 20);
     examinePack(pack);

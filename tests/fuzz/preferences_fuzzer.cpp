@@ -1,12 +1,12 @@
-// libFuzzer target: hostile bytes as "Tavimo.prefs". Loading never fails on a readable file, and
-// what was read survives a save and a second load unchanged.
+// libFuzzer target: hostile bytes as "Tavimo.prefs", parsed once in memory. The settings read from
+// them survive the text a save would write, read again; every group and key can be walked, as the
+// language loader walks them, and the edited file written out.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "settings/preferences.h"
 #include "settings/settings.h"
-#include "tests/fuzz/scratch.h"
 
 namespace {
 
@@ -15,11 +15,7 @@ bool sameSettings(const PlayerSettings& a, const PlayerSettings& b) {
            a.GameScreen == b.GameScreen && a.Resolution == b.Resolution;
 }
 
-// Every group and key of the file, as the language loader walks it, and the text it would be
-// written as.
-void walk(const uint8_t* data, size_t size) {
-    PreferenceFile file;
-    openPreferenceMemory(file, data, size);
+void walk(PreferenceFile& file) {
     examineGroups(file);
     while (nextGroup(file)) {
         if (!examineKeys(file)) continue;
@@ -33,15 +29,13 @@ void walk(const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string& directory = fuzzing::scratchDirectory();
-    fuzzing::writeScratchFile("Tavimo.prefs", data, size);
-    settings = PlayerSettings{};
-    if (!loadPreferences(directory)) abort();
-    const PlayerSettings first = settings;
-    if (!savePreferences(directory)) abort();
-    settings = PlayerSettings{};
-    if (!loadPreferences(directory)) abort();
-    if (!sameSettings(first, settings)) abort();
-    walk(data, size);
+    PreferenceFile file;
+    openPreferenceMemory(file, data, size);
+    const PlayerSettings first = settingsInFile(file, ScreenMode::Fullscreen);
+    const std::string saved = preferencesTextFor(first);
+    PreferenceFile again;
+    openPreferenceMemory(again, reinterpret_cast<const uint8_t*>(saved.data()), saved.size());
+    if (!sameSettings(first, settingsInFile(again, ScreenMode::Fullscreen))) abort();
+    walk(file);
     return 0;
 }

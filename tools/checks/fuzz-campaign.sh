@@ -32,7 +32,8 @@ for i in "${!targets[@]}"; do
     seed=$(sed -n 's/^INFO: Seed: //p' "$OUT/$target.log" | head -1)
     corpus=$(find "$OUT/$target.corpus" -type f | wc -l)
     findings=$(find "$OUT/$target.findings" -type f -not -name "slow-unit-*" | wc -l)
-    echo "$target: status $status, ${runs:-?} executions in $MINUTES min, seed $seed, corpus $corpus," \
+    rate=$(( ${runs:-0} / (MINUTES * 60) ))
+    echo "$target: status $status, ${runs:-?} executions in $MINUTES min ($rate/s), seed $seed, corpus $corpus," \
         "slowest input ${seconds:-?} s, findings $findings"
     [ "$status" -eq 0 ] && [ "$findings" -eq 0 ] || failed=1
 done
