@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "app/loop.h"
+#include "app/saving.h"
 #include "audio/audio.h"
+#include "base/paths.h"
 #include "display/display.h"
 #include "display/sprite_slots.h"
 #include "game/board.h"
@@ -354,8 +356,10 @@ TEST_P(HandEditedSettings, ReadAsOnOffAndInRangeAndTheKeysWork) {
     if (c.key == platform::Key::M) {
         EXPECT_EQ(audio.musicChannel, startChannel);
     }
-    // The values are written back as the game took them.
-    ASSERT_TRUE(savePreferences(harnessDir()));
+    // The values are written back as the game took them (saved the game's way: after the save the
+    // key may have started in the background).
+    ASSERT_EQ(paths.SaveTo, harnessDir());
+    ASSERT_TRUE(saveSettingsNow());
     const std::string saved = readTextFile(harnessDir() + "Tavimo.prefs");
     EXPECT_NE(saved.find("Sounds = " + std::to_string(settings.Sounds) + "\n"), std::string::npos);
     EXPECT_NE(saved.find("MusicVolume = " + std::to_string(settings.MusicVolume) + "\n"), std::string::npos);

@@ -54,7 +54,9 @@ apply_expecting 2560 1440 "Opening screen (Fullscreen):		OK"
 open_settings
 read -r x y <<<"$(settings_spot 4)"; click "$x" "$y"                      # full screen -> windowed
 read -r x y <<<"$(settings_spot 5)"
-for _ in 1 2 3 4 5 6; do click "$x" "$y"; done                            # 1920x1080 -> 1024x576
+# 1920x1080 -> 2048x1152 -> 2560x1440 -> 1024x576: the larger sizes do not fit this screen and are
+# not offered.
+for _ in 1 2 3; do click "$x" "$y"; done
 apply_expecting 1024 576 "Screenheight:		576"
 
 # A game still starts on the new screen: the board replaces the title picture.
