@@ -23,6 +23,7 @@
 #include "platform/input.h"
 #include "platform/screen.h"
 #include "platform/window.h"
+#include "screens/board_view.h"
 #include "screens/screens.h"
 #include "settings/settings.h"
 
@@ -75,23 +76,24 @@ void drawTitleScreen() {
 
 void drawBoardScreen(bool shaded) {
     platform::displaySpriteOpaque(Background, 0, 0);
-    drawBoard(board.board, board.fadeAlpha);
+    drawBoard(board);
     if (shaded) platform::displaySpriteAlpha(Shade, 0, 0);
 }
 
 // The splash, the board, or a panel with the buttons that ride on it over the title or the board.
-void drawScreenState() {
+// True when the board was drawn.
+bool drawScreenState() {
     const ScreenState state = loop.screenState;
     if (state == ScreenState::StudioLogo) {
         platform::displaySpriteOpaque(StudioPicture, 0, 0);
-        return;
+        return false;
     }
     if (state == ScreenState::Playing) {
         drawBoardScreen(false);
-        return;
+        return true;
     }
     const PanelView view = panelShownIn(state);
-    if (view.panel == nullptr) return;
+    if (view.panel == nullptr) return false;
     if (view.overBoard)
         drawBoardScreen(true);
     else
@@ -100,6 +102,7 @@ void drawScreenState() {
     platform::displaySpriteAlpha(view.sprite, panel.x, panel.y);
     for (int64_t i = 1; i <= panel.ridingButtons; ++i)
         platform::displaySpriteAlpha(panel.buttons[i].sprite, panel.buttons[i].x, panel.buttons[i].y);
+    return view.overBoard;
 }
 
 // The splash, then the still title for 100 frames, then 25 frames in which the logo shrinks to a
@@ -285,12 +288,6 @@ void drawIconRing() {
     }
 }
 
-void drawFocusFrame() {
-    const Card& card = board.board[board.focus.column][board.focus.row];
-    const int64_t margin = (platform::spriteWidth(FocusFrame) - display.TileSize) / 2;
-    platform::displaySpriteAlpha(FocusFrame, card.left - margin, card.top - margin);
-}
-
 // Full screen and borderless cover the desktop: when its size changes (a new resolution chosen for
 // the monitor), the screen is opened again at the new size, as Apply does. Asked twice a second.
 void followDesktopSize() {
@@ -327,15 +324,16 @@ bool runFrame() {
     } else {
         if (!loop.screenActive) screenActiveAgain();
         // The picture of this frame, with the game's own pointer in the menus.
-        drawScreenState();
+        const bool boardShown = drawScreenState();
         platform::examineMouse();
         followMouse();
         // While the keys steer the board shows its focus and the pointer is hidden.
-        if (loop.screenState == ScreenState::Playing && loop.keysSteer) drawFocusFrame();
+        if (loop.screenState == ScreenState::Playing && loop.keysSteer) drawFocusFrame(board);
         if (loop.keysSteer) drawIconRing();
         if (loop.screenState >= ScreenState::MainMenu && !loop.keysSteer)
             platform::displaySpriteAlpha(Pointer, platform::mouseX(), platform::mouseY());
-        // Timers, slides and the turn rules.
+        // Timers, slides, the fade and the turn rules.
+        if (boardShown) advanceFade(board);
         advanceTitle();
         advancePanels();
         settleTurn();

@@ -13,8 +13,11 @@
 #include "game/game.h"
 #include "game/pause.h"
 #include "platform/shuffle.h"
+#include "screens/board_view.h"
 #include "settings/languages.h"
 #include "settings/settings.h"
+
+#include <optional>
 
 namespace {
 
@@ -374,7 +377,7 @@ PanelView panelShownIn(ScreenState state) {
 }
 
 ScreenState startGame() {
-    dealBoard(platform::shuffleArray);
+    dealBoard(board, {display.TileSize, display.OffsetX, display.OffsetY}, platform::shuffleArray);
     // A wrong pair left waiting by the last game does not shorten the first wait of this one.
     loop.frameCounter = 0;
     return Playing;
@@ -382,7 +385,7 @@ ScreenState startGame() {
 
 void settleTurn() {
     if (loop.screenState != Playing) return;
-    switch (pairCheck(loop.frameCounter)) {
+    switch (pairCheck(board, loop.frameCounter)) {
         case PairOutcome::PairFound:
             if (isOn(settings.Sounds)) playEffect(MatchSound, matchVolume);
             break;
@@ -438,7 +441,7 @@ void dispatchStep(Direction direction) {
 
 void dispatchPress() {
     if (loop.screenState == Playing) {
-        pressFocusedCard();
+        turnCard(board, board.focus);
         return;
     }
     const PanelState* p = panelStateOf(loop.screenState);
@@ -465,7 +468,7 @@ void updateHover(int64_t px, int64_t py) {
 
 void dispatchClick(int64_t px, int64_t py) {
     if (loop.screenState == Playing) {
-        clickBoard(px, py);
+        if (const std::optional<CardPosition> cell = cardUnder(board, px, py)) turnCard(board, *cell);
         return;
     }
     const PanelState* p = panelStateOf(loop.screenState);

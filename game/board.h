@@ -11,11 +11,19 @@ enum class CardState : uint8_t { Gone = 0, FaceDown = 1, FaceUp = 2, Fading = 3 
 
 struct Card {
     int64_t face = 0;  // sprite of the picture; two cards pair up when their faces are equal
+    // The card's box on the screen, set by the deal; the rules work in cells and never read it.
     int64_t left = 0;
     int64_t top = 0;
     int64_t right = 0;
     int64_t bottom = 0;
     CardState state = CardState::Gone;
+};
+
+// Where the cards lie on the screen: the side of a card and the board's top-left corner, in pixels.
+struct BoardPlacement {
+    int64_t TileSize = 0;
+    int64_t OffsetX = 0;
+    int64_t OffsetY = 0;
 };
 
 struct CardPosition {

@@ -1,11 +1,8 @@
-// The memory game: the deal, the turn rules with the game clock and completion, and the board's drawing.
+// The memory game: the deal, the turn rules with the game clock and completion, and the fade.
 #include "game/game.h"
 
-#include "display/display.h"
-#include "display/sprite_slots.h"
 #include "game/pause.h"
 #include "platform/clock.h"
-#include "platform/screen.h"
 
 Board board;
 
@@ -15,7 +12,7 @@ namespace {
 constexpr int64_t mismatchFrames = 80;
 constexpr int64_t cardGap = 10;
 
-Card& cardAt(const CardPosition& position) { return board.board[position.column][position.row]; }
+Card& cardAt(Board& board, const CardPosition& position) { return board.board[position.column][position.row]; }
 
 }  // namespace
 
@@ -26,20 +23,20 @@ void dealDeck(int64_t* deck, const int64_t* faces, Shuffle shuffle) {
     shuffle(deck, cardCount);
 }
 
-void dealBoard(Shuffle shuffle) {
+void dealBoard(Board& board, const BoardPlacement& placement, Shuffle shuffle) {
     constexpr int64_t cardCount = boardColumns * boardRows;
     dealDeck(board.deck, board.tileSprites, shuffle);
 
-    const int64_t pitch = display.TileSize + cardGap;
+    const int64_t pitch = placement.TileSize + cardGap;
     for (int64_t c = 0; c < boardColumns; ++c) {
         for (int64_t r = 0; r < boardRows; ++r) {
             Card& card = board.board[c][r];
             card.face = 0;
             card.state = CardState::FaceDown;
-            card.left = display.OffsetX + pitch * c;
-            card.right = card.left + display.TileSize;
-            card.top = display.OffsetY + pitch * r;
-            card.bottom = card.top + display.TileSize;
+            card.left = placement.OffsetX + pitch * c;
+            card.right = card.left + placement.TileSize;
+            card.top = placement.OffsetY + pitch * r;
+            card.bottom = card.top + placement.TileSize;
         }
     }
     int64_t k = 0;
@@ -74,30 +71,22 @@ CardPosition moveFocus(const Card (&cards)[boardColumns][boardRows], CardPositio
     return from;
 }
 
-void pressFocusedCard() {
-    const Card& card = cardAt(board.focus);
-    clickBoard((card.left + card.right) / 2, (card.top + card.bottom) / 2);
+bool turnCard(Board& board, CardPosition cell) {
+    if (!board.gameActive || board.turnedCount >= 2) return false;
+    if (cell.column < 0 || cell.column >= boardColumns || cell.row < 0 || cell.row >= boardRows) return false;
+    Card& card = cardAt(board, cell);
+    if (card.state != CardState::FaceDown) return false;
+    card.state = CardState::FaceUp;
+    if (board.turnedCount == 0) board.firstCard = cell;
+    if (board.turnedCount == 1) board.secondCard = cell;
+    board.turnedCount += 1;
+    return true;
 }
 
-void clickBoard(int64_t px, int64_t py) {
-    if (!board.gameActive || board.turnedCount >= 2) return;
-    for (int64_t c = 0; c < boardColumns; ++c) {
-        for (int64_t r = 0; r < boardRows; ++r) {
-            Card& card = board.board[c][r];
-            const bool inside = card.left < px && px < card.right && card.top < py && py < card.bottom;
-            if (!inside || card.state != CardState::FaceDown) continue;
-            card.state = CardState::FaceUp;
-            if (board.turnedCount == 0) board.firstCard = {c, r};
-            if (board.turnedCount == 1) board.secondCard = {c, r};
-            board.turnedCount += 1;
-        }
-    }
-}
-
-PairOutcome pairCheck(int64_t& frameCounter) {
+PairOutcome pairCheck(Board& board, int64_t& frameCounter) {
     if (!board.gameActive || board.turnedCount != 2) return PairOutcome::Nothing;
-    Card& first = cardAt(board.firstCard);
-    Card& second = cardAt(board.secondCard);
+    Card& first = cardAt(board, board.firstCard);
+    Card& second = cardAt(board, board.secondCard);
 
     if (first.face == second.face) {
         PairOutcome outcome = PairOutcome::Nothing;
@@ -136,37 +125,8 @@ PairOutcome pairCheck(int64_t& frameCounter) {
     return PairOutcome::Nothing;
 }
 
-void drawBoard(const Card (&cards)[boardColumns][boardRows], int64_t& fadeAlpha) {
-    constexpr int64_t shadowOffset = 3;
-    constexpr int64_t shadowAlpha = 128;
-    for (int64_t c = 0; c < boardColumns; ++c) {
-        for (int64_t r = 0; r < boardRows; ++r) {
-            const Card& card = cards[c][r];
-            switch (card.state) {
-                case CardState::FaceDown:
-                    platform::displaySpriteAlphaExtra(CardShadow, card.left + shadowOffset, card.top + shadowOffset,
-                                                      shadowAlpha);
-                    platform::displaySpriteAlpha(CardBack, card.left, card.top);
-                    break;
-                case CardState::FaceUp:
-                    platform::displaySpriteAlphaExtra(CardShadow, card.left + shadowOffset, card.top + shadowOffset,
-                                                      shadowAlpha);
-                    platform::displaySpriteAlpha(card.face, card.left, card.top);
-                    break;
-                case CardState::Fading: {
-                    // Both cards of the pair lower the alpha, so it falls by 8 a frame; a fade that
-                    // runs on behind a menu goes below zero and then shows nothing.
-                    const int64_t alpha = fadeAlpha;
-                    if (alpha / 2 > 0) {
-                        platform::displaySpriteAlphaExtra(CardShadow, card.left + shadowOffset, card.top + shadowOffset,
-                                                          alpha / 2);
-                    }
-                    if (alpha > 0) platform::displaySpriteAlphaExtra(card.face, card.left, card.top, alpha);
-                    if (fadeAlpha != 0) fadeAlpha -= 4;
-                    break;
-                }
-                default: break;
-            }
-        }
-    }
+void advanceFade(Board& board) {
+    for (const auto& column : board.board)
+        for (const Card& card : column)
+            if (card.state == CardState::Fading) board.fadeAlpha = fadeAfterCard(board.fadeAlpha);
 }

@@ -3,12 +3,14 @@
 
 #include <cstdlib>
 #include <map>
+#include <vector>
 
 #include "app/loop.h"
 #include "app/panels.h"
 #include "display/display.h"
 #include "game/board.h"
 #include "game/game.h"
+#include "screens/board_view.h"
 #include "platform/clock.h"
 #include "screens/screens.h"
 #include "settings/settings.h"
@@ -37,11 +39,11 @@ class GameRules : public ::testing::Test {
 
     static int64_t centreX(int64_t c) { return offsetX + (tile + 10) * c + tile / 2; }
     static int64_t centreY(int64_t r) { return offsetY + (tile + 10) * r + tile / 2; }
-    static void clickCard(int64_t c, int64_t r) { clickBoard(centreX(c), centreY(r)); }
+    static void clickCard(int64_t c, int64_t r) { dispatchClick(centreX(c), centreY(r)); }
 
-    // One frame as the main loop runs it: the board is drawn, then the pair is checked.
+    // One frame's rules as the main loop runs them: the board's fade steps, then the pair is checked.
     static void frame() {
-        drawBoard(board.board, board.fadeAlpha);
+        advanceFade(board);
         settleTurn();
     }
 
@@ -118,7 +120,7 @@ class ClickPoints : public GameRules, public ::testing::WithParamInterface<Click
 
 TEST_P(ClickPoints, OnlyPointsStrictlyInsideACardTurnIt) {
     const ClickCase& c = GetParam();
-    clickBoard(c.x, c.y);
+    dispatchClick(c.x, c.y);
     EXPECT_EQ(board.turnedCount, c.turns ? 1 : 0) << c.what;
     EXPECT_EQ(board.board[1][1].state, c.turns ? FaceUp : FaceDown) << c.what;
 }
@@ -177,7 +179,7 @@ TEST_F(GameRules, APairFadesFor32FramesAndIsRemovedByTheLastCheck) {
     ASSERT_EQ(board.matchSoundPlayed, 1);
     int fadeFrames = 0;
     while (board.board[a.column][a.row].state == Fading && fadeFrames < 100) {
-        drawBoard(board.board, board.fadeAlpha);
+        advanceFade(board);
         // Both cards lower the alpha by 4, so it falls by 8 a frame.
         EXPECT_EQ(board.fadeAlpha, 255 - 8 * (fadeFrames + 1));
         settleTurn();
@@ -206,6 +208,23 @@ TEST_F(GameRules, AFadeBehindTheMenuRunsOnAndThePairGoesAtOnceWhenPlayResumes) {
     EXPECT_EQ(board.board[a.column][a.row].state, Gone);
 }
 
+TEST_F(GameRules, DrawingTheBoardChangesNothing) {
+    CardPosition a, b, other;
+    findCards(a, b, other);
+    clickCard(a.column, a.row);
+    clickCard(b.column, b.row);
+    frame();
+    frame();
+    ASSERT_EQ(board.board[a.column][a.row].state, Fading);
+    const Board before = board;
+    drawBoard(board);
+    drawBoard(board);
+    EXPECT_EQ(board.fadeAlpha, before.fadeAlpha);
+    EXPECT_EQ(board.turnedCount, before.turnedCount);
+    for (int64_t c = 0; c < boardColumns; ++c)
+        for (int64_t r = 0; r < boardRows; ++r) EXPECT_EQ(board.board[c][r].state, before.board[c][r].state);
+}
+
 TEST_F(GameRules, TheLastPairCompletesTheGame) {
     CardPosition a, b, other;
     findCards(a, b, other);
@@ -229,3 +248,70 @@ TEST_F(GameRules, TheLastPairCompletesTheGame) {
 }
 
 }  // namespace
+
+// The rules alone, on a board of cells with no screen, no clock of the game's and no panels.
+namespace {
+
+void shuffleNothing(int64_t*, int64_t) {}
+
+Board cellsBoard() {
+    Board b;
+    for (int64_t i = 0; i < pictureCount; ++i) b.tileSprites[i] = 100 + i;
+    dealBoard(b, {}, shuffleNothing);  // no placement: every card's box is empty
+    return b;
+}
+
+}  // namespace
+
+TEST(BoardInCells, TurningFollowsTheCardsAndTheTurn) {
+    struct Case {
+        const char* what;
+        std::vector<CardPosition> turned;  // turned first, in order
+        CardPosition cell;
+        bool turns;
+    };
+    const Case cases[] = {
+        {"a face-down card", {}, {4, 2}, true},
+        {"the second card of the turn", {{0, 0}}, {9, 5}, true},
+        {"the card already face up", {{3, 3}}, {3, 3}, false},
+        {"a third card", {{0, 0}, {1, 0}}, {2, 0}, false},
+        {"off the board to the right", {}, {boardColumns, 0}, false},
+        {"off the board above", {}, {0, -1}, false},
+    };
+    for (const Case& c : cases) {
+        Board b = cellsBoard();
+        for (const CardPosition& p : c.turned) ASSERT_TRUE(turnCard(b, p)) << c.what;
+        EXPECT_EQ(turnCard(b, c.cell), c.turns) << c.what;
+        EXPECT_EQ(b.turnedCount, static_cast<int64_t>(c.turned.size()) + (c.turns ? 1 : 0)) << c.what;
+    }
+    Board gone = cellsBoard();
+    gone.board[5][5].state = Gone;
+    EXPECT_FALSE(turnCard(gone, {5, 5}));
+    Board over = cellsBoard();
+    over.gameActive = false;
+    EXPECT_FALSE(turnCard(over, {5, 5}));
+    EXPECT_EQ(over.board[5][5].state, FaceDown);
+}
+
+TEST(BoardInCells, APairFadesOneStepAFrameAndGoes) {
+    Board b = cellsBoard();  // unshuffled: cells (0, 0) and (0, 1) hold the same picture
+    ASSERT_TRUE(turnCard(b, {0, 0}));
+    ASSERT_TRUE(turnCard(b, {0, 1}));
+    int64_t frameCounter = 0;
+    EXPECT_EQ(pairCheck(b, frameCounter), PairOutcome::PairFound);
+    EXPECT_EQ(b.fadeAlpha, 255);
+    int64_t frames = 0;
+    while (b.board[0][0].state == Fading && frames < 100) {
+        advanceFade(b);
+        ++frames;
+        EXPECT_EQ(b.fadeAlpha, 255 - 8 * frames);
+        EXPECT_EQ(pairCheck(b, frameCounter), PairOutcome::Nothing);
+    }
+    EXPECT_EQ(frames, 32);
+    EXPECT_EQ(b.board[0][1].state, Gone);
+    EXPECT_EQ(b.cardsLeft, 58);
+    EXPECT_EQ(b.fadeAlpha, 255);
+    // With no pair fading, the step leaves the alpha alone.
+    advanceFade(b);
+    EXPECT_EQ(b.fadeAlpha, 255);
+}

@@ -22,7 +22,7 @@ const std::map<std::string, std::set<std::string>> allowedIncludes = {
     {"settings", {"base", "platform"}},
     {"audio", {"base", "platform", "settings"}},
     {"display", {"base", "pack", "platform", "settings", "audio"}},
-    {"game", {"base", "platform", "display"}},
+    {"game", {"base", "platform"}},
     {"screens", {"base", "platform", "settings", "display", "game"}},
     {"app", {"base", "pack", "platform", "settings", "audio", "display", "game", "screens"}},
     {"tools/tavimo-pack", {"pack", "tools"}},
@@ -102,6 +102,14 @@ TEST(Layers, IncludesPointDownOnly) {
     }
     for (const std::string& edge : knownExceptions)
         EXPECT_EQ(seenExceptions.count(edge), 1u) << edge << " no longer exists: take it off the list";
+}
+
+// The rules keep the board; how it looks is the screens' business.
+TEST(Layers, TheRulesDrawNothing) {
+    const std::set<std::string> drawing = {"platform/screen.h", "platform/image.h", "platform/text.h",
+                                           "platform/window.h"};
+    for (const Include& include : includesUnder(TAVIMO_SOURCE_DIR, "game"))
+        EXPECT_EQ(drawing.count(include.target), 0u) << include.file << " includes " << include.target;
 }
 
 TEST(Layers, OnlyThePlatformIncludesSdl) {
