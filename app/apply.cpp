@@ -76,7 +76,7 @@ ScreenState reopenScreen(ScreenMode mode, int64_t resolution) {
     settings.GameScreen = mode;
     settings.Resolution = resolution;
     chooseScreenSize();
-    setUpDisplay(TitlePicture);
+    if ((loop.failure = setUpDisplay(TitlePicture))) return ScreenState::TitleIntro;
     if (hasWindow(settings.GameScreen)) {
         platform::showWindow();
         platform::activateWindow();

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "base/failure.h"
+
 // The order is the game's: the states from MainMenu on show the game's own pointer, those after
 // Playing lie over the board.
 enum class ScreenState : int64_t {
@@ -31,6 +33,9 @@ struct Loop {
     // board shows its focus. Moving the mouse hands the hover back to the pointer.
     bool keysSteer = false;
     int64_t lastMouseX = 0, lastMouseY = 0;
+    // A step of the frame that cannot go on (a picture found damaged, a screen that would not open
+    // again) leaves its failure here; the frame then ends the run with it.
+    Failed failure;
 };
 
 extern Loop loop;

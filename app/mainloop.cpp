@@ -7,7 +7,6 @@
 #include "app/panels.h"
 #include "app/run.h"
 #include "app/saving.h"
-#include "app/shutdown.h"
 #include "audio/audio.h"
 #include "base/log.h"
 #include "display/assets.h"
@@ -113,7 +112,7 @@ void advanceTitle() {
         if (loop.frameCounter > 100) {
             // Every picture has been checked by the end of the splash.
             platform::decodeAllPictures();
-            if (AssetFailure failed = checkDecodedPictures()) fatalAssetError(*failed);
+            if ((loop.failure = checkDecodedPictures())) return;
             enterState(ScreenState::TitleIntro);
             platform::freeSprite(StudioPicture);
             loop.frameCounter = 0;
@@ -305,7 +304,7 @@ void enterState(ScreenState next) {
     restFullScreenPictures(next == ScreenState::Playing || panelShownIn(next).overBoard);
 }
 
-bool runFrame() {
+FrameResult runFrame() {
     // Window events (the windowed modes only; full screen has no window to speak of), except the
     // window system's close request (Alt+F4, a window manager's close), which ends the game in
     // every mode.
@@ -317,7 +316,7 @@ bool runFrame() {
     // Present the previous frame (pictures still waiting are decoded while it waits; one that
     // turns out not to decode is reported now).
     platform::flip();
-    if (AssetFailure failed = checkDecodedPictures()) fatalAssetError(*failed);
+    if ((loop.failure = checkDecodedPictures())) return {FrameResult::Fatal, *loop.failure};
 
     if (!platform::isScreenActive()) {
         inactiveFrame();
@@ -335,6 +334,7 @@ bool runFrame() {
         // Timers, slides, the fade and the turn rules.
         if (boardShown) advanceFade(board);
         advanceTitle();
+        if (loop.failure) return {FrameResult::Fatal, *loop.failure};
         advancePanels();
         settleTurn();
         // Hover and the mouse buttons.
@@ -347,10 +347,11 @@ bool runFrame() {
         handleKeys();
         handleGamepads();
     }
-    followDesktopSize();
+    if (!loop.failure) followDesktopSize();
+    if (loop.failure) return {FrameResult::Fatal, *loop.failure};
     // A setting changed in this frame goes to the disk beside the next ones.
     keepSettingsSaved();
     // Termination signals end the game like the close button.
     if (platform::terminationRequested()) loop.quitRequested = true;
-    return !loop.quitRequested;
+    return {loop.quitRequested ? FrameResult::Quit : FrameResult::Continue, {}};
 }

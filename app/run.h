@@ -4,10 +4,18 @@
 #include <cstdint>
 #include <string>
 
-// Every start-up step up to the main loop. Fatal failures end the process.
-void startUp(int argc, char** argv);
-// One frame of the main loop; false once the loop has ended (quitRequested).
-bool runFrame();
+#include "base/failure.h"
+
+// Every start-up step up to the main loop; the failure that stopped it, if one did.
+Failed startUp(int argc, char** argv);
+// What a frame leaves the loop to do: go on, end (the player quit, or a termination request), or
+// end with a failure the game cannot go on from.
+struct FrameResult {
+    enum Outcome { Continue, Quit, Fatal } outcome = Continue;
+    Failure failure;  // for Fatal
+};
+// One frame of the main loop.
+FrameResult runFrame();
 // After the loop: the preferences are written into SaveTo. False (and the player told on stderr)
 // when they could not be written.
 bool finishRun();
@@ -21,7 +29,7 @@ int64_t createDirectoryPath(const std::string& path, std::string* reason = nullp
 std::string userDirectory();
 // The display set-up that start-up runs and Apply repeats after re-opening the screen; the first
 // picture (StudioPicture or TitlePicture) is shown as soon as it is loaded.
-void setUpDisplay(int64_t firstPicture);
+Failed setUpDisplay(int64_t firstPicture);
 // Tests run the game from a folder of their own instead of the executable's directory.
 void overrideGameDirectory(const std::string& directory);
 // Sets every global to its start value (tests start the game more than once in one process).

@@ -1,9 +1,8 @@
-// The game's two ways out: a normal quit, and a fatal error shown in one message box. A fatal
-// error exits with status 1 so scripts and launchers see the failure.
+// The game's two ways out: a normal quit, and a failure shown in one message box. A failure ends
+// with status 1 so scripts and launchers see it.
 #include "app/shutdown.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "base/log.h"
 #include "platform/screen.h"
@@ -38,20 +37,15 @@ void releaseEverything() {
     closeLog();
 }
 
-void endProgram(int status) {
+int endProgram(int status) {
     releaseEverything();
-    std::exit(status);
+    return status;
 }
 
-void fatalStartupError(const std::string& messageKey, const std::string& detail) {
-    showError(lookupText(messageKey) + detail);
-    endProgram(1);
-}
-
-void fatalAssetError(const std::string& label) {
-    logLine("Load asset (" + label + "):" + logPad + "FAILED");
+int endWithFailure(const Failure& failure) {
+    if (!failure.logLabel.empty()) logValue(failure.logLabel, "FAILED");
     platform::closeScreen();
     if (settings.GameScreen != ScreenMode::Fullscreen && platform::windowExists()) platform::closeWindow();
-    showError(lookupText("tErrorASSET"));
-    endProgram(1);
+    showError(lookupText(failure.messageKey) + failure.detail);
+    return endProgram(1);
 }

@@ -48,13 +48,11 @@ std::string gameDirectoryOverride;
 
 std::string languagesPath() { return paths.GameDir + languagesFileName; }
 
-void initialiseFacility(bool ok, const char* label, const char* detail) {
-    if (ok) {
-        logValue(label, "OK");
-        return;
-    }
-    logValue(label, "FAILED");
-    fatalStartupError("tErrorSUBSYSTEM", detail);
+// A facility the game cannot run without: logged as OK, or the failure.
+Failed initialiseFacility(bool ok, const char* label, const char* detail) {
+    if (!ok) return Failure{label, "tErrorSUBSYSTEM", detail};
+    logValue(label, "OK");
+    return std::nullopt;
 }
 
 std::string operatingSystemCode() {
@@ -214,36 +212,26 @@ void showFirstPicture(int64_t picture) {
 
 namespace {
 
-// How opening the screen with its first picture went: the screen or a picture can fail.
-struct ScreenOpening {
-    bool screenFailed = false;
-    AssetFailure pictureFailure;
-};
-
-ScreenOpening openScreenWithFirstPicture(int64_t firstPicture, const std::function<void()>& shown = {}) {
-    if (!openGameScreen()) return {true, std::nullopt};
+// Opening the screen with its first picture: the screen or a picture can fail.
+Failed openScreenWithFirstPicture(int64_t firstPicture, const std::function<void()>& shown = {}) {
+    if (!openGameScreen()) return Failure{"", "tErrorSCREEN", ""};
     display.AspectRatio = classifyAspectRatio(display.ScreenWidth, display.ScreenHeight);
     logValue("AspectRatio:", static_cast<int64_t>(display.AspectRatio));
     computeBoardLayout();
     if (firstPicture == StudioPicture) {
-        if (AssetFailure failed = loadImageAssets(board.tileSprites, firstPicture, [&] {
+        if (Failed failed = loadImageAssets(board.tileSprites, firstPicture, [&] {
                 showFirstPicture(StudioPicture);
                 if (shown) shown();
             }))
-            return {false, failed};
+            return failed;
         placeLogo(platform::spriteWidth(Logo), platform::spriteHeight(Logo));
     } else {
         // The title is shown with its logo, the last of the pictures it needs.
-        if (AssetFailure failed = loadImageAssets(board.tileSprites, firstPicture)) return {false, failed};
+        if (Failed failed = loadImageAssets(board.tileSprites, firstPicture)) return failed;
         placeLogo(platform::spriteWidth(Logo), platform::spriteHeight(Logo));
         showFirstPicture(firstPicture);
     }
     return {};
-}
-
-void endOnFailure(const ScreenOpening& opening) {
-    if (opening.screenFailed) fatalStartupError("tErrorSCREEN", "");
-    if (opening.pictureFailure) fatalAssetError(*opening.pictureFailure);
 }
 
 // The fonts at the screen's sizes and every panel drawn once.
@@ -267,8 +255,8 @@ void finishDisplay() {
 // pictures are read: until then the processor belongs to the window and the splash. The log still
 // lists them, and a failure among them, before the screen: the lines of both are held and written in
 // that order once both are done.
-void openScreenBesideFontAndSounds() {
-    AssetFailure fontOrSoundFailure;
+Failed openScreenBesideFontAndSounds() {
+    Failed fontOrSoundFailure;
     LogCapture fontAndSoundLines;
     platform::BackgroundWork fontAndSounds;
     bool started = false;
@@ -283,25 +271,26 @@ void openScreenBesideFontAndSounds() {
     };
     LogCapture screenLines;
     LogCapture* outer = captureLog(&screenLines);
-    const ScreenOpening opening = openScreenWithFirstPicture(StudioPicture, startFontAndSounds);
+    const Failed opening = openScreenWithFirstPicture(StudioPicture, startFontAndSounds);
     captureLog(outer);
     // Without a splash on the screen they are still read: a failure among them comes first.
     if (!started) startFontAndSounds();
     fontAndSounds.wait();
     replayLog(fontAndSoundLines);
-    if (fontOrSoundFailure) fatalAssetError(*fontOrSoundFailure);
+    if (fontOrSoundFailure) return fontOrSoundFailure;
     replayLog(screenLines);
-    endOnFailure(opening);
+    return opening;
 }
 
 }  // namespace
 
-void setUpDisplay(int64_t firstPicture) {
-    endOnFailure(openScreenWithFirstPicture(firstPicture));
+Failed setUpDisplay(int64_t firstPicture) {
+    if (Failed failed = openScreenWithFirstPicture(firstPicture)) return failed;
     finishDisplay();
+    return std::nullopt;
 }
 
-void startUp(int argc, char** argv) {
+Failed startUp(int argc, char** argv) {
     // Start values and the resolution table.
     resetGlobals();
     fillResolutionTable();
@@ -384,9 +373,10 @@ void startUp(int argc, char** argv) {
     languageIndex = findLanguageIndex(settings.Language);
 
     // The facilities.
-    initialiseFacility(platform::initSprites() && platform::initText(), "InitSprite:", "  : Sprite");
-    initialiseFacility(platform::initKeyboard(), "InitKeyboard:", "  : Keyboard");
-    initialiseFacility(platform::initMouse(), "InitMouse:", "  : Mouse");
+    if (Failed failed = initialiseFacility(platform::initSprites() && platform::initText(), "InitSprite:", "  : Sprite"))
+        return failed;
+    if (Failed failed = initialiseFacility(platform::initKeyboard(), "InitKeyboard:", "  : Keyboard")) return failed;
+    if (Failed failed = initialiseFacility(platform::initMouse(), "InitMouse:", "  : Mouse")) return failed;
     // Without a sound device (a virtual machine, a remote desktop, a sound server that is not
     // running) the game plays silently: the switches and the volume still work and are saved.
     std::string soundProblem;
@@ -406,15 +396,15 @@ void startUp(int argc, char** argv) {
         fitFirstPictureAhead(StudioPicture, display.ScreenWidth, display.ScreenHeight);
 
     // The font and sounds, then the screen with every picture and panel.
-    openScreenBesideFontAndSounds();
+    if (Failed failed = openScreenBesideFontAndSounds()) return failed;
     finishDisplay();
     // From here on a termination request ends the game the usual way, with the settings saved: the
     // rest of start-up is short, and it stops at the request.
     platform::terminationEndsStartUp(false);
 
     // Every sound is known to decode before the main loop starts.
-    if (AssetFailure failed = finishSoundChecks()) fatalAssetError(*failed);
-    if (platform::terminationRequested()) return;
+    if (Failed failed = finishSoundChecks()) return failed;
+    if (platform::terminationRequested()) return std::nullopt;
     // Controllers are a welcome extra: without them the game plays on with the keys and the mouse.
     // (Looking for them is left until the splash is up.)
     platform::initGamepads();
@@ -436,6 +426,7 @@ void startUp(int argc, char** argv) {
     // From here on the display going away ends the game with its settings saved too.
     startKeepingSettingsSaved();
     platform::whenDisplayLost(endOnLostDisplay);
+    return std::nullopt;
 }
 
 bool finishRun() {
@@ -446,10 +437,14 @@ bool finishRun() {
 }
 
 int runGame(int argc, char** argv) {
-    startUp(argc, argv);
+    if (Failed failed = startUp(argc, argv)) return endWithFailure(*failed);
     // (A termination request that came at the end of start-up ends the game before its first frame.)
-    while (!platform::terminationRequested() && runFrame()) {}
+    while (!platform::terminationRequested()) {
+        const FrameResult frame = runFrame();
+        if (frame.outcome == FrameResult::Fatal) return endWithFailure(frame.failure);
+        if (frame.outcome == FrameResult::Quit) break;
+    }
     // Settings that could not be kept have been reported on stderr (and in the log), and the exit
     // status tells scripts and launchers that something was lost.
-    endProgram(finishRun() ? 0 : 1);
+    return endProgram(finishRun() ? 0 : 1);
 }

@@ -130,13 +130,13 @@ std::string fullScreenEntry(const FullScreenPicture& picture, AspectClass aspect
     return std::string(picture.prefix) + aspectVariant(aspect) + ".png";
 }
 
-AssetFailure loadFullScreenPicture(Pack* pack, const FullScreenPicture& picture, int64_t firstPicture) {
+Failed loadFullScreenPicture(Pack* pack, const FullScreenPicture& picture, int64_t firstPicture) {
     Buffer buffer(fullScreenCapacity);
-    if (buffer.bytes == nullptr) return std::string("memory - ") + picture.label;
+    if (buffer.bytes == nullptr) return assetFailure(std::string("memory - ") + picture.label);
     logLine(aspectLogLine(display.AspectRatio));
     const std::string entry = fullScreenEntry(picture, display.AspectRatio);
     const std::optional<int64_t> length = extractRequired(pack, entry, buffer, fullScreenCapacity);
-    if (!length) return entry;
+    if (!length) return assetFailure(entry);
 
     // Fitted once to the screen width, so every frame draws it unscaled (decoded and fitted when
     // first shown, or earlier while frames wait). The picture shown first is needed at once anyway:
@@ -148,7 +148,7 @@ AssetFailure loadFullScreenPicture(Pack* pack, const FullScreenPicture& picture,
                             ? platform::loadSpriteFitted(picture.slot, buffer.bytes, size, display.ScreenWidth) != 0
                             : platform::loadSpriteFittedNow(picture.slot, buffer.bytes, size, display.ScreenWidth,
                                                             keptPicturePath(picture.keptName)) != 0;
-    if (!loaded) return std::string("image - ") + picture.label;
+    if (!loaded) return assetFailure(std::string("image - ") + picture.label);
     loadedPictures.push_back({picture.slot, picture.label, true});
     logLoaded(picture.label);
     return std::nullopt;
@@ -156,13 +156,13 @@ AssetFailure loadFullScreenPicture(Pack* pack, const FullScreenPicture& picture,
 
 // A sprite picture: a failed allocation skips it silently (sprite 0), a missing entry is a
 // failure, a picture that does not decode leaves the slot empty (sprite 0) and is logged as such.
-AssetFailure loadPicture(Pack* pack, const std::string& entry, int64_t target, int64_t capacity,
-                         const std::string& label, int64_t& sprite) {
+Failed loadPicture(Pack* pack, const std::string& entry, int64_t target, int64_t capacity,
+                   const std::string& label, int64_t& sprite) {
     sprite = 0;
     Buffer buffer(capacity);
     if (buffer.bytes == nullptr) return std::nullopt;
     const std::optional<int64_t> length = extractRequired(pack, entry, buffer, capacity);
-    if (!length) return label;
+    if (!length) return assetFailure(label);
     sprite = platform::loadSprite(target, buffer.bytes, static_cast<size_t>(*length));
     if (sprite == 0 || (decodeAtLoad && !platform::decodeSpriteNow(sprite))) {
         if (sprite != 0) platform::freeSprite(target == platform::NewSprite ? sprite : target);
@@ -175,8 +175,8 @@ AssetFailure loadPicture(Pack* pack, const std::string& entry, int64_t target, i
     return std::nullopt;
 }
 
-AssetFailure loadPicture(Pack* pack, const std::string& entry, int64_t target, int64_t capacity,
-                         const std::string& label) {
+Failed loadPicture(Pack* pack, const std::string& entry, int64_t target, int64_t capacity,
+                   const std::string& label) {
     int64_t sprite = 0;
     return loadPicture(pack, entry, target, capacity, label, sprite);
 }
@@ -209,22 +209,22 @@ void makeFocusFrame() {
     platform::createSpriteFromImage(FocusBar, std::move(patch));
 }
 
-AssetFailure loadPictures(std::span<int64_t> tileSprites, int64_t firstPicture,
+Failed loadPictures(std::span<int64_t> tileSprites, int64_t firstPicture,
                           const std::function<void()>& firstPictureLoaded);
 
 }  // namespace
 
-AssetFailure loadFontFile() {
+Failed loadFontFile() {
     const PackHandle pack = openPack(packPath());
-    if (pack == nullptr) return "font";
+    if (pack == nullptr) return assetFailure("font");
     Buffer buffer(fontCapacity);
     const std::optional<int64_t> length = extractRequired(pack, "Baloo-Regular.ttf", buffer, fontCapacity);
-    if (!length) return "font";
+    if (!length) return assetFailure("font");
     // The face is handed to the font system from memory: nothing is written to a shared
     // temporary directory. It is opened and every glyph loaded once here, so a damaged face
     // stops the game now rather than leaving its labels empty.
     if (!platform::registerFont(fontFamily, false, std::vector<uint8_t>(buffer.bytes, buffer.bytes + *length)))
-        return "font";
+        return assetFailure("font");
     logLoaded("Baloo-Regular.ttf");
     // A real bold face makes the bold labels crisper than a synthetic one; it is optional, and
     // without a usable one the regular face is emboldened.
@@ -236,32 +236,32 @@ AssetFailure loadFontFile() {
     return std::nullopt;
 }
 
-AssetFailure loadSounds() {
+Failed loadSounds() {
     const PackHandle pack = openPack(packPath());
-    if (pack == nullptr) return "music and sfx";
+    if (pack == nullptr) return assetFailure("music and sfx");
     for (int64_t number = MusicSound; number <= MatchSound; ++number) {
         const std::string entry = soundEntries[number];
         Buffer buffer(fontCapacity);
         const std::optional<int64_t> length = extractRequired(pack, entry, buffer, fontCapacity);
-        if (!length) return entry;
-        if (!platform::loadSound(number, std::vector<uint8_t>(buffer.bytes, buffer.bytes + *length))) return entry;
+        if (!length) return assetFailure(entry);
+        if (!platform::loadSound(number, std::vector<uint8_t>(buffer.bytes, buffer.bytes + *length))) return assetFailure(entry);
         logLoaded(entry);
     }
     return std::nullopt;
 }
 
-AssetFailure finishSoundChecks() {
+Failed finishSoundChecks() {
     int64_t failed = -1;
     if (platform::soundsDecode(failed)) return std::nullopt;
-    return failed >= MusicSound && failed <= MatchSound ? soundEntries[failed] : "music and sfx";
+    return assetFailure(failed >= MusicSound && failed <= MatchSound ? soundEntries[failed] : "music and sfx");
 }
 
-AssetFailure loadImageAssets(std::span<int64_t> tileSprites, int64_t firstPicture,
+Failed loadImageAssets(std::span<int64_t> tileSprites, int64_t firstPicture,
                              const std::function<void()>& firstPictureLoaded) {
     loadedPictures.clear();
     failedDecodesSeen = platform::failedDecodeCount();
     decodeAtLoad = false;
-    AssetFailure failure = loadPictures(tileSprites, firstPicture, firstPictureLoaded);
+    Failed failure = loadPictures(tileSprites, firstPicture, firstPictureLoaded);
     decodeAtLoad = false;
     // A new screen opens on the splash or the title: the menus come before any game, so the
     // board's background is checked, then set aside.
@@ -294,13 +294,13 @@ void restFullScreenPictures(bool boardShown) {
     platform::restSprite(Background, !boardShown);
 }
 
-AssetFailure checkDecodedPictures() {
+Failed checkDecodedPictures() {
     if (platform::failedDecodeCount() == failedDecodesSeen) return std::nullopt;
     failedDecodesSeen = platform::failedDecodeCount();
     for (LoadedPicture& picture : loadedPictures) {
         if (picture.reported || !platform::spriteUnreadable(picture.sprite)) continue;
         picture.reported = true;
-        if (picture.fullScreen) return "image - " + picture.label;
+        if (picture.fullScreen) return assetFailure(std::string("image - ") + picture.label);
         logUnreadable(picture.label);
     }
     return std::nullopt;
@@ -308,16 +308,16 @@ AssetFailure checkDecodedPictures() {
 
 namespace {
 
-AssetFailure loadPictures(std::span<int64_t> tileSprites, int64_t firstPicture,
-                          const std::function<void()>& firstPictureLoaded) {
+Failed loadPictures(std::span<int64_t> tileSprites, int64_t firstPicture,
+                    const std::function<void()>& firstPictureLoaded) {
     const PackHandle pack = openPack(packPath());
-    if (pack == nullptr) return "";
+    if (pack == nullptr) return assetFailure("");
 
     // The picture shown first is read first, so it goes up without waiting for the others. The log
     // lists the three in their fixed order all the same, up to the first that failed.
     constexpr size_t count = std::size(fullScreenPictures);
     LogCapture lines[count];
-    AssetFailure failures[count];
+    Failed failures[count];
     bool tried[count] = {};
     auto load = [&](size_t i) {
         LogCapture* outer = captureLog(&lines[i]);
@@ -353,7 +353,7 @@ AssetFailure loadPictures(std::span<int64_t> tileSprites, int64_t firstPicture,
         {"logo.png", Logo, logoCapacity},
     };
     for (const SimplePicture& p : firstPictures)
-        if (AssetFailure failed = loadPicture(pack, p.entry, p.slot, p.capacity, p.entry)) return failed;
+        if (Failed failed = loadPicture(pack, p.entry, p.slot, p.capacity, p.entry)) return failed;
     if (platform::spriteExists(Logo)) {
         const double w = static_cast<double>(platform::spritePixelWidth(Logo));
         const double h = static_cast<double>(platform::spritePixelHeight(Logo));
@@ -375,14 +375,14 @@ AssetFailure loadPictures(std::span<int64_t> tileSprites, int64_t firstPicture,
                                           {"ingamemenu.png", InGameMenuPicture, InGameMenuPanel},
                                           {"settings.png", SettingsPicture, SettingsPanel}};
     for (const PanelPicture& p : panels) {
-        if (AssetFailure failed = loadPicture(pack, p.entry, p.picture, pictureCapacity, p.entry)) return failed;
+        if (Failed failed = loadPicture(pack, p.entry, p.picture, pictureCapacity, p.entry)) return failed;
         platform::copySprite(p.picture, p.panel);
     }
 
     for (size_t i = 0; i < tileSprites.size(); ++i) {
         char entry[16];
         std::snprintf(entry, sizeof entry, "tile%02d.png", static_cast<int>(i + 1));
-        if (AssetFailure failed =
+        if (Failed failed =
                 loadPicture(pack, entry, platform::NewSprite, pictureCapacity, "temps", tileSprites[i]))
             return failed;
         if (tileSprites[i] != 0) platform::zoomSprite(tileSprites[i], display.TileSize, display.TileSize);
@@ -394,7 +394,7 @@ AssetFailure loadPictures(std::span<int64_t> tileSprites, int64_t firstPicture,
         {"settings_template.png", RowPicture, pictureCapacity},
     };
     for (const SimplePicture& p : lastPictures) {
-        if (AssetFailure failed = loadPicture(pack, p.entry, p.slot, p.capacity, p.entry)) return failed;
+        if (Failed failed = loadPicture(pack, p.entry, p.slot, p.capacity, p.entry)) return failed;
         // The card's back and shadow are drawn at the card's size.
         if (p.slot == CardBack || p.slot == CardShadow)
             platform::zoomSprite(p.slot, display.TileSize, display.TileSize);

@@ -7,28 +7,28 @@
 #include <span>
 #include <string>
 
-// The label of the first asset the game cannot run without that failed to load (as the log's
-// "Load asset (label):" line names it); nothing when every such asset loaded. The pack is closed
-// again on every path.
-using AssetFailure = std::optional<std::string>;
+#include "base/failure.h"
+
+// Each loader returns the first asset the game cannot run without that failed to load (an
+// assetFailure); nothing when every such asset loaded. The pack is closed again on every path.
 
 // The font faces (before the screen exists).
-AssetFailure loadFontFile();
+Failed loadFontFile();
 // The music and the two effects (before the screen exists). Long sounds go on being checked in
 // the background while the screen is set up.
-AssetFailure loadSounds();
+Failed loadSounds();
 // Waits for those checks: the label of a sound that turned out damaged.
-AssetFailure finishSoundChecks();
+Failed finishSoundChecks();
 // Every picture, fitted to the current screen; also makes Shade. The card pictures get new sprite
 // numbers, written into tileSprites (0 for a picture that does not decode). The first picture to be
 // shown (StudioPicture at start-up, TitlePicture after a re-open) is decoded at once, and
 // `firstPictureLoaded` (when given) is called as soon as it is: the pictures loaded after that are
 // decoded at once too, the others later (see checkDecodedPictures). Only start-up keeps the splash.
-AssetFailure loadImageAssets(std::span<int64_t> tileSprites, int64_t firstPicture,
+Failed loadImageAssets(std::span<int64_t> tileSprites, int64_t firstPicture,
                              const std::function<void()>& firstPictureLoaded = {});
 // Reports pictures found not to decode since the last call: a picture that is not full screen is
-// logged and its slot stays empty; a full-screen one is returned as a failure ("image - title").
-AssetFailure checkDecodedPictures();
+// logged and its slot stays empty; a full-screen one is returned as the failure of "image - title".
+Failed checkDecodedPictures();
 // The title is shown in the menus, the background under the board: on a very large screen the one
 // not in use lets go of its texture meanwhile (see platform::restSprite).
 void restFullScreenPictures(bool boardShown);

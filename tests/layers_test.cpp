@@ -112,6 +112,40 @@ TEST(Layers, TheRulesDrawNothing) {
         EXPECT_EQ(drawing.count(include.target), 0u) << include.file << " includes " << include.target;
 }
 
+// Only the top of the program ends the process: everything below returns its failure. The
+// exceptions run where nothing can return to the top: a termination signal during start-up
+// (inside the signal handler) and Xlib's handler for a lost display (Xlib exits if it returns),
+// and an allocator out of memory for pixels (a container's allocation cannot fail softly).
+TEST(Layers, OnlyTheTopEndsTheProcess) {
+    const std::map<std::string, int> nowhereToReturn = {{"platform/events.cpp", 2}, {"platform/image.h", 1}};
+    const std::filesystem::path root = TAVIMO_SOURCE_DIR;
+    for (const char* folder : {"app", "screens", "game", "display", "settings", "audio", "platform", "base", "pack"}) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root / folder)) {
+            const std::string file = std::filesystem::relative(entry.path(), root).string();
+            std::ifstream in(entry.path());
+            std::string line;
+            int endings = 0;
+            while (std::getline(in, line)) {
+                const size_t comment = line.find("//");
+                const std::string code = line.substr(0, comment);
+                for (const char* call : {"exit(", "_Exit(", "abort(", "quick_exit("}) {
+                    for (size_t at = code.find(call); at != std::string::npos; at = code.find(call, at + 1)) {
+                        const char before = at == 0 ? ' ' : code[at - 1];
+                        if (std::isalnum(static_cast<unsigned char>(before)) ||
+                            (before == '_' && std::string(call) != "exit("))
+                            continue;  // another name ending in exit, such as atexit
+                        ++endings;
+                        if (nowhereToReturn.count(file) == 0) ADD_FAILURE() << file << ": " << line;
+                    }
+                }
+            }
+            if (nowhereToReturn.count(file) != 0) {
+                EXPECT_LE(endings, nowhereToReturn.at(file)) << file;
+            }
+        }
+    }
+}
+
 TEST(Layers, OnlyThePlatformIncludesSdl) {
     const std::filesystem::path root = TAVIMO_SOURCE_DIR;
     for (const auto& [folder, allowed] : allowedIncludes) {

@@ -53,7 +53,7 @@ bool startHarness(const HarnessOptions& options) {
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    startUp(static_cast<int>(args.size()), argv.data());
+    if (startUp(static_cast<int>(args.size()), argv.data())) return false;
     running = true;
     if (options.skipIntro) runFrames(101 + 126);
     return true;
@@ -61,7 +61,7 @@ bool startHarness(const HarnessOptions& options) {
 
 bool harnessFrame() {
     if (!running) return false;
-    running = ::runFrame();
+    running = ::runFrame().outcome == FrameResult::Continue;
     return running;
 }
 
