@@ -40,8 +40,6 @@
 
 Loop loop;
 
-int64_t languageIndex = 0;
-
 namespace {
 
 std::string gameDirectoryOverride;
@@ -153,7 +151,6 @@ void resetGlobals() {
     menus = Menus{};
     audio = Audio{};
     settings = PlayerSettings{};
-    languageIndex = 0;
     menus.pendingLanguage = settings.Language;
     menus.pendingMusic = settings.Music;
     menus.pendingSounds = settings.Sounds;
@@ -370,7 +367,8 @@ Failed startUp(int argc, char** argv) {
     if (!known) settings.Language = "en_GB";
     logValue("Load language (" + settings.Language + "):",
              loadLanguage(languagesPath(), settings.Language) ? "OK" : "FAILED");
-    languageIndex = findLanguageIndex(settings.Language);
+    // The catalogue's current entry is the language in use (the settings screen starts from it).
+    findLanguageIndex(settings.Language);
 
     // The facilities.
     if (Failed failed = initialiseFacility(platform::initSprites() && platform::initText(), "InitSprite:", "  : Sprite"))

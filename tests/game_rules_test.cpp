@@ -199,11 +199,11 @@ TEST_F(GameRules, AFadeBehindTheMenuRunsOnAndThePairGoesAtOnceWhenPlayResumes) {
     clickCard(a.column, a.row);
     clickCard(b.column, b.row);
     frame();
-    loop.screenState = InGameMenu;
+    enterState(InGameMenu);
     for (int i = 0; i < 40; ++i) frame();
     EXPECT_EQ(board.fadeAlpha, 255 - 8 * 40);  // below zero; such cards draw nothing
     EXPECT_EQ(board.board[a.column][a.row].state, Fading);
-    loop.screenState = Playing;
+    enterState(Playing);
     settleTurn();
     EXPECT_EQ(board.board[a.column][a.row].state, Gone);
 }

@@ -83,7 +83,7 @@ const PanelRef panelRefs[] = {
 
 TEST_F(Panels, EveryPanelRisesIn25StepsAndRestsExactlyWhereItWasPlaced) {
     for (const PanelRef& p : panelRefs) {
-        loop.screenState = p.state;
+        enterState(p.state);
         (menus.*p.panel).y = screenHeight + 1;
         (menus.*p.panel).slide = 25;
         runSlides(24);
@@ -98,7 +98,7 @@ TEST_F(Panels, EveryPanelRisesIn25StepsAndRestsExactlyWhereItWasPlaced) {
 }
 
 TEST_F(Panels, TheSlideMovesTheDrawnButtonsWithThePanel) {
-    loop.screenState = InGameMenu;
+    enterState(InGameMenu);
     menus.inGameMenu.slide = 25;
     runSlides(25);
     for (int64_t i = 1; i <= 3; ++i) EXPECT_EQ(menus.inGameMenu.buttons[i].y, 2000 - 25 * 33);
@@ -124,7 +124,7 @@ TEST_P(ExitActions, ASlideOutEndsInTheNextState) {
     for (const PanelRef& p : panelRefs)
         if (p.state == c.from) from = &p;
     ASSERT_NE(from, nullptr);
-    loop.screenState = c.from;
+    enterState(c.from);
     if (c.choice != nullptr) (menus.*c.choice).choice = c.choiceValue;
     menus.leaveGame = c.leaveGame;
     const int64_t restingY = 500;
@@ -161,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ExitCase{"to the menu", Finished, &Menus::finished, 2, 0, MainMenu, &Menus::mainMenu, 25}));
 
 TEST_F(Panels, MainMenuHoverFollowsThePointerOnlyWhileThePanelRests) {
-    loop.screenState = MainMenu;
+    enterState(MainMenu);
     hoverButton(2);
     EXPECT_EQ(menus.mainMenu.choice, 2);
     EXPECT_EQ(menus.mainMenu.buttons[2].sprite, 27);
@@ -180,12 +180,12 @@ TEST_F(Panels, MainMenuHoverFollowsThePointerOnlyWhileThePanelRests) {
 }
 
 TEST_F(Panels, ConfirmationsTakeTheHoveredIconWithoutHighlight) {
-    loop.screenState = QuitConfirm;
+    enterState(QuitConfirm);
     hoverButton(2);
     EXPECT_EQ(menus.quit.choice, 2);
     updateHover(0, 0);
     EXPECT_EQ(menus.quit.choice, 0);
-    loop.screenState = InGameQuitConfirm;
+    enterState(InGameQuitConfirm);
     hoverButton(1);
     EXPECT_EQ(menus.inGameQuit.choice, 1);
 }
@@ -201,7 +201,7 @@ class SettingsHover : public Panels, public ::testing::WithParamInterface<Settin
 
 TEST_P(SettingsHover, RowsLightUpIconsOnlyChooseAndTheResolutionNeedsAWindow) {
     const SettingsHoverCase& c = GetParam();
-    loop.screenState = Settings;
+    enterState(Settings);
     menus.pendingGameScreen = static_cast<ScreenMode>(c.pendingGameScreen);
     menus.settings.choice = c.before;
     if (c.hovered == 0)
@@ -220,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(Rules, SettingsHover,
 
 TEST_F(Panels, SettingsClicksChangeOnlyThePendingValues) {
     languageList.entries = {{"en_GB", "English"}, {"hu_HU", "Magyar"}, {"de_DE", "Deutsch"}};
-    loop.screenState = MainMenu;
+    enterState(MainMenu);
     menus.mainMenu.choice = 2;
     menus.mainMenu.slide = -1;
     runSlides(1);
@@ -256,26 +256,26 @@ TEST_F(Panels, SettingsClicksChangeOnlyThePendingValues) {
 }
 
 TEST_F(Panels, TheLanguageRowDoesNothingWithoutLanguages) {
-    loop.screenState = Settings;
+    enterState(Settings);
     menus.pendingLanguage = "en_GB";
     clickButton(1);
     EXPECT_EQ(menus.pendingLanguage, "en_GB");
 }
 
 TEST_F(Panels, ClicksChooseWhatTheHoveredButtonDoes) {
-    loop.screenState = MainMenu;
+    enterState(MainMenu);
     dispatchClick(150, 20);  // nothing hovered
     EXPECT_EQ(menus.mainMenu.slide, 0);
     clickButton(3);
     EXPECT_EQ(menus.mainMenu.slide, -25);
 
-    loop.screenState = Help;
+    enterState(Help);
     dispatchClick(150, 300);  // not the close icon
     EXPECT_EQ(menus.help.slide, 0);
     dispatchClick(150, 120);
     EXPECT_EQ(menus.help.slide, -25);
 
-    loop.screenState = QuitConfirm;
+    enterState(QuitConfirm);
     clickButton(2);
     EXPECT_EQ(menus.quit.slide, -25);
     menus.quit.slide = 0;
@@ -283,7 +283,7 @@ TEST_F(Panels, ClicksChooseWhatTheHoveredButtonDoes) {
     EXPECT_EQ(loop.quitRequested, 1);
 
     board.gameActive = 1;
-    loop.screenState = InGameQuitConfirm;
+    enterState(InGameQuitConfirm);
     clickButton(1);
     EXPECT_EQ(board.gameActive, 0);
     EXPECT_EQ(menus.leaveGame, 1);
@@ -294,7 +294,7 @@ TEST_F(Panels, NothingHappensWhileAPanelSlides) {
     for (const PanelRef& p : panelRefs) {
         for (int64_t counter : {25, 7, -1, -24}) {
             Panels::SetUp();
-            loop.screenState = p.state;
+            enterState(p.state);
             // Choices from before the slide, with the pointer on a button.
             menus.mainMenu.choice = menus.inGameMenu.choice = menus.finished.choice = 1;
             menus.quit.choice = menus.inGameQuit.choice = 1;
@@ -320,19 +320,19 @@ TEST_F(Panels, NothingHappensWhileAPanelSlides) {
 }
 
 TEST_F(Panels, EscapeByState) {
-    loop.screenState = MainMenu;
+    enterState(MainMenu);
     dispatchEscape();
     EXPECT_EQ(loop.quitRequested, 1);
 
     loop.quitRequested = 0;
-    loop.screenState = Finished;
+    enterState(Finished);
     menus.finished.slide = 0;
     dispatchEscape();
     EXPECT_EQ(loop.screenState, MainMenu);  // at once, without sliding out
     EXPECT_EQ(menus.mainMenu.slide, 25);
     EXPECT_EQ(menus.finished.slide, 0);
 
-    loop.screenState = InGameMenu;
+    enterState(InGameMenu);
     menus.inGameMenu.slide = 0;
     dispatchEscape();
     EXPECT_EQ(menus.inGameMenu.choice, 1);  // continue the game
@@ -340,7 +340,7 @@ TEST_F(Panels, EscapeByState) {
 
     for (const PanelRef& p : panelRefs) {
         if (p.state == MainMenu || p.state == Finished || p.state == InGameMenu) continue;
-        loop.screenState = p.state;
+        enterState(p.state);
         (menus.*p.panel).slide = 0;
         menus.leaveGame = 1;
         dispatchEscape();
@@ -351,7 +351,7 @@ TEST_F(Panels, EscapeByState) {
 
     for (ScreenState state : {StudioLogo, TitleIntro}) {
         loop = Loop{};
-        loop.screenState = state;
+        enterState(state);
         dispatchEscape();
         dispatchClick(150, 120);
         EXPECT_EQ(loop.screenState, state);
@@ -361,7 +361,7 @@ TEST_F(Panels, EscapeByState) {
 
 TEST_F(Panels, TheInGameMenuHoldsTheClock) {
     board.tileSprites[0] = 1;
-    loop.screenState = Playing;
+    enterState(Playing);
     board.gameStartMs = platform::elapsedMs();
     const int64_t start = board.gameStartMs;
     dispatchEscape();
