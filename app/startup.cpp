@@ -207,13 +207,14 @@ void showFirstPicture(int64_t picture) {
 namespace {
 
 // Opening the screen with its first picture: the screen or a picture can fail.
-Failed openScreenWithFirstPicture(int64_t firstPicture, const std::function<void()>& shown = {}) {
-    if (!openGameScreen()) return Failure{"", "tErrorSCREEN", ""};
+// Its log lines are added to `log`.
+Failed openScreenWithFirstPicture(int64_t firstPicture, LogLines& log, const std::function<void()>& shown = {}) {
+    if (!openGameScreen(log)) return Failure{"", "tErrorSCREEN", ""};
     display.AspectRatio = classifyAspectRatio(display.ScreenWidth, display.ScreenHeight);
-    logValue("AspectRatio:", static_cast<int64_t>(display.AspectRatio));
+    log.value("AspectRatio:", static_cast<int64_t>(display.AspectRatio));
     computeBoardLayout();
     if (firstPicture == StudioPicture) {
-        if (Failed failed = loadImageAssets(board.tileSprites, firstPicture, [&] {
+        if (Failed failed = loadImageAssets(board.tileSprites, firstPicture, log, [&] {
                 showFirstPicture(StudioPicture);
                 if (shown) shown();
             }))
@@ -221,7 +222,7 @@ Failed openScreenWithFirstPicture(int64_t firstPicture, const std::function<void
         placeLogo(platform::spriteWidth(Logo), platform::spriteHeight(Logo));
     } else {
         // The title is shown with its logo, the last of the pictures it needs.
-        if (Failed failed = loadImageAssets(board.tileSprites, firstPicture)) return failed;
+        if (Failed failed = loadImageAssets(board.tileSprites, firstPicture, log)) return failed;
         placeLogo(platform::spriteWidth(Logo), platform::spriteHeight(Logo));
         showFirstPicture(firstPicture);
     }
@@ -247,39 +248,40 @@ void finishDisplay() {
 
 // The font file and the sounds load on a thread of their own once the splash is up, while the other
 // pictures are read: until then the processor belongs to the window and the splash. The log still
-// lists them, and a failure among them, before the screen: the lines of both are held and written in
+// lists them, and a failure among them, before the screen: both hand back their lines, written in
 // that order once both are done.
 Failed openScreenBesideFontAndSounds() {
-    Failed fontOrSoundFailure;
-    LogCapture fontAndSoundLines;
-    platform::BackgroundWork fontAndSounds;
+    struct FontAndSounds {
+        LogLines log;
+        Failed failure;
+    } fontAndSounds;
+    platform::BackgroundWork work;
     bool started = false;
     auto startFontAndSounds = [&] {
         started = true;
-        fontAndSounds.start([&] {
-            LogCapture* around = captureLog(&fontAndSoundLines);
-            fontOrSoundFailure = loadFontFile();
-            if (!fontOrSoundFailure) fontOrSoundFailure = loadSounds();
-            captureLog(around);
+        work.start([&fontAndSounds] {
+            fontAndSounds.failure = loadFontFile(fontAndSounds.log);
+            if (!fontAndSounds.failure) fontAndSounds.failure = loadSounds(fontAndSounds.log);
         });
     };
-    LogCapture screenLines;
-    LogCapture* outer = captureLog(&screenLines);
-    const Failed opening = openScreenWithFirstPicture(StudioPicture, startFontAndSounds);
-    captureLog(outer);
+    LogLines screenLog;
+    const Failed opening = openScreenWithFirstPicture(StudioPicture, screenLog, startFontAndSounds);
     // Without a splash on the screen they are still read: a failure among them comes first.
     if (!started) startFontAndSounds();
-    fontAndSounds.wait();
-    replayLog(fontAndSoundLines);
-    if (fontOrSoundFailure) return fontOrSoundFailure;
-    replayLog(screenLines);
+    work.wait();
+    writeLog(fontAndSounds.log);
+    if (fontAndSounds.failure) return fontAndSounds.failure;
+    writeLog(screenLog);
     return opening;
 }
 
 }  // namespace
 
 Failed setUpDisplay(int64_t firstPicture) {
-    if (Failed failed = openScreenWithFirstPicture(firstPicture)) return failed;
+    LogLines log;
+    const Failed failed = openScreenWithFirstPicture(firstPicture, log);
+    writeLog(log);
+    if (failed) return failed;
     finishDisplay();
     return std::nullopt;
 }

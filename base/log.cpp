@@ -4,10 +4,6 @@
 
 LogState logState;
 
-namespace {
-thread_local LogCapture* capturing = nullptr;
-}  // namespace
-
 bool openLog(const std::string& path, const std::string& firstLine) {
     logState.logFile = std::fopen(path.c_str(), "wb");
     logState.logEnabled = logState.logFile != nullptr;
@@ -18,10 +14,6 @@ bool openLog(const std::string& path, const std::string& firstLine) {
 
 void logLine(const std::string& text) {
     if (!logState.logEnabled) return;
-    if (capturing != nullptr) {
-        capturing->lines.push_back(text);
-        return;
-    }
     if (logState.logFile == nullptr || std::ferror(logState.logFile)) {
         logState.logEnabled = false;
         return;
@@ -41,12 +33,6 @@ void closeLog() {
     logState.logEnabled = false;
 }
 
-LogCapture* captureLog(LogCapture* capture) {
-    LogCapture* previous = capturing;
-    capturing = capture;
-    return previous;
-}
-
-void replayLog(const LogCapture& capture) {
-    for (const std::string& line : capture.lines) logLine(line);
+void writeLog(const LogLines& held) {
+    for (const std::string& line : held.lines) logLine(line);
 }

@@ -25,13 +25,14 @@ void logValue(const std::string& label, const std::string& value);
 void logValue(const std::string& label, int64_t value);
 void closeLog();
 
-// Lines held back so that work done out of order, or beside other work, is still logged in its
-// fixed place: while a thread captures, its lines go to the capture instead of the file.
-struct LogCapture {
+// Lines for the log held as data: work that runs beside other work, or out of the log's fixed
+// order, hands them back with its result, and whoever joins that work writes them in their place.
+struct LogLines {
     std::vector<std::string> lines;
+    void line(const std::string& text) { lines.push_back(text); }
+    // label + two TABs + value, as logValue writes it.
+    void value(const std::string& label, const std::string& value) { lines.push_back(label + logPad + value); }
+    void value(const std::string& label, int64_t value) { this->value(label, std::to_string(value)); }
 };
-// Starts capturing this thread's lines (nullptr: to the file again); returns the capture it
-// replaces, to be put back when done.
-LogCapture* captureLog(LogCapture* capture);
-// Writes captured lines as if they were logged now (into this thread's own capture, if any).
-void replayLog(const LogCapture& capture);
+// Writes held lines to the log now.
+void writeLog(const LogLines& held);

@@ -51,10 +51,10 @@ struct Buffer {
     Buffer& operator=(const Buffer&) = delete;
 };
 
-void logLoaded(const std::string& label) { logValue("Load asset (" + label + "):", "OK"); }
+void logLoaded(LogLines& log, const std::string& label) { log.value("Load asset (" + label + "):", "OK"); }
 
 // A picture that is not fatal but does not decode: its slot stays empty and the game runs on.
-void logUnreadable(const std::string& label) { logValue("Load asset (" + label + "):", "UNREADABLE"); }
+void logUnreadable(LogLines& log, const std::string& label) { log.value("Load asset (" + label + "):", "UNREADABLE"); }
 
 // Pictures are decoded after loading, when first needed or while frames wait; what was loaded is
 // remembered so that a picture found not to decode later is still reported under its label.
@@ -130,10 +130,10 @@ std::string fullScreenEntry(const FullScreenPicture& picture, AspectClass aspect
     return std::string(picture.prefix) + aspectVariant(aspect) + ".png";
 }
 
-Failed loadFullScreenPicture(Pack* pack, const FullScreenPicture& picture, int64_t firstPicture) {
+Failed loadFullScreenPicture(Pack* pack, const FullScreenPicture& picture, int64_t firstPicture, LogLines& log) {
     Buffer buffer(fullScreenCapacity);
     if (buffer.bytes == nullptr) return assetFailure(std::string("memory - ") + picture.label);
-    logLine(aspectLogLine(display.AspectRatio));
+    log.line(aspectLogLine(display.AspectRatio));
     const std::string entry = fullScreenEntry(picture, display.AspectRatio);
     const std::optional<int64_t> length = extractRequired(pack, entry, buffer, fullScreenCapacity);
     if (!length) return assetFailure(entry);
@@ -150,14 +150,14 @@ Failed loadFullScreenPicture(Pack* pack, const FullScreenPicture& picture, int64
                                                             keptPicturePath(picture.keptName)) != 0;
     if (!loaded) return assetFailure(std::string("image - ") + picture.label);
     loadedPictures.push_back({picture.slot, picture.label, true});
-    logLoaded(picture.label);
+    logLoaded(log, picture.label);
     return std::nullopt;
 }
 
 // A sprite picture: a failed allocation skips it silently (sprite 0), a missing entry is a
 // failure, a picture that does not decode leaves the slot empty (sprite 0) and is logged as such.
 Failed loadPicture(Pack* pack, const std::string& entry, int64_t target, int64_t capacity,
-                   const std::string& label, int64_t& sprite) {
+                   const std::string& label, int64_t& sprite, LogLines& log) {
     sprite = 0;
     Buffer buffer(capacity);
     if (buffer.bytes == nullptr) return std::nullopt;
@@ -167,18 +167,18 @@ Failed loadPicture(Pack* pack, const std::string& entry, int64_t target, int64_t
     if (sprite == 0 || (decodeAtLoad && !platform::decodeSpriteNow(sprite))) {
         if (sprite != 0) platform::freeSprite(target == platform::NewSprite ? sprite : target);
         sprite = 0;
-        logUnreadable(label);
+        logUnreadable(log, label);
         return std::nullopt;
     }
     loadedPictures.push_back({sprite, label, false});
-    logLoaded(label);
+    logLoaded(log, label);
     return std::nullopt;
 }
 
 Failed loadPicture(Pack* pack, const std::string& entry, int64_t target, int64_t capacity,
-                   const std::string& label) {
+                   const std::string& label, LogLines& log) {
     int64_t sprite = 0;
-    return loadPicture(pack, entry, target, capacity, label, sprite);
+    return loadPicture(pack, entry, target, capacity, label, sprite, log);
 }
 
 // The menus' hover colour, opaque.
@@ -209,12 +209,12 @@ void makeFocusFrame() {
     platform::createSpriteFromImage(FocusBar, std::move(patch));
 }
 
-Failed loadPictures(std::span<int64_t> tileSprites, int64_t firstPicture,
-                          const std::function<void()>& firstPictureLoaded);
+Failed loadPictures(std::span<int64_t> tileSprites, int64_t firstPicture, LogLines& log,
+                    const std::function<void()>& firstPictureLoaded);
 
 }  // namespace
 
-Failed loadFontFile() {
+Failed loadFontFile(LogLines& log) {
     const PackHandle pack = openPack(packPath());
     if (pack == nullptr) return assetFailure("font");
     Buffer buffer(fontCapacity);
@@ -225,18 +225,18 @@ Failed loadFontFile() {
     // stops the game now rather than leaving its labels empty.
     if (!platform::registerFont(fontFamily, false, std::vector<uint8_t>(buffer.bytes, buffer.bytes + *length)))
         return assetFailure("font");
-    logLoaded("Baloo-Regular.ttf");
+    logLoaded(log, "Baloo-Regular.ttf");
     // A real bold face makes the bold labels crisper than a synthetic one; it is optional, and
     // without a usable one the regular face is emboldened.
     std::vector<uint8_t> bold;
     if (!extractEntryToMemory(pack, boldFace, bold) || bold.empty())
-        logValue("Load asset (" + std::string(boldFace) + "):", "missing, bold drawn from Baloo-Regular.ttf");
+        log.value("Load asset (" + std::string(boldFace) + "):", "missing, bold drawn from Baloo-Regular.ttf");
     else if (!platform::registerFont(fontFamily, true, std::move(bold)))
-        logValue("Load asset (" + std::string(boldFace) + "):", "damaged, bold drawn from Baloo-Regular.ttf");
+        log.value("Load asset (" + std::string(boldFace) + "):", "damaged, bold drawn from Baloo-Regular.ttf");
     return std::nullopt;
 }
 
-Failed loadSounds() {
+Failed loadSounds(LogLines& log) {
     const PackHandle pack = openPack(packPath());
     if (pack == nullptr) return assetFailure("music and sfx");
     for (int64_t number = MusicSound; number <= MatchSound; ++number) {
@@ -245,7 +245,7 @@ Failed loadSounds() {
         const std::optional<int64_t> length = extractRequired(pack, entry, buffer, fontCapacity);
         if (!length) return assetFailure(entry);
         if (!platform::loadSound(number, std::vector<uint8_t>(buffer.bytes, buffer.bytes + *length))) return assetFailure(entry);
-        logLoaded(entry);
+        logLoaded(log, entry);
     }
     return std::nullopt;
 }
@@ -256,12 +256,12 @@ Failed finishSoundChecks() {
     return assetFailure(failed >= MusicSound && failed <= MatchSound ? soundEntries[failed] : "music and sfx");
 }
 
-Failed loadImageAssets(std::span<int64_t> tileSprites, int64_t firstPicture,
-                             const std::function<void()>& firstPictureLoaded) {
+Failed loadImageAssets(std::span<int64_t> tileSprites, int64_t firstPicture, LogLines& log,
+                       const std::function<void()>& firstPictureLoaded) {
     loadedPictures.clear();
     failedDecodesSeen = platform::failedDecodeCount();
     decodeAtLoad = false;
-    Failed failure = loadPictures(tileSprites, firstPicture, firstPictureLoaded);
+    Failed failure = loadPictures(tileSprites, firstPicture, log, firstPictureLoaded);
     decodeAtLoad = false;
     // A new screen opens on the splash or the title: the menus come before any game, so the
     // board's background is checked, then set aside.
@@ -297,18 +297,24 @@ void restFullScreenPictures(bool boardShown) {
 Failed checkDecodedPictures() {
     if (platform::failedDecodeCount() == failedDecodesSeen) return std::nullopt;
     failedDecodesSeen = platform::failedDecodeCount();
+    LogLines log;
+    Failed failure;
     for (LoadedPicture& picture : loadedPictures) {
         if (picture.reported || !platform::spriteUnreadable(picture.sprite)) continue;
         picture.reported = true;
-        if (picture.fullScreen) return assetFailure(std::string("image - ") + picture.label);
-        logUnreadable(picture.label);
+        if (picture.fullScreen) {
+            failure = assetFailure(std::string("image - ") + picture.label);
+            break;
+        }
+        logUnreadable(log, picture.label);
     }
-    return std::nullopt;
+    writeLog(log);
+    return failure;
 }
 
 namespace {
 
-Failed loadPictures(std::span<int64_t> tileSprites, int64_t firstPicture,
+Failed loadPictures(std::span<int64_t> tileSprites, int64_t firstPicture, LogLines& log,
                     const std::function<void()>& firstPictureLoaded) {
     const PackHandle pack = openPack(packPath());
     if (pack == nullptr) return assetFailure("");
@@ -316,13 +322,11 @@ Failed loadPictures(std::span<int64_t> tileSprites, int64_t firstPicture,
     // The picture shown first is read first, so it goes up without waiting for the others. The log
     // lists the three in their fixed order all the same, up to the first that failed.
     constexpr size_t count = std::size(fullScreenPictures);
-    LogCapture lines[count];
+    LogLines lines[count];
     Failed failures[count];
     bool tried[count] = {};
     auto load = [&](size_t i) {
-        LogCapture* outer = captureLog(&lines[i]);
-        failures[i] = loadFullScreenPicture(pack, fullScreenPictures[i], firstPicture);
-        captureLog(outer);
+        failures[i] = loadFullScreenPicture(pack, fullScreenPictures[i], firstPicture, lines[i]);
         tried[i] = true;
         return !failures[i];
     };
@@ -338,7 +342,7 @@ Failed loadPictures(std::span<int64_t> tileSprites, int64_t firstPicture,
     for (size_t i = 0; i < (firstLoaded ? count : first); ++i)
         if (i != first && !load(i)) break;
     for (size_t i = 0; i < count && tried[i]; ++i) {
-        replayLog(lines[i]);
+        log.lines.insert(log.lines.end(), lines[i].lines.begin(), lines[i].lines.end());
         if (failures[i]) return failures[i];
     }
 
@@ -353,7 +357,7 @@ Failed loadPictures(std::span<int64_t> tileSprites, int64_t firstPicture,
         {"logo.png", Logo, logoCapacity},
     };
     for (const SimplePicture& p : firstPictures)
-        if (Failed failed = loadPicture(pack, p.entry, p.slot, p.capacity, p.entry)) return failed;
+        if (Failed failed = loadPicture(pack, p.entry, p.slot, p.capacity, p.entry, log)) return failed;
     if (platform::spriteExists(Logo)) {
         const double w = static_cast<double>(platform::spritePixelWidth(Logo));
         const double h = static_cast<double>(platform::spritePixelHeight(Logo));
@@ -375,7 +379,7 @@ Failed loadPictures(std::span<int64_t> tileSprites, int64_t firstPicture,
                                           {"ingamemenu.png", InGameMenuPicture, InGameMenuPanel},
                                           {"settings.png", SettingsPicture, SettingsPanel}};
     for (const PanelPicture& p : panels) {
-        if (Failed failed = loadPicture(pack, p.entry, p.picture, pictureCapacity, p.entry)) return failed;
+        if (Failed failed = loadPicture(pack, p.entry, p.picture, pictureCapacity, p.entry, log)) return failed;
         platform::copySprite(p.picture, p.panel);
     }
 
@@ -383,7 +387,7 @@ Failed loadPictures(std::span<int64_t> tileSprites, int64_t firstPicture,
         char entry[16];
         std::snprintf(entry, sizeof entry, "tile%02d.png", static_cast<int>(i + 1));
         if (Failed failed =
-                loadPicture(pack, entry, platform::NewSprite, pictureCapacity, "temps", tileSprites[i]))
+                loadPicture(pack, entry, platform::NewSprite, pictureCapacity, "temps", tileSprites[i], log))
             return failed;
         if (tileSprites[i] != 0) platform::zoomSprite(tileSprites[i], display.TileSize, display.TileSize);
     }
@@ -394,7 +398,7 @@ Failed loadPictures(std::span<int64_t> tileSprites, int64_t firstPicture,
         {"settings_template.png", RowPicture, pictureCapacity},
     };
     for (const SimplePicture& p : lastPictures) {
-        if (Failed failed = loadPicture(pack, p.entry, p.slot, p.capacity, p.entry)) return failed;
+        if (Failed failed = loadPicture(pack, p.entry, p.slot, p.capacity, p.entry, log)) return failed;
         // The card's back and shadow are drawn at the card's size.
         if (p.slot == CardBack || p.slot == CardShadow)
             platform::zoomSprite(p.slot, display.TileSize, display.TileSize);

@@ -8,15 +8,16 @@
 #include <string>
 
 #include "base/failure.h"
+#include "base/log.h"
 
 // Each loader returns the first asset the game cannot run without that failed to load (an
 // assetFailure); nothing when every such asset loaded. The pack is closed again on every path.
 
-// The font faces (before the screen exists).
-Failed loadFontFile();
+// The font faces (before the screen exists). Like every loader here, it adds its log lines to `log`.
+Failed loadFontFile(LogLines& log);
 // The music and the two effects (before the screen exists). Long sounds go on being checked in
 // the background while the screen is set up.
-Failed loadSounds();
+Failed loadSounds(LogLines& log);
 // Waits for those checks: the label of a sound that turned out damaged.
 Failed finishSoundChecks();
 // Every picture, fitted to the current screen; also makes Shade. The card pictures get new sprite
@@ -24,8 +25,8 @@ Failed finishSoundChecks();
 // shown (StudioPicture at start-up, TitlePicture after a re-open) is decoded at once, and
 // `firstPictureLoaded` (when given) is called as soon as it is: the pictures loaded after that are
 // decoded at once too, the others later (see checkDecodedPictures). Only start-up keeps the splash.
-Failed loadImageAssets(std::span<int64_t> tileSprites, int64_t firstPicture,
-                             const std::function<void()>& firstPictureLoaded = {});
+Failed loadImageAssets(std::span<int64_t> tileSprites, int64_t firstPicture, LogLines& log,
+                       const std::function<void()>& firstPictureLoaded = {});
 // Reports pictures found not to decode since the last call: a picture that is not full screen is
 // logged and its slot stays empty; a full-screen one is returned as the failure of "image - title".
 Failed checkDecodedPictures();

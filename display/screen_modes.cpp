@@ -31,26 +31,26 @@ namespace {
 
 // The screen is as big as the surface really is (a window manager may not give the size asked
 // for); the layout is computed from that.
-void logOpened(const char* label) {
+void logOpened(LogLines& log, const char* label) {
     if (platform::openScreenWidth() > 0 && platform::openScreenHeight() > 0) {
         display.ScreenWidth = platform::openScreenWidth();
         display.ScreenHeight = platform::openScreenHeight();
     }
-    logValue(label, "OK");
-    logValue("Screenwidth:", display.ScreenWidth);
-    logValue("Screenheight:", display.ScreenHeight);
+    log.value(label, "OK");
+    log.value("Screenwidth:", display.ScreenWidth);
+    log.value("Screenheight:", display.ScreenHeight);
 }
 
 }  // namespace
 
-bool openGameScreen() {
+bool openGameScreen(LogLines& log) {
     switch (settings.GameScreen) {
         case ScreenMode::Fullscreen:
             if (platform::openFullscreen(display.ScreenWidth, display.ScreenHeight, windowTitle) &&
                 platform::openDrawingSurface()) {
-                logOpened("Opening screen (Fullscreen):");
+                logOpened(log, "Opening screen (Fullscreen):");
             } else {
-                logValue("Opening screen (Fullscreen):", "FAILED");
+                log.value("Opening screen (Fullscreen):", "FAILED");
             }
             break;
         case ScreenMode::Windowed:
@@ -58,13 +58,13 @@ bool openGameScreen() {
             const bool borderless = settings.GameScreen == ScreenMode::Borderless;
             const char* label = borderless ? "Opening screen (Borderless):" : "Opening screen (Windowed):";
             if (!platform::openWindow(display.ScreenWidth, display.ScreenHeight, borderless, windowTitle)) {
-                logValue(label, "FAILED");
+                log.value(label, "FAILED");
                 return false;
             }
             if (platform::openDrawingSurface())
-                logOpened(label);
+                logOpened(log, label);
             else
-                logValue(label, "FAILED");
+                log.value(label, "FAILED");
             break;
         }
         default: return false;

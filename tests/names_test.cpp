@@ -65,32 +65,23 @@ TEST(Names, CreateDirectoryPathMakesEveryMissingLevelPrivate) {
     std::filesystem::remove_all(base);
 }
 
-// Lines held back while work runs beside other work, or out of order, land in the log where the
-// code puts them back: a thread's own lines, and a capture inside another capture.
+// Lines held as data while work runs beside other work, or out of order, land in the log where the
+// code writes them, in the log's own format.
 TEST(Names, HeldLogLinesAreWrittenWhereTheyArePutBack) {
     const std::string dir = makeTempDir();
     ASSERT_TRUE(openLog(dir + "/held.log", "first"));
-    LogCapture beside;
+    LogLines beside;
     std::thread worker([&beside] {
-        captureLog(&beside);
-        logLine("beside 1");
-        logLine("beside 2");
-        captureLog(nullptr);
+        beside.line("beside 1");
+        beside.value("beside:", 2);
     });
-    LogCapture outer;
-    LogCapture* previous = captureLog(&outer);
-    logLine("outer 1");
-    LogCapture inner;
-    LogCapture* around = captureLog(&inner);
-    logLine("inner");
-    captureLog(around);
-    logLine("outer 2");
-    replayLog(inner);
-    captureLog(previous);
+    LogLines later;
+    later.value("later:", "OK");
+    logLine("now");
     worker.join();
-    replayLog(beside);
-    replayLog(outer);
+    writeLog(beside);
+    writeLog(later);
     logLine("last");
     closeLog();
-    EXPECT_EQ(readTextFile(dir + "/held.log"), "first\nbeside 1\nbeside 2\nouter 1\nouter 2\ninner\nlast\n");
+    EXPECT_EQ(readTextFile(dir + "/held.log"), "first\nnow\nbeside 1\nbeside:\t\t2\nlater:\t\tOK\nlast\n");
 }
