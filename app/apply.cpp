@@ -42,13 +42,6 @@ ScreenState applySettings() {
         logValue("Load language (" + settings.Language + "):", loaded ? "OK" : "FAILED");
         if (!display.screenReopened) {
             drawMainMenu();
-            // The main menu rests under the settings, so its new hit edges are made absolute
-            // at once.
-            const int64_t restingY = m.mainMenu.y - slideFrames * m.mainMenu.slideStep;
-            for (int64_t i = 1; i <= m.mainMenu.ridingButtons; ++i) {
-                m.mainMenu.buttons[i].top += restingY;
-                m.mainMenu.buttons[i].bottom += restingY;
-            }
             drawInGameMenu();
             drawCredits();
             drawHelp();

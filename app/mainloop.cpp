@@ -123,6 +123,8 @@ void advanceTitle() {
     loop.frameCounter += 1;
     if (loop.frameCounter <= 100) return;
     if (display.logoPercent != 25) {
+        // The menu rises in as many steps as the logo shrinks.
+        if (display.logoPercent == 50) menus.mainMenu.slide = slideFrames;
         display.logoPercent -= 1;
         display.logoY -= display.logoStepY;
         platform::resetZoom(Logo);
@@ -134,17 +136,9 @@ void advanceTitle() {
         const int64_t zoomedWidth = w > 0 ? width : 0;
         platform::zoomSprite(Logo, zoomedWidth, static_cast<int64_t>(std::nearbyint(static_cast<float>(height))));
         display.logoX = display.ScreenWidth / 2 - platform::spriteWidth(Logo) / 2;
-        menus.mainMenu.y -= menus.mainMenu.slideStep;
-        for (int64_t i = 1; i <= menus.mainMenu.ridingButtons; ++i)
-            menus.mainMenu.buttons[i].y -= menus.mainMenu.slideStep;
+        slideStep(menus.mainMenu);
     } else {
-        // The main menu's hit edges become screen coordinates now that it rests.
-        for (int64_t i = 1; i <= menus.mainMenu.ridingButtons; ++i) {
-            menus.mainMenu.buttons[i].top += menus.mainMenu.y;
-            menus.mainMenu.buttons[i].bottom += menus.mainMenu.y;
-        }
         loop.frameCounter = 0;
-        menus.mainMenu.slide = 0;
         enterState(ScreenState::MainMenu);
         panelCameToRest();
     }

@@ -25,24 +25,6 @@ using enum ScreenState;
 
 constexpr int64_t matchVolume = 25;
 
-// One slide step: up while the counter is positive, down while it is negative. Returns true when a
-// slide-out has just ended.
-bool slideStep(Panel& panel) {
-    if (panel.slide > 0) {
-        panel.y -= panel.slideStep;
-        for (int64_t i = 1; i <= panel.ridingButtons; ++i) panel.buttons[i].y -= panel.slideStep;
-        panel.slide -= 1;
-        return false;
-    }
-    if (panel.slide < 0) {
-        panel.y += panel.slideStep;
-        for (int64_t i = 1; i <= panel.ridingButtons; ++i) panel.buttons[i].y += panel.slideStep;
-        panel.slide += 1;
-        return panel.slide == 0;
-    }
-    return false;
-}
-
 void slideOut(Panel& panel) { panel.slide = -slideFrames; }
 
 ScreenState backToMainMenu() {
@@ -368,6 +350,22 @@ void chooseButton(const PanelState& p, Panel& panel, int64_t button) {
 }
 
 }  // namespace
+
+bool slideStep(Panel& panel) {
+    if (panel.slide > 0) {
+        panel.y -= panel.slideStep;
+        for (int64_t i = 1; i <= panel.ridingButtons; ++i) panel.buttons[i].y -= panel.slideStep;
+        panel.slide -= 1;
+        return false;
+    }
+    if (panel.slide < 0) {
+        panel.y += panel.slideStep;
+        for (int64_t i = 1; i <= panel.ridingButtons; ++i) panel.buttons[i].y += panel.slideStep;
+        panel.slide += 1;
+        return panel.slide == 0;
+    }
+    return false;
+}
 
 PanelView panelShownIn(ScreenState state) {
     // The title intro shows the main menu rising.

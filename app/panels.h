@@ -12,6 +12,10 @@
 // One slide step of the current state's panel, for the panel states in the table's order; a
 // state entered by an exit action is stepped in the same frame when it comes later in that order.
 void advancePanels();
+// One slide step of a panel and the buttons riding on it: up while its counter is positive, down
+// while it is negative. True when a slide-out has just ended. Every panel slides this way, the
+// main menu rising with the title's logo too.
+bool slideStep(Panel& panel);
 // The hovered button of the current state, only while its panel rests.
 void updateHover(int64_t px, int64_t py);
 // A left press at (px, py): acts on the current state's hovered button, or turns a card.

@@ -43,12 +43,13 @@ void drawMainMenu() {
         const int64_t wd = spriteWidth(MainMenuPanel);
         const int64_t hd = spriteHeight(MainMenuPanel);
         screens::placeBelowScreen(menus.mainMenu, wd, hd / slideFrames + 1);
+        // Hit edges where the panel comes to rest, like every panel's.
+        const int64_t restingY = menus.mainMenu.y - slideFrames * menus.mainMenu.slideStep;
         for (int64_t i = 1; i <= 5; ++i) {
             const int64_t tw = textWidth(lookupText(mainMenuItems[i].key));
             MenuButton& button = menus.mainMenu.buttons[i];
             button.left = screens::labelLeft(menus.mainMenu.x, wd, tw);
-            // Relative to the panel until it comes to rest.
-            button.top = hd * mainMenuItems[i].designY / 1404;
+            button.top = restingY + hd * mainMenuItems[i].designY / 1404;
             button.right = screens::labelRight(menus.mainMenu.x, wd, tw);
         }
         endDrawing();
@@ -66,7 +67,7 @@ void drawMainMenu() {
         MenuButton& button = menus.mainMenu.buttons[i];
         button.sprite = normalSpriteOf(i);
         button.x = menus.mainMenu.x;
-        button.y = menus.mainMenu.y + button.top;
+        button.y = button.top + slideFrames * menus.mainMenu.slideStep;  // riding on the panel below the screen
         button.bottom = button.top + spriteHeight(normalSpriteOf(i));
     }
 }

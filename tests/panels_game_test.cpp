@@ -46,7 +46,7 @@ TEST_F(RunningPanels, WorkedExamplesAt1920x1080) {
     start(1920, 1080, false);
     const Menus& m = menus;
 
-    // Main menu: 515 x 650, rising from 1081 by 27 a frame; tops relative to the panel.
+    // Main menu: 515 x 650, rising from 1081 by 27 a frame to rest at 406, where its hit edges lie.
     EXPECT_EQ(platform::spriteWidth(MainMenuPanel), 515);
     EXPECT_EQ(platform::spriteHeight(MainMenuPanel), 650);
     EXPECT_EQ((std::vector<int64_t>{m.mainMenu.x, m.mainMenu.y, m.mainMenu.slideStep}),
@@ -57,8 +57,8 @@ TEST_F(RunningPanels, WorkedExamplesAt1920x1080) {
         const int64_t tw = labelWidth(0, mainKeys[i]);
         EXPECT_GT(tw, 0) << mainKeys[i];
         EXPECT_EQ(box(m.mainMenu.buttons[i]),
-                  (std::vector<int64_t>{703 + 515 * (515 - tw / 2) / 1030, mainTops[i],
-                                        703 + 515 * (tw - tw / 2 + 515) / 1030, mainTops[i] + 45}))
+                  (std::vector<int64_t>{703 + 515 * (515 - tw / 2) / 1030, 406 + mainTops[i],
+                                        703 + 515 * (tw - tw / 2 + 515) / 1030, 406 + mainTops[i] + 45}))
             << i;
         EXPECT_EQ(m.mainMenu.buttons[i].y, 1081 + mainTops[i]);
     }

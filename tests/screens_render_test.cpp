@@ -123,9 +123,10 @@ TEST_F(PanelRendering, MainMenuAt1920x1080) {
         ASSERT_GT(tw, 0);
         EXPECT_EQ(b.sprite, 22 + 2 * i);
         EXPECT_EQ(b.x, 703);
-        EXPECT_EQ(b.top, tops[i]) << i;  // relative to the panel until it rests
+        // Hit edges where the panel rests (y 1081 - 25 x 27 = 406); the label rides on the panel.
+        EXPECT_EQ(b.top, 406 + tops[i]) << i;
         EXPECT_EQ(b.y, 1081 + tops[i]);
-        EXPECT_EQ(b.bottom, tops[i] + 45);
+        EXPECT_EQ(b.bottom, 406 + tops[i] + 45);
         EXPECT_EQ(b.left, 703 + 515 * (515 - tw / 2) / 1030);
         EXPECT_EQ(b.right, 703 + 515 * (tw - tw / 2 + 515) / 1030);
         for (int64_t sprite : {22 + 2 * i, 23 + 2 * i}) {
