@@ -5,13 +5,14 @@
 #include "platform/text.h"
 #include "screens/credit_lines.h"
 #include "screens/panel_drawing.h"
+#include "screens/panel_geometry.h"
 #include "screens/screens.h"
 #include "settings/strings.h"
 
 namespace {
 
 // Both panels take 75 % of the screen height and are closed by the icon in the picture's top-right
-// corner (1138, 100 to 1254, 220 of 1272 x 1601).
+// corner.
 void placeReadingPanel(platform::SpriteId sprite, int64_t w, int64_t h, Panel& panel) {
     const int64_t k = platform::openScreenHeight() / 100;
     platform::zoomSprite(sprite, k * 75 * w / h, k * 75);
@@ -20,10 +21,11 @@ void placeReadingPanel(platform::SpriteId sprite, int64_t w, int64_t h, Panel& p
     screens::placeBelowScreen(panel, wd, hd / slideFrames + 1);
     const int64_t b = restingBase(panel);
     MenuButton& close = panel.buttons[1];
-    close.left = panel.x + wd * 1138 / 1272;
-    close.top = b + hd * 100 / 1601;
-    close.right = panel.x + wd * 1254 / 1272;
-    close.bottom = b + hd * 220 / 1601;
+    using namespace panelGeometry;
+    close.left = panel.x + wd * readingCloseIcon.left / readingSize.width;
+    close.top = b + hd * readingCloseIcon.top / readingSize.height;
+    close.right = panel.x + wd * readingCloseIcon.right / readingSize.width;
+    close.bottom = b + hd * readingCloseIcon.bottom / readingSize.height;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "platform/screen.h"
 #include "platform/text.h"
 #include "screens/panel_drawing.h"
+#include "screens/panel_geometry.h"
 #include "screens/screens.h"
 #include "settings/strings.h"
 
@@ -11,16 +12,16 @@ namespace {
 
 struct MainMenuItem {
     const char* key;
-    int64_t designY;  // of the picture's 1404 pixels
+    int64_t designY;  // of the picture's height
 };
 
 constexpr MainMenuItem mainMenuItems[6] = {
     {"", 0},
-    {"tMenuSTART", 260},
-    {"tMenuSETTINGS", 460},
-    {"tMenuHELP", 660},
-    {"tMenuCREDITS", 860},
-    {"tMenuQUIT", 1060},
+    {"tMenuSTART", panelGeometry::mainMenuLabelY[1]},
+    {"tMenuSETTINGS", panelGeometry::mainMenuLabelY[2]},
+    {"tMenuHELP", panelGeometry::mainMenuLabelY[3]},
+    {"tMenuCREDITS", panelGeometry::mainMenuLabelY[4]},
+    {"tMenuQUIT", panelGeometry::mainMenuLabelY[5]},
 };
 
 // Each item has two label sprites in a row: normal, then hovered.
@@ -49,14 +50,14 @@ void drawMainMenu() {
             const int64_t tw = textWidth(lookupText(mainMenuItems[i].key));
             MenuButton& button = menus.mainMenu.buttons[i];
             button.left = screens::labelLeft(menus.mainMenu.x, wd, tw);
-            button.top = restingY + hd * mainMenuItems[i].designY / 1404;
+            button.top = restingY + hd * mainMenuItems[i].designY / panelGeometry::mainMenuSize.height;
             button.right = screens::labelRight(menus.mainMenu.x, wd, tw);
         }
         endDrawing();
     }
 
     const int64_t labelWidth = screens::nearest(f);
-    const int64_t labelHeight = screens::nearest(static_cast<double>(f) * 90.0 / 1030.0);
+    const int64_t labelHeight = screens::labelHeight(f);
     for (int64_t i = 1; i <= 5; ++i) {
         const std::string text = lookupText(mainMenuItems[i].key);
         screens::renderLabelSprite(normalSpriteOf(i), text, normalColour, labelWidth, labelHeight);

@@ -6,6 +6,7 @@
 #include "platform/screen.h"
 #include "platform/text.h"
 #include "screens/panel_drawing.h"
+#include "screens/panel_geometry.h"
 #include "screens/screens.h"
 #include "settings/strings.h"
 
@@ -13,21 +14,21 @@ namespace {
 
 struct LabelItem {
     const char* key;
-    int64_t designY;  // of the picture's 1118 pixels
+    int64_t designY;  // of the picture's height
     int64_t normalSprite;
 };
 
 constexpr LabelItem inGameItems[4] = {
     {"", 0, 0},
-    {"tInGameRESUME", 360, InGameMenuResumeButton},
-    {"tInGameRESTART", 520, InGameMenuRestartButton},
-    {"tInGameQUIT", 680, InGameMenuQuitButton},
+    {"tInGameRESUME", panelGeometry::inGameMenuLabelY[1], InGameMenuResumeButton},
+    {"tInGameRESTART", panelGeometry::inGameMenuLabelY[2], InGameMenuRestartButton},
+    {"tInGameQUIT", panelGeometry::inGameMenuLabelY[3], InGameMenuQuitButton},
 };
 
 constexpr LabelItem finishedItems[3] = {
     {"", 0, 0},
-    {"tFinishedNEWGAME", 520, FinishedNewGameButton},
-    {"tFinishedMENU", 680, FinishedMenuButton},
+    {"tFinishedNEWGAME", panelGeometry::finishedLabelY[1], FinishedNewGameButton},
+    {"tFinishedMENU", panelGeometry::finishedLabelY[2], FinishedMenuButton},
 };
 
 // The panel's height when it has the main menu's width: single precision, as it is also the base
@@ -51,13 +52,13 @@ int64_t centreStep(int64_t hd) {
 void setLabelEdges(MenuButton& button, const LabelItem& item, int64_t panelX, int64_t wd, int64_t hd, int64_t b) {
     const int64_t tw = platform::textWidth(lookupText(item.key));
     button.left = screens::labelLeft(panelX, wd, tw);
-    button.top = b + hd * item.designY / 1118;
+    button.top = b + hd * item.designY / panelGeometry::inGameMenuSize.height;
     button.right = screens::labelRight(panelX, wd, tw);
 }
 
 void renderLabels(const LabelItem* items, int64_t count, float f) {
     const int64_t width = platform::spriteWidth(MainMenuPanel);
-    const int64_t height = screens::nearest(static_cast<double>(f) * 90.0 / 1030.0);
+    const int64_t height = screens::labelHeight(f);
     for (int64_t i = 1; i <= count; ++i) {
         const std::string text = lookupText(items[i].key);
         screens::renderLabelSprite(items[i].normalSprite, text, normalColour, width, height);
@@ -77,7 +78,7 @@ void fillLabelRecords(Panel& panel, const LabelItem* items, int64_t hd) {
         MenuButton& button = panel.buttons[i];
         button.sprite = items[i].normalSprite;
         button.x = panel.x;
-        button.y = panel.y + hd * items[i].designY / 1118;
+        button.y = panel.y + hd * items[i].designY / panelGeometry::inGameMenuSize.height;
         button.bottom = button.top + platform::spriteHeight(items[i].normalSprite);
     }
 }
@@ -131,17 +132,15 @@ void drawQuitConfirm() {
     scaleToMainMenuWidth(QuitPanel, f);
     const int64_t wd = spriteWidth(QuitPanel);
     const int64_t hd = spriteHeight(QuitPanel);
-    struct IconArea {
-        int64_t left, top, right, bottom;
-    };
-    constexpr IconArea icons[3] = {{0, 0, 0, 0}, {132, 826, 232, 924}, {794, 826, 890, 924}};
+    using namespace panelGeometry;
+    constexpr Box icons[3] = {{0, 0, 0, 0}, quitConfirmIcon, quitCancelIcon};
     auto placeIcons = [&](Panel& panel) {
         const int64_t b = restingBase(panel);
         for (int64_t i = 1; i <= 2; ++i) {
-            panel.buttons[i].left = panel.x + wd * icons[i].left / 1030;
-            panel.buttons[i].top = b + hd * icons[i].top / 1118;
-            panel.buttons[i].right = panel.x + wd * icons[i].right / 1030;
-            panel.buttons[i].bottom = b + hd * icons[i].bottom / 1118;
+            panel.buttons[i].left = panel.x + wd * icons[i].left / quitSize.width;
+            panel.buttons[i].top = b + hd * icons[i].top / quitSize.height;
+            panel.buttons[i].right = panel.x + wd * icons[i].right / quitSize.width;
+            panel.buttons[i].bottom = b + hd * icons[i].bottom / quitSize.height;
         }
     };
     screens::placeBelowScreen(menus.quit, wd, hd / slideFrames + 1);

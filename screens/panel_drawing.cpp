@@ -10,6 +10,7 @@
 #include "display/display.h"
 #include "display/sprite_slots.h"
 #include "platform/text.h"
+#include "screens/panel_geometry.h"
 #include "screens/screens.h"
 #include "settings/strings.h"
 
@@ -65,20 +66,28 @@ platform::SpriteId renderRowSprite(platform::SpriteId target, const std::string&
     const platform::SpriteId sprite = platform::copySprite(RowPicture, target);
     if (sprite != 0 && platform::beginDrawing(sprite)) {
         useFont(FontSlot::SettingsRow);
-        platform::drawText(90, 0, label, colour);
-        platform::drawText(1172 - platform::textWidth(value), 0, value, colour);
+        platform::drawText(panelGeometry::settingsRowLeft, 0, label, colour);
+        platform::drawText(panelGeometry::settingsRowRight - platform::textWidth(value), 0, value, colour);
         platform::endDrawing();
     }
-    if (sprite != 0) platform::zoomSprite(sprite, width, width * 65 / 1262);
+    if (sprite != 0)
+        platform::zoomSprite(sprite, width, width * panelGeometry::settingsRowSize.height / panelGeometry::settingsRowSize.width);
     return sprite;
 }
 
+int64_t labelHeight(float f) {
+    return nearest(static_cast<double>(f) * static_cast<double>(panelGeometry::menuLabelSize.height) /
+                   static_cast<double>(panelGeometry::menuLabelSize.width));
+}
+
 int64_t labelLeft(int64_t panelX, int64_t panelWidth, int64_t tw) {
-    return panelX + panelWidth * (515 - tw / 2) / 1030;
+    constexpr int64_t w = panelGeometry::menuLabelSize.width;
+    return panelX + panelWidth * (w / 2 - tw / 2) / w;
 }
 
 int64_t labelRight(int64_t panelX, int64_t panelWidth, int64_t tw) {
-    return panelX + panelWidth * (tw - tw / 2 + 515) / 1030;
+    constexpr int64_t w = panelGeometry::menuLabelSize.width;
+    return panelX + panelWidth * (tw - tw / 2 + w / 2) / w;
 }
 
 //---- Upper case --------------------------------------------------------------------------------

@@ -51,6 +51,8 @@ platform::SpriteId renderRowSprite(platform::SpriteId target, const std::string&
                                    uint32_t colour, int64_t width);
 
 // Left and right hit edges of a label of width tw drawn centred on a 1030-wide picture.
+// The height of a menu label on a panel F wide: the label canvas's proportions.
+int64_t labelHeight(float f);
 int64_t labelLeft(int64_t panelX, int64_t panelWidth, int64_t tw);
 int64_t labelRight(int64_t panelX, int64_t panelWidth, int64_t tw);
 

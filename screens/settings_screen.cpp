@@ -7,19 +7,13 @@
 #include "platform/screen.h"
 #include "platform/text.h"
 #include "screens/panel_drawing.h"
+#include "screens/panel_geometry.h"
 #include "screens/screens.h"
 #include "settings/languages.h"
 #include "settings/strings.h"
 
 namespace {
 
-constexpr int64_t rowDesignY[6] = {0, 280, 380, 480, 580, 680};  // of the picture's 1120 pixels
-
-struct IconArea {
-    int64_t left, top, right, bottom;
-};
-constexpr IconArea applyIcon = {94, 830, 192, 928};
-constexpr IconArea backIcon = {1066, 830, 1162, 928};
 
 // The language row shown when no language is installed: the label alone, normal and hovered.
 LanguageRowSprites emptyLanguageRow;
@@ -79,17 +73,17 @@ void drawSettings(bool placePanel) {
             const int64_t b = restingBase(menus.settings);
             for (int64_t i = 1; i <= 5; ++i) {
                 MenuButton& row = menus.settings.buttons[i];
-                row.left = menus.settings.x + wd * 90 / 1262;
-                row.top = b + hd * rowDesignY[i] / 1120;
-                row.right = menus.settings.x + wd * 1172 / 1262;
+                row.left = menus.settings.x + wd * panelGeometry::settingsRowLeft / panelGeometry::settingsSize.width;
+                row.top = b + hd * panelGeometry::settingsRowY[i] / panelGeometry::settingsSize.height;
+                row.right = menus.settings.x + wd * panelGeometry::settingsRowRight / panelGeometry::settingsSize.width;
             }
-            const IconArea icons[2] = {applyIcon, backIcon};
+            const panelGeometry::Box icons[2] = {panelGeometry::settingsApplyIcon, panelGeometry::settingsBackIcon};
             for (int64_t i = 0; i < 2; ++i) {
                 MenuButton& icon = menus.settings.buttons[6 + i];
-                icon.left = menus.settings.x + wd * icons[i].left / 1262;
-                icon.top = b + hd * icons[i].top / 1120;
-                icon.right = menus.settings.x + wd * icons[i].right / 1262;
-                icon.bottom = b + hd * icons[i].bottom / 1120;
+                icon.left = menus.settings.x + wd * icons[i].left / panelGeometry::settingsSize.width;
+                icon.top = b + hd * icons[i].top / panelGeometry::settingsSize.height;
+                icon.right = menus.settings.x + wd * icons[i].right / panelGeometry::settingsSize.width;
+                icon.bottom = b + hd * icons[i].bottom / panelGeometry::settingsSize.height;
             }
         }
         endDrawing();
@@ -165,7 +159,7 @@ void drawSettings(bool placePanel) {
         MenuButton& row = menus.settings.buttons[i];
         row.sprite = firstSprites[i];
         row.x = menus.settings.x;
-        row.y = menus.settings.y + hd * rowDesignY[i] / 1120;
+        row.y = menus.settings.y + hd * panelGeometry::settingsRowY[i] / panelGeometry::settingsSize.height;
         row.bottom = row.top + spriteHeight(firstSprites[i]);
     }
 }

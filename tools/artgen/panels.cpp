@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "art.h"
+#include "screens/panel_geometry.h"
 
 namespace {
 
@@ -241,11 +242,19 @@ bool saveSmall(const ArtJob& job, const Canvas& canvas, const std::string& name)
 
 }  // namespace
 
+// The panels' sizes and icon boxes are the game's own (screens/panel_geometry.h).
+Canvas makeCanvas(panelGeometry::Size size) { return makeCanvas(static_cast<int>(size.width), static_cast<int>(size.height)); }
+Box boxOf(const panelGeometry::Box& b) {
+    return Box{static_cast<double>(b.left), static_cast<double>(b.top), static_cast<double>(b.right),
+               static_cast<double>(b.bottom)};
+}
+
 bool drawPanels(const ArtJob& job) {
+    using namespace panelGeometry;
     bool ok = true;
 
     {  // Main menu: title on y 117, labels at 260, 460, 660, 860, 1060.
-        Canvas c = makeCanvas(1030, 1404);
+        Canvas c = makeCanvas(mainMenuSize);
         drawPanelBody(c, 222);
         for (double y : {405.0, 605.0, 805.0, 1005.0}) divider(c.cr, c.width / 2.0, y, 300);
         cardFan(c, c.width / 2.0, 1272, 118, 8, 21);
@@ -253,7 +262,7 @@ bool drawPanels(const ArtJob& job) {
         freeCanvas(c);
     }
     {  // In-game menu and finished screen: title on y 117, labels at 360, 520, 680.
-        Canvas c = makeCanvas(1030, 1118);
+        Canvas c = makeCanvas(inGameMenuSize);
         drawPanelBody(c, 212);
         for (double y : {485.0, 645.0}) divider(c.cr, c.width / 2.0, y, 260);
         cardFan(c, c.width / 2.0, 910, 120, 25, 2);
@@ -261,35 +270,35 @@ bool drawPanels(const ArtJob& job) {
         freeCanvas(c);
     }
     {  // Quit confirmation: title on y 108, question from y 276, confirm and cancel icons.
-        Canvas c = makeCanvas(1030, 1118);
+        Canvas c = makeCanvas(quitSize);
         drawPanelBody(c, 204);
-        tickIcon(c, Box{132, 826, 232, 924});
-        crossIcon(c, Box{794, 826, 890, 924}, white, false);
+        tickIcon(c, boxOf(quitConfirmIcon));
+        crossIcon(c, boxOf(quitCancelIcon), white, false);
         ok &= saveSmall(job, c, "quit.png");
         freeCanvas(c);
     }
     {  // Settings: title on y 115, rows at 280..680, apply and back icons.
-        Canvas c = makeCanvas(1262, 1120);
+        Canvas c = makeCanvas(settingsSize);
         drawPanelBody(c, 212);
         for (double y : {367.0, 467.0, 567.0, 667.0}) divider(c.cr, c.width / 2.0, y, 420);
-        tickIcon(c, Box{94, 830, 192, 928});
-        backIcon(c, Box{1066, 830, 1162, 928});
+        tickIcon(c, boxOf(settingsApplyIcon));
+        backIcon(c, boxOf(settingsBackIcon));
         ok &= saveSmall(job, c, "settings.png");
         freeCanvas(c);
     }
     {  // Help and credits: title on y 116-118, text column 90..1182 from y 284, close icon at the top right.
-        Canvas c = makeCanvas(1272, 1601);
+        Canvas c = makeCanvas(readingSize);
         drawPanelBody(c, 214);
-        crossIcon(c, Box{1138, 100, 1254, 220}, raspberry, true);
+        crossIcon(c, boxOf(readingCloseIcon), raspberry, true);
         for (double x : {436.0, 636.0, 836.0}) ornamentStar(c.cr, x, 1460, 14, rgb255(240, 160, 90), 0.55);
         ok &= saveSmall(job, c, "credits.png");
         freeCanvas(c);
     }
     {  // Label canvases: transparent, so labels of any length sit cleanly on the panels.
-        Canvas c = makeCanvas(1030, 90);
+        Canvas c = makeCanvas(menuLabelSize);
         ok &= savePicture(job, c, "menu_template.png", PngKind::Rgba);
         freeCanvas(c);
-        Canvas r = makeCanvas(1262, 65);
+        Canvas r = makeCanvas(settingsRowSize);
         ok &= savePicture(job, r, "settings_template.png", PngKind::Rgba);
         freeCanvas(r);
     }
