@@ -22,8 +22,8 @@ request() {  # request COMMAND...: asks the game to end (or pulls the display aw
     "$@"
 }
 ended() {  # ended PID STATUS: waits for that copy to end and checks its exit status
-    local status=0
-    wait "$1" || status=$?
+    local status
+    wait_for_end "$1"
     local ms=$((($(date +%s%N) - REQUEST_NS) / 1000000))
     echo "$CASE: ended ${ms} ms after the request, exit status $status"
     [ "$status" -eq "$2" ] || fail "exit status $status, not $2 ($(cat "$WORK/out.txt"))"

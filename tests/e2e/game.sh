@@ -105,9 +105,7 @@ done
 xdotool key Escape
 wait_for_main_menu
 xdotool key Escape
-status=0
-wait "$GAME_PID" || status=$?
-GAME_PID=""
+wait_for_end
 [ "$status" -eq 0 ] || fail "exit status $status"
 grep -q "^MusicVolume = 100$" "$SAVE/Tavimo.prefs" || fail "preferences not written"
 echo "game test passed"

@@ -102,9 +102,7 @@ until_true 120 "the start-up message on standard error" \
     grep -qF "Tavimo: cannot create the folder $folder (Permission denied)" "$WORK/readonly.txt"
 wait_for_window >/dev/null
 kill -TERM "$GAME_PID"
-status=0
-wait "$GAME_PID" || status=$?
-GAME_PID=""
+wait_for_end
 cat "$WORK/readonly.txt"
 # Lost settings are not a success.
 [ "$status" -eq 1 ] || fail "exit status $status after settings were lost"
@@ -154,9 +152,7 @@ for mode in 0 2; do
     until_true 120 "the system pointer is hidden in GameScreen $mode" cursor_is empty
     # Full screen has no close button: it is ended as a session's end ends it.
     if [ "$mode" -eq 0 ]; then kill -TERM "$GAME_PID"; else "$XCLOSE" "$WINDOW_NAME" || fail "no window to close"; fi
-    status=0
-    wait "$GAME_PID" || status=$?
-    GAME_PID=""
+    wait_for_end
     [ "$status" -eq 0 ] || { cat "$WORK/mode.txt"; fail "exit status $status in GameScreen $mode"; }
     echo "GameScreen $mode: the system pointer is hidden"
 done

@@ -83,8 +83,6 @@ watch_for 0 0 "$W" "$H" --still 700 || fail "the quit confirmation did not rest"
 xdotool key Return
 wait_for_main_menu
 xdotool key Escape
-status=0
-wait "$GAME_PID" || status=$?
-GAME_PID=""
+wait_for_end
 [ "$status" -eq 0 ] || fail "exit status $status"
 echo "keys test passed"

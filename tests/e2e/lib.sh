@@ -99,13 +99,21 @@ wait_for_panel() {
 wait_for_main_menu() { wait_for_panel; }
 wait_for_settings() { wait_for_panel; }
 
+# Waits for a copy of the game (GAME_PID unless another is named) to end, for at most a minute:
+# a game that does not end is a failure, not a hung test. Its exit status is left in `status`.
+wait_for_end() {
+    local pid=${1:-$GAME_PID}
+    timeout 60 tail --pid="$pid" -s 0.02 -f /dev/null || fail "the game did not end within 60 s"
+    status=0
+    wait "$pid" || status=$?
+    [ "$pid" != "${GAME_PID:-}" ] || GAME_PID=""
+}
+
 # Asks the game's window to close, as a window manager's close button does, and waits for the game to
 # end; its exit status is left in `status`.
 close_game() {
     "$XCLOSE" "$WINDOW_NAME" || fail "no window to close"
-    status=0
-    wait "$GAME_PID" || status=$?
-    GAME_PID=""
+    wait_for_end
 }
 
 # Where things are in the window (W x H, at OX OY), from the panel formulas.

@@ -82,9 +82,7 @@ cmp -s "${shots[0]}" "${shots[1]}" && fail "the game did not start"
 identify "${shots[0]}" | grep -q " 1024x576 " || fail "screenshot is not 1024x576"
 
 "$XCLOSE" "$WINDOW_NAME" || fail "no window to close"
-status=0
-wait "$GAME_PID" || status=$?
-GAME_PID=""
+wait_for_end
 [ "$status" -eq 0 ] || fail "exit status $status"
 grep -q "^GameScreen = 1$" "$SAVE/Tavimo.prefs" || fail "GameScreen not saved"
 grep -q "^Resolution = 0$" "$SAVE/Tavimo.prefs" || fail "Resolution not saved"

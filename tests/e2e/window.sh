@@ -15,9 +15,7 @@ echo "$geometry" | grep -q "Geometry: 1280x720" || fail "window is not 1280x720"
 window_origin
 watch_for 0 0 "$W" "$H" --lit || fail "the window shows nothing"
 "$XCLOSE" "$WINDOW_NAME" || fail "no window to close"
-status=0
-wait "$GAME_PID" || status=$?
-GAME_PID=""
+wait_for_end
 [ "$status" -eq 0 ] || fail "exit status $status"
 log=$(ls "$SAVE"/Log\ *.log)
 for line in "Tavimo" "[SYSTEM DETAILS]" "[PATHS]" "[AVAILABLE LANGUAGES]" "[STARTING GAME]" \

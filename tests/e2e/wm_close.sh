@@ -23,10 +23,8 @@ for mode in 0 1 2; do
     xdotool key alt+F4
     ended() { ! kill -0 "$GAME_PID" 2>/dev/null; }
     for _ in $(seq 1200); do ended && break; sleep 0.1; done
-    ended || fail "Alt+F4 did not end the game in GameScreen $mode"
-    status=0
-    wait "$GAME_PID" || status=$?
-    GAME_PID=""
+    ended || { cat "$WORK/out.txt"; fail "Alt+F4 did not end the game in GameScreen $mode"; }
+    wait_for_end
     [ "$status" -eq 0 ] || { cat "$WORK/out.txt"; fail "exit status $status in GameScreen $mode"; }
     grep -q "^Path = " "$SAVE/Tavimo.prefs" || fail "preferences not saved in GameScreen $mode"
     grep -qx "GameScreen = $mode" "$SAVE/Tavimo.prefs" || fail "the saved preferences lost GameScreen $mode"
