@@ -146,14 +146,17 @@ struct Decoder {
                 channels = info->channels;
                 downMixWeights(channels, leftWeights, rightWeights);
             }
-            for (long i = 0; i < got; ++i) {
+            const size_t start = out.size();
+            out.resize(start + static_cast<size_t>(got) * 2);
+            float* frame = out.data() + start;
+            for (long i = 0; i < got; ++i, frame += 2) {
                 float left = 0.0f, right = 0.0f;
                 for (int c = 0; c < channels; ++c) {
                     left += pcm[c][i] * leftWeights[static_cast<size_t>(c)];
                     right += pcm[c][i] * rightWeights[static_cast<size_t>(c)];
                 }
-                out.push_back(left);
-                out.push_back(right);
+                frame[0] = left;
+                frame[1] = right;
             }
             return got;
         }
@@ -203,6 +206,8 @@ struct SoundState {
     std::vector<float> mix;
     std::vector<std::unique_ptr<SoundCheck>> checks;
     std::atomic<bool> stopChecks{false};
+    // Posted by every check as it ends, so that a wait for the checks wakes at once.
+    SDL_sem* checkEnded = SDL_CreateSemaphore(0);
 };
 
 // Never destroyed: the audio thread may still run while the process ends.
@@ -325,8 +330,9 @@ std::unique_ptr<Decoder> clearChannel(Channel& channel) {
     return decoder;
 }
 
-// Linear resampling of decoded stereo frames to the mixing rate.
-std::vector<float> resample(const std::vector<float>& frames, long rate) {
+// Linear resampling of decoded stereo frames to the mixing rate; frames already at that rate are
+// handed back as they are.
+std::vector<float> resample(std::vector<float> frames, long rate) {
     if (rate == mixRate || frames.empty()) return frames;
     const size_t inFrames = frames.size() / 2;
     const size_t outFrames = static_cast<size_t>(static_cast<double>(inFrames) * mixRate / static_cast<double>(rate));
@@ -371,6 +377,7 @@ int runCheck(void* data) {
     Decoder decoder;
     check->decodes.store(decoder.start(check->data->ogg) && checkDecodes(decoder, 0.0, nullptr));
     check->done.store(true);
+    if (state.checkEnded != nullptr) SDL_SemPost(state.checkEnded);
     return 0;
 }
 
@@ -445,7 +452,7 @@ bool loadSound(int64_t number, std::vector<uint8_t> oggBytes) {
     } else {
         std::vector<float> frames;
         if (!checkDecodes(*decoder, 0.0, &frames)) return false;
-        data->frames = resample(frames, decoder->rate);
+        data->frames = resample(std::move(frames), decoder->rate);
         decoder.reset();
         data->ogg.clear();
         data->ogg.shrink_to_fit();
@@ -470,7 +477,11 @@ bool soundsDecode(int64_t& failedNumber) {
             failedNumber = -1;
             return true;
         }
-        SDL_Delay(10);
+        // Woken as soon as a check ends, and every 10 ms to see to a termination request.
+        if (state.checkEnded != nullptr)
+            SDL_SemWaitTimeout(state.checkEnded, 10);
+        else
+            SDL_Delay(10);
     }
     failedNumber = finishChecks();
     return failedNumber < 0;

@@ -2,6 +2,7 @@
 #include "settings/preferences.h"
 
 #include <cstdio>
+#include <string_view>
 
 #include "base/paths.h"
 #include "base/version.h"
@@ -48,8 +49,9 @@ std::string latin1ToUtf8(const uint8_t* data, size_t size) {
     return text;
 }
 
-void addParsedLine(std::vector<PreferenceEntry>& entries, const std::string& line) {
-    PreferenceEntry entry;
+// One non-empty line, seen in place in the file's text.
+void addParsedLine(std::vector<PreferenceEntry>& entries, std::string_view line) {
+    PreferenceEntry& entry = entries.emplace_back();
     if (line[0] == ';') {
         entry.kind = PreferenceEntryKind::Comment;
         size_t start = (line.size() > 1 && line[1] == ' ') ? 2 : 1;
@@ -57,20 +59,19 @@ void addParsedLine(std::vector<PreferenceEntry>& entries, const std::string& lin
     } else if (line[0] == '[') {
         entry.kind = PreferenceEntryKind::Group;
         size_t close = line.find(']', 1);
-        entry.name = line.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+        entry.name = line.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1);
     } else {
         entry.kind = PreferenceEntryKind::Key;
         size_t equals = line.find('=');
-        size_t nameEnd = equals == std::string::npos ? line.size() : equals;
+        size_t nameEnd = equals == std::string_view::npos ? line.size() : equals;
         while (nameEnd > 0 && isBlank(line[nameEnd - 1])) --nameEnd;
         entry.name = line.substr(0, nameEnd);
-        if (equals != std::string::npos) {
+        if (equals != std::string_view::npos) {
             size_t valueStart = equals + 1;
             while (valueStart < line.size() && isBlank(line[valueStart])) ++valueStart;
             entry.value = line.substr(valueStart);
         }
     }
-    entries.push_back(std::move(entry));
 }
 
 void parseText(PreferenceFile& file, const uint8_t* data, size_t size) {
@@ -86,7 +87,7 @@ void parseText(PreferenceFile& file, const uint8_t* data, size_t size) {
         while (pos < length && isBlank(text[pos])) ++pos;
         size_t end = pos;
         while (end < length && !isLineEnd(text[end])) ++end;
-        if (end > pos) addParsedLine(file.entries, text.substr(pos, end - pos));
+        if (end > pos) addParsedLine(file.entries, std::string_view(text).substr(pos, end - pos));
         pos = end;
         while (pos < length && isLineEnd(text[pos])) ++pos;
     }
@@ -301,9 +302,9 @@ std::string preferenceText(const PreferenceFile& file) {
     std::string text = "\xEF\xBB\xBF\n";
     for (const PreferenceEntry& entry : file.entries) {
         switch (entry.kind) {
-            case PreferenceEntryKind::Group: text += "[" + entry.name + "]\n"; break;
-            case PreferenceEntryKind::Comment: text += "; " + entry.name + "\n"; break;
-            case PreferenceEntryKind::Key: text += entry.name + " = " + entry.value + "\n"; break;
+            case PreferenceEntryKind::Group: text.append("[").append(entry.name).append("]\n"); break;
+            case PreferenceEntryKind::Comment: text.append("; ").append(entry.name).append("\n"); break;
+            case PreferenceEntryKind::Key: text.append(entry.name).append(" = ").append(entry.value).append("\n"); break;
         }
     }
     return text;
@@ -333,18 +334,24 @@ SettingsOnFile readSettings(PreferenceFile& file, ScreenMode modeWhenMissing) {
     SettingsOnFile found;
     found.values.GameScreen = modeWhenMissing;
     selectGroup(file, "Settings");
-    auto has = [&](const char* key, unsigned bit) {
-        if (findKey(file, key) >= 0) found.present |= bit;
+    // Each key is looked up once: its line, when there is one, gives both its presence and its value.
+    auto line = [&](const char* key, unsigned bit) -> const std::string* {
+        const int64_t index = findKey(file, key);
+        if (index < 0) return nullptr;
+        found.present |= bit;
+        return &file.entries[static_cast<size_t>(index)].value;
     };
-    has("Language", 1), has("Music", 2), has("GameScreen", 4), has("Resolution", 8), has("Sounds", 16),
-        has("MusicVolume", 32);
-    found.values.Language = readString(file, "Language", "");
-    found.values.Music = readInteger(file, "Music", 1);
-    found.values.GameScreen =
-        static_cast<ScreenMode>(readInteger(file, "GameScreen", static_cast<int64_t>(modeWhenMissing)));
-    found.values.Resolution = readInteger(file, "Resolution", 1);
-    found.values.Sounds = readInteger(file, "Sounds", 1);
-    found.values.MusicVolume = readInteger(file, "MusicVolume", 100);
+    auto integer = [&](const char* key, unsigned bit, int64_t defaultValue) {
+        const std::string* value = line(key, bit);
+        return value != nullptr ? parsePreferenceInteger(*value) : defaultValue;
+    };
+    const std::string* language = line("Language", 1);
+    found.values.Language = language != nullptr ? trimBlanks(*language) : std::string();
+    found.values.Music = integer("Music", 2, 1);
+    found.values.GameScreen = static_cast<ScreenMode>(integer("GameScreen", 4, static_cast<int64_t>(modeWhenMissing)));
+    found.values.Resolution = integer("Resolution", 8, 1);
+    found.values.Sounds = integer("Sounds", 16, 1);
+    found.values.MusicVolume = integer("MusicVolume", 32, 100);
     return found;
 }
 

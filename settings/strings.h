@@ -45,6 +45,7 @@ Value& textMapEntry(TextMap<Value>& map, const std::string& key) {
 // Visits every entry in the map's iteration order.
 template <typename Value, typename Visit>
 void forEachInTextMap(TextMap<Value>& map, Visit visit) {
+    if (map.index.empty()) return;
     for (auto& bucket : map.buckets) {
         for (auto node = bucket.rbegin(); node != bucket.rend(); ++node) visit(node->first, node->second);
     }
@@ -57,6 +58,7 @@ size_t textMapSize(const TextMap<Value>& map) {
 
 template <typename Value>
 void clearTextMap(TextMap<Value>& map) {
+    if (map.index.empty()) return;  // every bucket is empty too
     for (auto& bucket : map.buckets) bucket.clear();
     map.index.clear();
 }

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pack/pack.h"
@@ -567,25 +568,26 @@ TEST(PackTool, ExtractRefusesNamesOutsideTheDirectory) {
     EXPECT_FALSE(std::filesystem::exists("/tmp/absolute"));
 }
 
-TEST(PackTool, FailuresExitWithOne) {
+// A pack or file that cannot be read or written ends with status 1, a usage error with status 2.
+TEST(PackTool, FailuresExitWithOneAndUsageErrorsWithTwo) {
     TempDir dir;
     ASSERT_TRUE(writeFile(dir / "a.txt", bytesOf("alpha")));
     ASSERT_TRUE(writeFile(dir / "junk.data", bytesOf("not a pack at all")));
     ASSERT_EQ(runTool(dir, "create " + (dir / "p.data") + " " + (dir / "a.txt")).status, 0);
-    const std::vector<std::string> failing = {
-        "list " + (dir / "junk.data"),
-        "list " + (dir / "none.data"),
-        "extract " + (dir / "p.data") + " " + (dir / "o") + " missing.txt",
-        "create " + (dir / "q.data") + " --level 8 " + (dir / "a.txt"),
-        "create " + (dir / "q.data") + " --version 3 " + (dir / "a.txt"),
-        "create " + (dir / "q.data") + " " + (dir / "nothing.txt"),
-        "create " + (dir / "nodir/q.data") + " " + (dir / "a.txt"),
-        "frobnicate " + (dir / "p.data"),
+    const std::vector<std::pair<std::string, int>> failing = {
+        {"list " + (dir / "junk.data"), 1},
+        {"list " + (dir / "none.data"), 1},
+        {"extract " + (dir / "p.data") + " " + (dir / "o") + " missing.txt", 1},
+        {"create " + (dir / "q.data") + " --level 8 " + (dir / "a.txt"), 2},
+        {"create " + (dir / "q.data") + " --version 3 " + (dir / "a.txt"), 2},
+        {"create " + (dir / "q.data") + " " + (dir / "nothing.txt"), 1},
+        {"create " + (dir / "nodir/q.data") + " " + (dir / "a.txt"), 1},
+        {"frobnicate " + (dir / "p.data"), 2},
     };
-    for (const std::string& arguments : failing) {
+    for (const auto& [arguments, status] : failing) {
         SCOPED_TRACE(arguments);
         const ToolRun run = runTool(dir, arguments);
-        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.status, status);
         EXPECT_FALSE(run.err.empty());
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "q.data"));

@@ -7,6 +7,13 @@
 #include "settings/languages.h"
 #include "settings/strings.h"
 
+// The ZIP reader turns every entry's date into local time; with the time zone named here once, the C
+// library does not look at /etc/localtime again for each entry.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    setenv("TZ", "UTC0", 1);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     clearTextMap(languageCatalogue);
     clearTextMap(stringTable);

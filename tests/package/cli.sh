@@ -3,7 +3,7 @@
 # standard output with status 0 wherever they stand and start nothing; a mistyped option is named on
 # standard error with a hint and status 2, and starts nothing; --log anywhere or /LOG first starts the
 # game with its log, any other arguments start it as before; the pack tool's usage errors say what was
-# wrong first and end with status 1 on standard error.
+# wrong first and end with status 2 on standard error.
 set -euo pipefail
 BUILD="$1"; VERSION="$2"
 WORK=$(mktemp -d /tmp/tavimo-cli-XXXXXX)
@@ -89,18 +89,20 @@ tavimo-pack | --help            | 0 | no       | ^usage: tavimo-pack list PACK$ 
 tavimo-pack | --help            | 0 | no       | ^  create +packs the FILEs          | empty
 tavimo-pack | --help            | 0 | no       | last:Report bugs to: tavimo@vostrand.example | empty
 tavimo-pack | --version         | 0 | no       | =tavimo-pack (Tavimo) VERSION       | empty
-tavimo-pack |                   | 1 | no       | empty                               | ^usage: tavimo-pack list PACK$
-tavimo-pack |                   | 1 | no       | empty                               | first:tavimo-pack: no command given
-tavimo-pack | --help extra      | 1 | no       | empty                               | ^usage: tavimo-pack
-tavimo-pack | --help extra      | 1 | no       | empty                               | first:tavimo-pack: --help takes no arguments
-tavimo-pack | list              | 1 | no       | empty                               | ^usage: tavimo-pack
-tavimo-pack | list              | 1 | no       | empty                               | first:tavimo-pack: list needs a PACK
-tavimo-pack | list a.data b     | 1 | no       | empty                               | first:tavimo-pack: list takes only a PACK
-tavimo-pack | extract a.data    | 1 | no       | empty                               | first:tavimo-pack: extract needs a DIR after the PACK
-tavimo-pack | create a.data --level | 1 | no   | empty                               | first:tavimo-pack: --level needs a value
-tavimo-pack | create a.data --fast x | 1 | no  | empty                               | first:tavimo-pack: unknown option '--fast'
-tavimo-pack | unpack some.data  | 1 | no       | empty                               | ^usage: tavimo-pack
-tavimo-pack | unpack some.data  | 1 | no       | empty                               | first:tavimo-pack: unknown command 'unpack'
+tavimo-pack |                   | 2 | no       | empty                               | ^usage: tavimo-pack list PACK$
+tavimo-pack |                   | 2 | no       | empty                               | first:tavimo-pack: no command given
+tavimo-pack | --help extra      | 2 | no       | empty                               | ^usage: tavimo-pack
+tavimo-pack | --help extra      | 2 | no       | empty                               | first:tavimo-pack: --help takes no arguments
+tavimo-pack | list              | 2 | no       | empty                               | ^usage: tavimo-pack
+tavimo-pack | list              | 2 | no       | empty                               | first:tavimo-pack: list needs a PACK
+tavimo-pack | list a.data b     | 2 | no       | empty                               | first:tavimo-pack: list takes only a PACK
+tavimo-pack | extract a.data    | 2 | no       | empty                               | first:tavimo-pack: extract needs a DIR after the PACK
+tavimo-pack | create a.data --level | 2 | no   | empty                               | first:tavimo-pack: --level needs a value
+tavimo-pack | create a.data --fast x | 2 | no  | empty                               | first:tavimo-pack: unknown option '--fast'
+tavimo-pack | create a.data --level 8 x | 2 | no | empty                             | first:tavimo-pack: bad value for --level: 8
+tavimo-pack | create a.data --level 8 x | 2 | no | empty                             | ^usage: tavimo-pack
+tavimo-pack | unpack some.data  | 2 | no       | empty                               | ^usage: tavimo-pack
+tavimo-pack | unpack some.data  | 2 | no       | empty                               | first:tavimo-pack: unknown command 'unpack'
 TABLE
 # An answer that cannot be written (here to a full device) ends with status 1 and says why.
 for command in "tavimo --help" "tavimo --version" "tavimo-pack --help" "tavimo-pack --version"; do

@@ -20,11 +20,12 @@ const char* const usageText =
     "       tavimo-pack create PACK [--version 1|2] [--level 0..7] [--stored] FILE...\n"
     "       tavimo-pack --help | --version\n";
 
-// A usage error: what was wrong, then the usage, on standard error, status 1.
+// A usage error: what was wrong, then the usage, on standard error, status 2 (1 is a pack or a
+// file that cannot be read or written).
 int usage(const std::string& problem) {
     fprintf(stderr, "tavimo-pack: %s\n", problem.c_str());
     fputs(usageText, stderr);
-    return 1;
+    return 2;
 }
 
 // An answer on standard output is the whole job: output that cannot be written is a failure.
@@ -205,10 +206,8 @@ int createPack(const std::string& path, const std::vector<std::string>& argument
             if (i + 1 >= arguments.size()) return usage(argument + " needs a value");
             const bool isVersion = argument == "--version";
             int& target = isVersion ? version : level;
-            if (!parseNumber(arguments[++i].c_str(), isVersion ? 1 : 0, isVersion ? 2 : packMaxLevel, target)) {
-                fprintf(stderr, "tavimo-pack: bad value for %s: %s\n", argument.c_str(), arguments[i].c_str());
-                return 1;
-            }
+            if (!parseNumber(arguments[++i].c_str(), isVersion ? 1 : 0, isVersion ? 2 : packMaxLevel, target))
+                return usage("bad value for " + argument + ": " + arguments[i]);
         } else if (argument == "--stored") {
             stored = true;
         } else if (argument.size() > 1 && argument[0] == '-' && argument[1] == '-') {
