@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "app/loop.h"
@@ -45,6 +46,16 @@ class GameRules : public ::testing::Test {
     static void frame() {
         advanceFade(board);
         settleTurn();
+    }
+
+    // Turns a matching pair and runs the frame whose check finds it: both cards begin to fade.
+    static std::pair<CardPosition, CardPosition> startAFade() {
+        CardPosition a, b, other;
+        findCards(a, b, other);
+        clickCard(a.column, a.row);
+        clickCard(b.column, b.row);
+        frame();
+        return {a, b};
     }
 
     // Two cards of the same picture, and one card of another picture.
@@ -170,11 +181,7 @@ TEST_F(GameRules, AWrongPairTurnsBackOnThe82ndCheck) {
 }
 
 TEST_F(GameRules, APairFadesFor32FramesAndIsRemovedByTheLastCheck) {
-    CardPosition a, b, other;
-    findCards(a, b, other);
-    clickCard(a.column, a.row);
-    clickCard(b.column, b.row);
-    frame();
+    const auto [a, b] = startAFade();
     ASSERT_EQ(board.board[a.column][a.row].state, Fading);
     ASSERT_EQ(board.matchSoundPlayed, 1);
     int fadeFrames = 0;
@@ -194,11 +201,7 @@ TEST_F(GameRules, APairFadesFor32FramesAndIsRemovedByTheLastCheck) {
 }
 
 TEST_F(GameRules, AFadeBehindTheMenuRunsOnAndThePairGoesAtOnceWhenPlayResumes) {
-    CardPosition a, b, other;
-    findCards(a, b, other);
-    clickCard(a.column, a.row);
-    clickCard(b.column, b.row);
-    frame();
+    const CardPosition a = startAFade().first;
     enterState(InGameMenu);
     for (int i = 0; i < 40; ++i) frame();
     EXPECT_EQ(board.fadeAlpha, 255 - 8 * 40);  // below zero; such cards draw nothing
@@ -209,11 +212,7 @@ TEST_F(GameRules, AFadeBehindTheMenuRunsOnAndThePairGoesAtOnceWhenPlayResumes) {
 }
 
 TEST_F(GameRules, DrawingTheBoardChangesNothing) {
-    CardPosition a, b, other;
-    findCards(a, b, other);
-    clickCard(a.column, a.row);
-    clickCard(b.column, b.row);
-    frame();
+    const CardPosition a = startAFade().first;
     frame();
     ASSERT_EQ(board.board[a.column][a.row].state, Fading);
     const Board before = board;
