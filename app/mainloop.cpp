@@ -1,7 +1,6 @@
 // The main loop: one iteration per frame, paced to 60 frames a second by the flip. Each frame
-// handles window events, settles a turned pair, acts on the mouse, the keys and the controllers,
-// draws the screen that results, advances the timers and slides, and presents the picture: a
-// press is seen in the very next picture.
+// handles window events, presents the previous picture, draws the current screen, advances the
+// timers and slides, and reads the mouse and the keys.
 #include "app/apply.h"
 #include "app/loop.h"
 #include "app/navigation.h"
@@ -308,23 +307,15 @@ FrameResult runFrame() {
         if (event == platform::WindowEvent::CloseRequested || hasWindow(settings.GameScreen))
             handleWindowEvent(event);
     }
+    // Present the previous frame (pictures still waiting are decoded while it waits; one that
+    // turns out not to decode is reported now).
+    platform::flip();
+    if ((loop.failure = checkDecodedPictures())) return {FrameResult::Fatal, *loop.failure};
 
     if (!platform::isScreenActive()) {
         inactiveFrame();
     } else {
         if (!loop.screenActive) screenActiveAgain();
-        // The turn rules, then what the player did since the last frame: hover and the mouse
-        // buttons, the keys and the controllers.
-        settleTurn();
-        platform::examineMouse();
-        followMouse();
-        if (!loop.keysSteer) updateHover(platform::mouseX(), platform::mouseY());
-        handleLeftPresses();
-        handleRightPresses();
-        handleKeys();
-        handleGamepads();
-        if (loop.failure) return {FrameResult::Fatal, *loop.failure};
-        if (loop.quitRequested) return {FrameResult::Quit, {}};
         // The picture of this frame, with the game's own pointer in the menus.
         const bool boardShown = drawScreenState();
         platform::examineMouse();
@@ -334,17 +325,23 @@ FrameResult runFrame() {
         if (loop.keysSteer) drawIconRing();
         if (loop.screenState >= ScreenState::MainMenu && !loop.keysSteer)
             platform::displaySpriteAlpha(Pointer, platform::mouseX(), platform::mouseY());
-        // Timers, slides and the fade move on for the next frame.
+        // Timers, slides, the fade and the turn rules.
         if (boardShown) advanceFade(board);
         advanceTitle();
         if (loop.failure) return {FrameResult::Fatal, *loop.failure};
         advancePanels();
-        // The picture goes on the screen at the frame's moment (pictures still waiting are decoded
-        // while it waits; one that turns out not to decode is reported now).
-        platform::flip();
-        if ((loop.failure = checkDecodedPictures())) return {FrameResult::Fatal, *loop.failure};
+        settleTurn();
+        // Hover and the mouse buttons.
+        platform::examineMouse();
+        followMouse();
+        if (!loop.keysSteer) updateHover(platform::mouseX(), platform::mouseY());
+        handleLeftPresses();
+        handleRightPresses();
+        // Keys and controllers.
+        handleKeys();
+        handleGamepads();
     }
-    followDesktopSize();
+    if (!loop.failure) followDesktopSize();
     if (loop.failure) return {FrameResult::Fatal, *loop.failure};
     // A setting changed in this frame goes to the disk beside the next ones.
     keepSettingsSaved();

@@ -193,13 +193,16 @@ namespace {
 // panels are then prepared behind it. The main loop's first frame draws the same picture again.
 void showFirstPicture(int64_t picture) {
     platform::setBilinearFiltering(true);
-    platform::displaySpriteOpaque(picture, 0, 0);
-    if (picture == TitlePicture) platform::displaySpriteAlpha(Logo, display.logoX, display.logoY);
-    if (hasWindow(settings.GameScreen)) {
-        platform::showWindow();
-        platform::activateWindow();
+    for (int pass = 0; pass < 2; ++pass) {
+        platform::displaySpriteOpaque(picture, 0, 0);
+        if (picture == TitlePicture) platform::displaySpriteAlpha(Logo, display.logoX, display.logoY);
+        if (pass == 1) break;
+        if (hasWindow(settings.GameScreen)) {
+            platform::showWindow();
+            platform::activateWindow();
+        }
+        platform::flip();
     }
-    platform::flip();
 }
 
 }  // namespace

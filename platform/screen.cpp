@@ -1577,19 +1577,12 @@ void drawImage(const Image& image, int64_t x, int64_t y) {
 
 //---- Screen capture ---------------------------------------------------------------------------
 
-namespace {
-
-// What a capture reads: the frame about to be shown, drawn now, or, when nothing has been drawn
-// since the last flip, the one on the screen.
-const std::vector<DisplayEntry>& frameToRead() { return video.frame.empty() ? video.shown : video.frame; }
-
-}  // namespace
-
 SpriteId grabScreen(SpriteId target, int64_t x, int64_t y, int64_t width, int64_t height) {
     if (video.renderer == nullptr || width <= 0 || height <= 0 || x < 0 || y < 0 || x + width > video.width ||
         y + height > video.height)
         return 0;
-    renderFrame(frameToRead());
+    // The frame about to be shown is drawn now and read back from the renderer.
+    renderFrame(video.frame);
     Image image;
     image.width = width;
     image.height = height;
@@ -1622,8 +1615,8 @@ bool saveSpriteBmp(SpriteId sprite, const std::string& path) {
 
 bool saveScreenBmp(const std::string& stem, std::string& path) {
     if (video.renderer == nullptr || video.width <= 0 || video.height <= 0) return false;
-    // Read back from the renderer a strip at a time.
-    renderFrame(frameToRead());
+    // The frame about to be shown is drawn now and read back from the renderer, a strip at a time.
+    renderFrame(video.frame);
     constexpr int64_t rowsARead = 64;
     const int64_t width = video.width;
     PixelBuffer strip;

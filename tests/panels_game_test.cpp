@@ -142,7 +142,7 @@ TEST_F(RunningPanels, StartingAGameAndFindingAPairPlaysTheMatchEffectOnce) {
     start(1920, 1080, true);
     ASSERT_EQ(loop.screenState, MainMenu);
     clickRecord(menus.mainMenu.buttons[1]);
-    EXPECT_EQ(menus.mainMenu.slide, -23);    // the press frame and the release frame slid a step each
+    EXPECT_EQ(menus.mainMenu.slide, -24);    // the press frame already slid one step
     clickRecord(menus.mainMenu.buttons[3]);  // during the slide: nothing
     ASSERT_TRUE(runUntil([] { return loop.screenState == Playing; }, 30));
 

@@ -91,7 +91,7 @@ TEST(PlayerHands, QuickClicksOnMenuLabelsEachActOnce) {
     quickClickAt(centreOf(menus.mainMenu.buttons[2]));
     harnessFrame();
     EXPECT_EQ(menus.mainMenu.choice, 2);
-    EXPECT_EQ(menus.mainMenu.slide, -24);  // the frame that read the press slid one step
+    EXPECT_EQ(menus.mainMenu.slide, -25);
     ASSERT_TRUE(runUntil([] { return loop.screenState == ScreenState::Settings && menus.settings.slide == 0; }, 60));
     // Two quick clicks on the language row within one frame: two steps through the list.
     const int64_t before = currentLanguagePosition();
@@ -107,7 +107,7 @@ TEST(PlayerHands, QuickClicksOnMenuLabelsEachActOnce) {
     quickClickAt(centreOf(menus.mainMenu.buttons[1]));
     quickClickAt(centreOf(menus.mainMenu.buttons[1]));
     harnessFrame();
-    EXPECT_EQ(menus.mainMenu.slide, -24);  // one press acted on, and one step slid
+    EXPECT_EQ(menus.mainMenu.slide, -25);
     ASSERT_TRUE(runUntil([] { return loop.screenState == ScreenState::Playing; }, 30));
     stopHarness();
 }

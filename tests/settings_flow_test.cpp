@@ -62,7 +62,7 @@ void expectLaidOutFor(int64_t width, int64_t height) {
     EXPECT_EQ(display.OffsetX, expected.OffsetX);
     EXPECT_EQ(display.OffsetY, expected.OffsetY);
     EXPECT_EQ(loop.screenState, TitleIntro);
-    EXPECT_EQ(loop.frameCounter, 2);  // the Apply frame and the release frame ran the intro once each
+    EXPECT_EQ(loop.frameCounter, 1);  // the release frame after Apply already ran the intro once
     EXPECT_EQ(menus.mainMenu.y, height + 1);
     EXPECT_EQ(menus.settings.y, height + 1);
     EXPECT_EQ(menus.mainMenu.x, width / 2 - platform::spriteWidth(8) / 2);

@@ -105,9 +105,7 @@ void walk(int64_t width, int64_t height) {
     capture("main-menu");
     clickButton(menus.mainMenu.buttons[1]);
     platform::injectMouseMove(3, 3);
-    // The press is acted on in the frame that reads it, so the twelfth step of the slide is on the
-    // screen after eleven more frames.
-    runFrames(11);
+    runFrames(12);
     capture("main-menu-sinking");
     stopHarness();
     startHarness(options);
@@ -171,8 +169,7 @@ void walk(int64_t width, int64_t height) {
     settle(5);
     playWholeGame();
     if (!waitFor(Finished)) return stopHarness();
-    // The frame that finds the last pair draws the panel's first step already.
-    settle(11);
+    settle(12);
     capture("finished-rising");
     settle(30);
     capture("finished");
