@@ -317,8 +317,10 @@ bool runFrame() {
         if (event == platform::WindowEvent::CloseRequested || hasWindow(settings.GameScreen))
             handleWindowEvent(event);
     }
-    // Present the previous frame (pictures still waiting are decoded while it waits; one that
-    // turns out not to decode is reported now).
+    // Present the previous frame, the pictures' memory having taken its step first (pictures still
+    // waiting are decoded in the time left until it is due; one that turns out not to decode is
+    // reported now).
+    platform::stepPictures();
     platform::flip();
     if (AssetFailure failed = checkDecodedPictures()) fatalAssetError(*failed);
 

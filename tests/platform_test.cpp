@@ -328,6 +328,7 @@ TEST_F(PlatformScreen, DrawnPicturesOutOfUseArePackedAndComeBackExactly) {
     auto flipUntilPacked = [&](int limit) {
         for (int i = 0; i < limit && !spritePacked(panel); ++i) {
             displaySpriteAlpha(dot, 0, 0);
+            stepPictures();
             flip();
         }
         return spritePacked(panel);
@@ -340,6 +341,7 @@ TEST_F(PlatformScreen, DrawnPicturesOutOfUseArePackedAndComeBackExactly) {
     // Shown every frame, it stays as it is; two seconds after the last showing it is packed again.
     for (int i = 0; i < 200; ++i) {
         displaySpriteAlpha(panel, 0, 0);
+        stepPictures();
         flip();
         ASSERT_FALSE(spritePacked(panel)) << i;
     }
