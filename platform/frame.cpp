@@ -370,7 +370,6 @@ void setBilinearFiltering(bool on) {
 }
 
 void flip() {
-    pumpEvents();
     // Nothing drawn since the last flip (the screen is inactive): the picture stays on the screen,
     // and a repaint (an expose) draws that same picture again rather than an empty frame.
     const bool nothingNew = frames.frame.empty();

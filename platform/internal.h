@@ -24,8 +24,6 @@ void mapPictureSizedBlocks();
 // Writes every byte to the descriptor, resuming after interruptions; false on an error.
 bool writeAllBytes(int fd, const uint8_t* bytes, size_t length);
 
-// Drains the window system's event queue into the input state and the window-event queue.
-void pumpEvents();
 // Whether the tracked focus says the game has the keyboard (used by the offscreen drivers).
 bool trackedFocus();
 void setTrackedFocus(bool focused);

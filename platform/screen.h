@@ -59,7 +59,7 @@ int64_t renderedFrameCount();
 std::string rendererName();
 // Makes the next flip draw and present even an unchanged frame (an expose, a repaint request).
 void requestRepaint();
-// False while the window or full screen lacks the input focus.
+// False while the window or full screen lacks the input focus (as the last pumpEvents left it).
 bool isScreenActive();
 
 //---- Sprites ----------------------------------------------------------------------------------

@@ -205,7 +205,6 @@ int64_t openScreenHeight() { return video.open.height; }
 bool isScreenActive() {
     SDL_Window* window = screenWindow();
     if (window == nullptr) return false;
-    pumpEvents();
     if (video.headlessDriver) return trackedFocus();
     return (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) != 0;
 }
