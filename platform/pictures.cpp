@@ -17,13 +17,14 @@ namespace platform {
 
 namespace {
 
-struct Residency {
+// What the pictures share: generations handed out, the pictures to decode ahead, the failures.
+struct Pictures {
     uint64_t nextGeneration = 1;
     std::deque<std::weak_ptr<Picture>> undecoded;  // in the order they were loaded
     int64_t failedDecodes = 0;                     // pictures whose bytes turned out not to decode
     bool restingToLetGo = false;  // a resting picture may still hold a texture (see restSprite)
 };
-Residency residency;
+Pictures pictures;
 
 // A small picture loaded from PNG bytes (a card's face, a label's blank) is held only while it is
 // in use: checked to decode at load, it decodes again in a few milliseconds when it is shown or
@@ -63,16 +64,16 @@ bool decodeSome(Picture& picture, int64_t rows) {
 // Spends the time until `deadline` (ms on the real clock) decoding waiting pictures, one at a
 // time in the order they were loaded, a strip of rows at a time.
 void decodeWhileWaiting(int64_t deadline) {
-    while (!residency.undecoded.empty() && elapsedMs() < deadline) {
-        std::shared_ptr<Picture> picture = residency.undecoded.front().lock();
+    while (!pictures.undecoded.empty() && elapsedMs() < deadline) {
+        std::shared_ptr<Picture> picture = pictures.undecoded.front().lock();
         if (!picture || !picture->pending) {
-            residency.undecoded.pop_front();
+            pictures.undecoded.pop_front();
             continue;
         }
         // About 64 K pixels of PNG a strip: around a millisecond.
         const int64_t rows =
             std::max<int64_t>(1, 65536 / std::max<int64_t>(1, picture->pending->decoder.sourceWidth()));
-        if (streamsIntoTexture(*picture) && !picture->resting && residency.restingToLetGo) break;
+        if (streamsIntoTexture(*picture) && !picture->resting && pictures.restingToLetGo) break;
         if (streamsIntoTexture(*picture))
             decodeStreamed(*picture, rows, !picture->resting);
         else if (decodeSome(*picture, rows))
@@ -80,38 +81,26 @@ void decodeWhileWaiting(int64_t deadline) {
     }
 }
 
-// Resting pictures let go of their textures once they are not in `drawing`, the frame about to be
-// drawn (or, without one, in the frame still to be shown and on the screen). Until then no other
+// Resting pictures let go of their textures once neither the frame still to be shown nor the one
+// on the screen shows them (see stepPictures for the frame about to be drawn). Until then no other
 // full-screen picture is decoded ahead into a texture: the two would stand side by side.
-void letRestingPicturesGo(const std::vector<DisplayEntry>* drawing = nullptr) {
+void letRestingPicturesGo() {
     bool waiting = false;
     forEachSprite([&](Sprite& sprite) {
         Picture* picture = sprite.picture.get();
-        if (picture == nullptr || !picture->resting || picture->texture == nullptr) return;
-        bool kept = false;
-        if (drawing == nullptr) {
-            kept = frameShows(*picture);
-        } else {
-            for (const DisplayEntry& entry : *drawing) kept = kept || entry.picture.get() == picture;
-        }
-        if (kept)
+        if (picture == nullptr || residencyOf(*picture) != Residency::Resting || picture->texture == nullptr) return;
+        if (frameShows(*picture))
             waiting = true;
         else
             dropTexture(*picture);
     });
-    residency.restingToLetGo = waiting;
+    pictures.restingToLetGo = waiting;
 }
 
-void releaseUnusedPictures() {
-    const Picture* drawn = pictureDrawnOn();
-    forEachSprite([&](Sprite& sprite) {
-        Picture* picture = sprite.picture.get();
-        if (picture == nullptr || !smallFromPng(*picture) || framesShown() - picture->lastShown < unusedFrames ||
-            drawn == picture || frameShows(*picture))
-            return;
-        picture->pixels = PixelBuffer();
-        dropTexture(*picture);
-    });
+bool shows(const std::vector<DisplayEntry>& frame, const Picture& picture) {
+    for (const DisplayEntry& entry : frame)
+        if (entry.picture.get() == &picture) return true;
+    return false;
 }
 
 // Drawn pictures (the panels with their titles, the labels) have no PNG to go back to, so they
@@ -152,9 +141,9 @@ std::shared_ptr<Picture> nextToPack() {
     std::shared_ptr<Picture> next;
     forEachSprite([&](Sprite& sprite) {
         const std::shared_ptr<Picture>& picture = sprite.picture;
-        if (next || !picture || picture->png || picture->pending || picture->unreadable ||
+        if (next || !picture || residencyOf(*picture) != Residency::Drawn ||
             picture->width * picture->height * 4 < smallestPacked || picture->packingFailed == picture->generation ||
-            (picture->pixels.empty() && picture->texture == nullptr) || inUse(*picture))
+            inUse(*picture))
             return;
         if (!picture->packed.empty()) {
             letGoOfPixelsAndTexture(*picture);
@@ -221,15 +210,24 @@ void packSome() {
 
 //---- For the other screen files ---------------------------------------------------------------
 
-uint64_t newGeneration() { return residency.nextGeneration++; }
+Residency residencyOf(const Picture& picture) {
+    if (picture.unreadable) return Residency::Unreadable;
+    if (picture.resting) return Residency::Resting;
+    if (picture.pending) return Residency::Waiting;
+    if (picture.png) return Residency::FromPng;
+    if (picture.pixels.empty() && picture.texture == nullptr) return Residency::Packed;
+    return Residency::Drawn;
+}
 
-void decodeAhead(const std::shared_ptr<Picture>& picture) { residency.undecoded.push_back(picture); }
+uint64_t newGeneration() { return pictures.nextGeneration++; }
+
+void decodeAhead(const std::shared_ptr<Picture>& picture) { pictures.undecoded.push_back(picture); }
 
 void markUnreadable(Picture& picture) {
     picture.pending.reset();
     picture.unreadable = true;
     picture.pixels = PixelBuffer();
-    ++residency.failedDecodes;
+    ++pictures.failedDecodes;
 }
 
 bool ensurePixels(Picture& picture) { return decodeSome(picture, INT64_MAX); }
@@ -254,17 +252,43 @@ bool streamsIntoTexture(const Picture& picture) { return picture.streamed && pic
 //---- The frame's step -------------------------------------------------------------------------
 
 void stepPictures() {
-    // Resting pictures let go of their textures before the frame that no longer shows them is
-    // drawn.
-    if (residency.restingToLetGo) letRestingPicturesGo(&frameToShow());
-    // Pictures out of use are looked for once a second, like the PNG pictures to let go of; one
-    // being packed goes on a slice every frame.
+    const std::vector<DisplayEntry>& next = frameToShow();
+    const Picture* drawn = pictureDrawnOn();
+    // Pictures out of use are looked for once a second; one being packed goes on a slice a frame.
     const bool second = framesShown() % 60 == 0 && framesShown() > 0;
-    if (second) releaseUnusedPictures();
+    const bool restingToLetGo = pictures.restingToLetGo;
+    bool restingShown = false;
+    forEachSprite([&](Sprite& sprite) {
+        Picture* picture = sprite.picture.get();
+        if (picture == nullptr) return;
+        switch (residencyOf(*picture)) {
+            case Residency::Resting:
+                // Its texture goes before the frame that no longer shows it is drawn.
+                if (!restingToLetGo || picture->texture == nullptr) break;
+                if (shows(next, *picture))
+                    restingShown = true;
+                else
+                    dropTexture(*picture);
+                break;
+            case Residency::FromPng:
+                // A small one not shown for two seconds lets go of its pixels and its texture.
+                if (second && smallFromPng(*picture) && framesShown() - picture->lastShown >= unusedFrames &&
+                    drawn != picture && !frameShows(*picture)) {
+                    picture->pixels = PixelBuffer();
+                    dropTexture(*picture);
+                }
+                break;
+            case Residency::Drawn:     // packed one at a time, below
+            case Residency::Waiting:   // decoded in the idle time, below
+            case Residency::Packed:
+            case Residency::Unreadable: break;
+        }
+    });
+    if (restingToLetGo) pictures.restingToLetGo = restingShown;
     if (packing.active || second) packSome();
     // The frame's idle time, until it is due less what drawing it takes, goes to pictures still
     // waiting to be decoded; a strip overruns the moment by about a millisecond at most.
-    if (!fastClock() && !residency.undecoded.empty()) decodeWhileWaiting(idleUntilMs());
+    if (!fastClock() && !pictures.undecoded.empty()) decodeWhileWaiting(idleUntilMs());
 }
 
 //---- Sprites' pictures ------------------------------------------------------------------------
@@ -292,9 +316,9 @@ bool decodeSpriteNow(SpriteId sprite) {
 }
 
 void decodeAllPictures() {
-    while (!residency.undecoded.empty()) {
-        std::shared_ptr<Picture> picture = residency.undecoded.front().lock();
-        residency.undecoded.pop_front();
+    while (!pictures.undecoded.empty()) {
+        std::shared_ptr<Picture> picture = pictures.undecoded.front().lock();
+        pictures.undecoded.pop_front();
         if (picture && picture->pending && streamsIntoTexture(*picture))
             decodeStreamed(*picture, INT64_MAX, !picture->resting);
         else if (picture && picture->pending && ensurePixels(*picture))
@@ -317,7 +341,7 @@ void restSprite(SpriteId sprite, bool resting) {
         letRestingPicturesGo();
     } else if (!picture.pending && picture.texture == nullptr && restartDecode(picture)) {
         // Wanted again: decoded while frames wait, or at once when it is drawn first.
-        residency.undecoded.push_back(found->picture);
+        pictures.undecoded.push_back(found->picture);
     }
 }
 
@@ -326,6 +350,6 @@ bool spriteUnreadable(SpriteId sprite) {
     return s != nullptr && s->picture && s->picture->unreadable;
 }
 
-int64_t failedDecodeCount() { return residency.failedDecodes; }
+int64_t failedDecodeCount() { return pictures.failedDecodes; }
 
 }  // namespace platform

@@ -73,6 +73,20 @@ struct Picture {
     ~Picture();
 };
 
+// What a picture holds, by name: every picture is in one of these at any moment. stepPictures
+// moves pictures on in time (Resting and FromPng let go, Drawn is packed, Waiting decodes in the
+// frames' idle time); a drawing or a reader that needs pixels or a texture brings them back at once
+// (ensurePixels, textureFor).
+enum class Residency {
+    Waiting,     // PNG bytes whose decoding has not finished (`pending`)
+    Unreadable,  // PNG bytes that did not decode: nothing to draw
+    Resting,     // a full-screen picture set aside: its PNG bytes, and its texture until no frame shows it
+    FromPng,     // decoded from the PNG bytes it keeps: its pixels, its texture, both, or neither (let go)
+    Drawn,       // drawn on, no PNG bytes behind it: its pixels, its texture or both (and a packed copy)
+    Packed,      // drawn on and deflated: nothing but `packed` (see packSome)
+};
+Residency residencyOf(const Picture& picture);
+
 // A small picture of one colour all over (the shade laid over the board) has a texture that is a
 // tile of that colour this wide and high, drawn unscaled as often as it takes (see textureFor).
 constexpr int64_t tileSide = 256;
