@@ -1,6 +1,7 @@
 // The main loop: one iteration per frame, paced to 60 frames a second by the flip. Each frame
-// handles window events, presents the previous picture, draws the current screen, advances the
-// timers and slides, and reads the mouse and the keys.
+// presents the picture the one before drew, reads the window system once (window events, the
+// mouse, the keys, the controllers), advances the timers and slides, acts on the input, and draws
+// the screen as it then stands: a press is in the very next picture presented.
 #include "app/apply.h"
 #include "app/loop.h"
 #include "app/navigation.h"
@@ -299,6 +300,16 @@ void enterState(ScreenState next) {
 }
 
 FrameResult runFrame() {
+    // Present what the last frame drew, the pictures' memory having taken its step first (pictures
+    // still waiting are decoded in the time left until it is due; one that turns out not to decode
+    // is reported now).
+    platform::stepPictures();
+    platform::flip();
+    if ((loop.failure = checkDecodedPictures())) return {FrameResult::Fatal, *loop.failure};
+
+    // The frame's one read of the window system, right after the wait for the frame's moment:
+    // everything below acts on what it delivered, and the picture drawn last shows it.
+    platform::pumpEvents();
     // Window events (the windowed modes only; full screen has no window to speak of), except the
     // window system's close request (Alt+F4, a window manager's close), which ends the game in
     // every mode.
@@ -307,41 +318,36 @@ FrameResult runFrame() {
         if (event == platform::WindowEvent::CloseRequested || hasWindow(settings.GameScreen))
             handleWindowEvent(event);
     }
-    // Present the previous frame (pictures still waiting are decoded while it waits; one that
-    // turns out not to decode is reported now).
-    platform::flip();
-    if ((loop.failure = checkDecodedPictures())) return {FrameResult::Fatal, *loop.failure};
 
     if (!platform::isScreenActive()) {
         inactiveFrame();
     } else {
         if (!loop.screenActive) screenActiveAgain();
-        // The picture of this frame, with the game's own pointer in the menus.
-        const bool boardShown = drawScreenState();
         platform::examineMouse();
         followMouse();
-        // While the keys steer the board shows its focus and the pointer is hidden.
-        if (loop.screenState == ScreenState::Playing && loop.keysSteer) drawFocusFrame(board);
-        if (loop.keysSteer) drawIconRing();
-        if (loop.screenState >= ScreenState::MainMenu && !loop.keysSteer)
-            platform::displaySpriteAlpha(Pointer, platform::mouseX(), platform::mouseY());
-        // Timers, slides, the fade and the turn rules.
-        if (boardShown) advanceFade(board);
+        // Timers, slides and the turn rules.
         advanceTitle();
         if (loop.failure) return {FrameResult::Fatal, *loop.failure};
         advancePanels();
         settleTurn();
-        // Hover and the mouse buttons.
-        platform::examineMouse();
-        followMouse();
+        // Hover and the mouse buttons, keys and controllers.
         if (!loop.keysSteer) updateHover(platform::mouseX(), platform::mouseY());
         handleLeftPresses();
         handleRightPresses();
-        // Keys and controllers.
         handleKeys();
         handleGamepads();
+        if (loop.failure) return {FrameResult::Fatal, *loop.failure};
+        // The picture of the frame as it now stands, with the game's own pointer in the menus.
+        // While the keys steer the board shows its focus and the pointer is hidden.
+        const bool boardShown = drawScreenState();
+        if (loop.screenState == ScreenState::Playing && loop.keysSteer) drawFocusFrame(board);
+        if (loop.keysSteer) drawIconRing();
+        if (loop.screenState >= ScreenState::MainMenu && !loop.keysSteer)
+            platform::displaySpriteAlpha(Pointer, platform::mouseX(), platform::mouseY());
+        // A found pair fades a step in every frame that shows the board.
+        if (boardShown) advanceFade(board);
     }
-    if (!loop.failure) followDesktopSize();
+    followDesktopSize();
     if (loop.failure) return {FrameResult::Fatal, *loop.failure};
     // A setting changed in this frame goes to the disk beside the next ones.
     keepSettingsSaved();

@@ -1,5 +1,5 @@
-// The window system's events: one pump feeding the keyboard and mouse snapshots and the window
-// event queue, scripted input, the pointer, the message box and termination signals.
+// The window system's events: one pump a frame feeding the keyboard and mouse snapshots, the
+// controllers and the window event queue, scripted input, the pointer, the message box and termination signals.
 #include <unistd.h>
 #include <algorithm>
 #include <atomic>
@@ -250,7 +250,7 @@ int onDisplayConnectionLost(void*) {
 
 }  // namespace
 
-//---- Pump -------------------------------------------------------------------------------------
+//---- Pump (once a frame) ------------------------------------------------------------------------
 
 void pumpEvents() {
     if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return;
@@ -305,7 +305,6 @@ void followStaleButtons() {
 }
 
 void examineMouse() {
-    pumpEvents();
     followStaleButtons();
     input.snapX = input.pointerX;
     input.snapY = input.pointerY;
@@ -324,7 +323,6 @@ bool mouseButtonDown(MouseButton button) {
 }
 
 bool nextButtonPress(MouseButton button, ButtonPress& press) {
-    pumpEvents();
     followStaleButtons();
     const int b = static_cast<int>(button);
     if (b < 0 || b >= buttonCount || input.presses[b].empty()) return false;
@@ -334,7 +332,6 @@ bool nextButtonPress(MouseButton button, ButtonPress& press) {
 }
 
 void forgetButtonPresses() {
-    pumpEvents();
     for (std::deque<ButtonPress>& queue : input.presses) queue.clear();
 }
 
@@ -359,7 +356,6 @@ void movePointer(int64_t x, int64_t y) {
 }
 
 void examineKeyboard() {
-    pumpEvents();
     for (int k = 0; k < keyCount; ++k) {
         input.snapReleased[k] = input.keyReleasedSince[k];
         input.snapHeld[k] = input.keyDown[k] || input.keyPressedSince[k];
@@ -379,7 +375,6 @@ bool keyHeld(Key key) {
 }
 
 bool nextKeyPress(Key& key) {
-    pumpEvents();
     if (input.keyPresses.empty()) return false;
     key = input.keyPresses.front();
     input.keyPresses.pop_front();
@@ -387,7 +382,6 @@ bool nextKeyPress(Key& key) {
 }
 
 void forgetKeyPresses() {
-    pumpEvents();
     input.keyPresses.clear();
 }
 
@@ -427,7 +421,6 @@ void injectKey(Key key, bool down) {
 //---- Window events ----------------------------------------------------------------------------
 
 WindowEvent nextWindowEvent() {
-    pumpEvents();
     if (windowEvents.queue.empty()) return WindowEvent::None;
     const WindowEvent event = windowEvents.queue.front();
     windowEvents.queue.pop_front();

@@ -117,12 +117,10 @@ bool initGamepads() {
 }
 
 int64_t padCount() {
-    pumpEvents();
     return static_cast<int64_t>(pads.open.size());
 }
 
 void examineGamepads() {
-    pumpEvents();
     for (int b = 0; b < padButtonCount; ++b) {
         bool down = false;
         for (const auto& [id, pad] : pads.open) down = down || pad.down[b];
@@ -149,7 +147,6 @@ int64_t padStickX() { return pads.snapX; }
 int64_t padStickY() { return pads.snapY; }
 
 bool nextPadPress(PadButton& button) {
-    pumpEvents();
     if (pads.presses.empty()) return false;
     button = pads.presses.front();
     pads.presses.pop_front();
@@ -157,7 +154,6 @@ bool nextPadPress(PadButton& button) {
 }
 
 void forgetPadPresses() {
-    pumpEvents();
     pads.presses.clear();
     for (bool& pressed : pads.pressedSince) pressed = false;
 }

@@ -11,7 +11,7 @@ enum class PadButton { A, B, Start, Up, Down, Left, Right };
 // Starts the controller layer; controllers present now or plugged in later are opened as their
 // arrival is seen. False when the layer cannot start (the game then plays without them).
 bool initGamepads();
-// Controllers open now.
+// Controllers open, as the last pumpEvents (input.h) left them.
 int64_t padCount();
 
 // A snapshot per call: a button is held while it is down on any controller, and once after a

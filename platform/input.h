@@ -1,4 +1,5 @@
-// Keyboard and mouse snapshots, the pointer, and scripted input for tests and benchmarks.
+// The window system's events read once a frame; keyboard and mouse snapshots, the pointer, and
+// scripted input for tests and benchmarks.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,12 @@ enum class MouseButton { Left = 1, Right = 2 };
 
 bool initKeyboard();
 bool initMouse();
+
+// Reads every event the window system has delivered since the last pump: the mouse and the keys,
+// the controllers (gamepad.h), the window's events and focus (window.h, screen.h). The main loop
+// pumps once a frame, before it acts on input; everything below (and the flip) reads what the
+// last pump left, so one frame acts on one consistent set of events.
+void pumpEvents();
 
 // A snapshot per call. A button pressed and released between two snapshots still reads as
 // down once, so a quick click is never lost.
@@ -48,7 +55,7 @@ bool nextKeyPress(Key& key);
 // Drops the key presses not yet asked for.
 void forgetKeyPresses();
 
-// Scripted input: queued as real window-system events and seen by the next snapshots.
+// Scripted input: queued as real window-system events, delivered by the next pump.
 void injectMouseMove(int64_t x, int64_t y);
 void injectMouseButton(MouseButton button, bool down);
 void injectKey(Key key, bool down);

@@ -18,11 +18,12 @@ namespace platform {
 SDL_Window* gameWindow();
 // Sets the hint that keeps SDL from installing its own SIGINT/SIGTERM handlers.
 void keepSdlOutOfSignals();
+// Blocks of the C heap from 512 KiB up (pictures too small for allocateBlock's own mappings) get
+// mappings of their own too (memory.cpp; set once, as the sprites start).
+void mapPictureSizedBlocks();
 // Writes every byte to the descriptor, resuming after interruptions; false on an error.
 bool writeAllBytes(int fd, const uint8_t* bytes, size_t length);
 
-// Drains the window system's event queue into the input state and the window-event queue.
-void pumpEvents();
 // Whether the tracked focus says the game has the keyboard (used by the offscreen drivers).
 bool trackedFocus();
 void setTrackedFocus(bool focused);
@@ -44,12 +45,6 @@ inline bool sizeAllowed(int64_t width, int64_t height) {
 // The renderer for the screen's window: OpenGL on a graphics card, else SDL's software renderer
 // drawing into the window (also on the headless drivers), or the one SDL_RENDER_DRIVER names.
 SDL_Renderer* chooseRenderer(SDL_Window* window, bool headlessDriver);
-
-// Writes a 32-bit BMP of `width` x `height`, its rows (straight RGBA, `row(y)` for row y, nullptr
-// when it cannot be had) laid on white: 14-byte file header, 40-byte info header, bottom-up rows,
-// each pixel blue, green, red, 0. `store` writes the pieces it is given to the file.
-bool writeBmp(const std::function<bool(const FilePieces&)>& store, int64_t width, int64_t height,
-              const std::function<const uint8_t*(int64_t y)>& row);
 
 // Once the video system is up: a broken connection to the X server ends the game through
 // whenDisplayLost's action instead of Xlib's own exit.

@@ -1,10 +1,13 @@
 #include "platform/memory.h"
 
+#include <malloc.h>
 #include <sys/mman.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/internal.h"
 
 namespace platform {
 
@@ -98,6 +101,12 @@ void freeBlock(void* block) {
         munmap(header, header->mapped);
     else
         std::free(header);
+}
+
+void mapPictureSizedBlocks() {
+    // Pictures are large blocks allocated and freed over the run: each gets a mapping of its own,
+    // given back to the system when it is freed, so freed pictures do not stay resident.
+    mallopt(M_MMAP_THRESHOLD, 512 * 1024);
 }
 
 }  // namespace platform

@@ -59,7 +59,7 @@ int64_t renderedFrameCount();
 std::string rendererName();
 // Makes the next flip draw and present even an unchanged frame (an expose, a repaint request).
 void requestRepaint();
-// False while the window or full screen lacks the input focus.
+// False while the window or full screen lacks the input focus (as the last pumpEvents left it).
 bool isScreenActive();
 
 //---- Sprites ----------------------------------------------------------------------------------
@@ -70,7 +70,7 @@ bool isScreenActive();
 //
 // Only the header is read at once: the sprite has its size straight away and keeps the PNG
 // bytes, which are decoded the first time its pixels are needed (drawn, drawn on, copied, read,
-// saved) or earlier while flip() waits for the next frame. Bytes whose chunks are not whole (a
+// saved) or earlier in a frame's idle time (see stepPictures). Bytes whose chunks are not whole (a
 // checksum wrong, cut short) give 0 at once. A sprite whose image data then turns out not to
 // decode has no pixels: it draws nothing and cannot be copied, drawn on, read or saved.
 SpriteId loadSprite(SpriteId target, const uint8_t* data, size_t size);
@@ -102,7 +102,7 @@ void freeSprite(SpriteId sprite);  // freeing an empty slot does nothing
 // bytes that do not decode).
 bool decodeSpriteNow(SpriteId sprite);
 // Whether a drawn sprite's pixels are held only deflated now: drawn pictures of 64 KiB and more
-// that have not been shown for two seconds (or were never shown) are packed a slice each flip, and
+// that have not been shown for two seconds (or were never shown) are packed a slice each frame, and
 // come back exactly when they are next shown, drawn on, copied or read.
 bool spritePacked(SpriteId sprite);
 // Packs at once every drawn picture out of use (start-up draws every panel ahead: packed one by
@@ -110,6 +110,10 @@ bool spritePacked(SpriteId sprite);
 void packPicturesOutOfUse();
 // Decodes every picture still waiting.
 void decodeAllPictures();
+// The pictures' moves in time, made once a frame just before the flip: resting pictures let go of
+// their textures, pictures out of use let go or are packed a slice at a time, and the time left
+// until the frame is due goes to decoding pictures still waiting (see loadSprite).
+void stepPictures();
 // A full-screen picture (loaded fitted) that will not be shown for a while, or is wanted again. On
 // a screen above 2560x1600 its pixels take more than 16 MiB: a resting one lets go of its texture
 // and is only checked when it decodes; once wanted again it decodes into a new texture while the
@@ -147,7 +151,8 @@ void endDrawing();
 void drawImage(const Image& image, int64_t x, int64_t y);
 
 //---- Screen capture ---------------------------------------------------------------------------
-// Grabs a rectangle of the frame about to be shown into a sprite; 0 on failure.
+// Grabs a rectangle of the frame about to be shown (the one on the screen when nothing has been
+// drawn since the last flip) into a sprite; 0 on failure.
 SpriteId grabScreen(SpriteId target, int64_t x, int64_t y, int64_t width, int64_t height);
 // Reads a sprite's pixels (straight RGBA, rows top to bottom).
 bool readSpritePixels(SpriteId sprite, Image& image);

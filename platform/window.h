@@ -7,7 +7,8 @@ namespace platform {
 
 enum class WindowEvent { None, RepaintRequested, Minimised, Restored, FocusGained, FocusLost, CloseRequested, Other };
 
-// The next pending event of the game window; None when nothing is pending.
+// The next event of the game window delivered by the pumps so far (see pumpEvents in input.h); None
+// when nothing is pending.
 WindowEvent nextWindowEvent();
 
 // A modal box with one OK button that belongs to no window; false when it cannot be shown.

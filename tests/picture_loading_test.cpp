@@ -246,8 +246,10 @@ TEST_F(PngSprites, FullScreenPicturesGoStraightToTheScreenAndRest) {
                 decodeAllPictures();
             } else {
                 restSprite(sprite, true);
-                flip();
-                flip();
+                for (int frame = 0; frame < 2; ++frame) {
+                    stepPictures();
+                    flip();
+                }
                 if (pass == WantedAgainAfterResting) restSprite(sprite, false);
             }
             // The window onto the picture at its corners and across strips in the middle.
@@ -263,6 +265,7 @@ TEST_F(PngSprites, FullScreenPicturesGoStraightToTheScreenAndRest) {
                                         &expected.pixels[static_cast<size_t>(((y + row) * width + x) * 4)], 64 * 4))
                         << "row " << y + row;
                 freeSprite(shot);
+                stepPictures();
                 flip();
             }
         }

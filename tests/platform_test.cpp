@@ -65,6 +65,7 @@ class PlatformScreen : public ::testing::Test {
         useFastClock(false);
     }
     void SetUp() override {
+        pumpEvents();
         while (nextWindowEvent() != WindowEvent::None) {}
     }
     // The frame recorded so far, read back as the screen will show it.
@@ -245,6 +246,7 @@ TEST_F(PlatformScreen, UnchangedFramesAreSkippedButPaced) {
     frame(1);
     EXPECT_EQ(renderedFrameCount(), rendered + 3);
     injectWindowEvent(WindowEvent::RepaintRequested);  // an expose repaints too
+    pumpEvents();
     EXPECT_EQ(nextWindowEvent(), WindowEvent::RepaintRequested);
     frame(1);
     EXPECT_EQ(renderedFrameCount(), rendered + 4);
@@ -328,6 +330,7 @@ TEST_F(PlatformScreen, DrawnPicturesOutOfUseArePackedAndComeBackExactly) {
     auto flipUntilPacked = [&](int limit) {
         for (int i = 0; i < limit && !spritePacked(panel); ++i) {
             displaySpriteAlpha(dot, 0, 0);
+            stepPictures();
             flip();
         }
         return spritePacked(panel);
@@ -340,6 +343,7 @@ TEST_F(PlatformScreen, DrawnPicturesOutOfUseArePackedAndComeBackExactly) {
     // Shown every frame, it stays as it is; two seconds after the last showing it is packed again.
     for (int i = 0; i < 200; ++i) {
         displaySpriteAlpha(panel, 0, 0);
+        stepPictures();
         flip();
         ASSERT_FALSE(spritePacked(panel)) << i;
     }
@@ -464,6 +468,7 @@ TEST_F(PlatformScreen, ScriptedInputReachesTheSnapshots) {
     injectMouseMove(40, 30);
     injectMouseButton(MouseButton::Left, true);
     injectMouseButton(MouseButton::Left, false);  // pressed and released between two snapshots
+    pumpEvents();
     examineMouse();
     EXPECT_EQ(mouseX(), 40);
     EXPECT_EQ(mouseY(), 30);
@@ -473,10 +478,12 @@ TEST_F(PlatformScreen, ScriptedInputReachesTheSnapshots) {
     EXPECT_FALSE(mouseButtonDown(MouseButton::Left));
 
     injectKey(Key::M, true);
+    pumpEvents();
     examineKeyboard();
     EXPECT_TRUE(keyHeld(Key::M));
     EXPECT_FALSE(keyReleased(Key::M));
     injectKey(Key::M, false);
+    pumpEvents();
     examineKeyboard();
     EXPECT_TRUE(keyReleased(Key::M));
     EXPECT_FALSE(keyHeld(Key::M));
@@ -486,10 +493,15 @@ TEST_F(PlatformScreen, ScriptedInputReachesTheSnapshots) {
     const WindowEvent sequence[] = {WindowEvent::FocusLost, WindowEvent::Minimised, WindowEvent::Restored,
                                     WindowEvent::FocusGained, WindowEvent::CloseRequested};
     injectWindowEvent(WindowEvent::FocusLost);
+    pumpEvents();
     EXPECT_FALSE(isScreenActive());
     for (size_t i = 1; i < std::size(sequence); ++i) injectWindowEvent(sequence[i]);
+    // Nothing changes until the next pump delivers them.
+    EXPECT_FALSE(isScreenActive());
+    EXPECT_EQ(nextWindowEvent(), WindowEvent::FocusLost);
+    pumpEvents();
     EXPECT_TRUE(isScreenActive());
-    for (WindowEvent expected : sequence) EXPECT_EQ(nextWindowEvent(), expected);
+    for (size_t i = 1; i < std::size(sequence); ++i) EXPECT_EQ(nextWindowEvent(), sequence[i]);
     EXPECT_EQ(nextWindowEvent(), WindowEvent::None);
     EXPECT_FALSE(showMessageBox("Tavimo::", "no screen for a box here"));
 }

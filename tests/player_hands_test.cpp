@@ -74,6 +74,14 @@ CardPosition partnerOf(CardPosition p) {
 
 Card& cardAt(CardPosition p) { return board.board[p.column][p.row]; }
 
+// The real game in a 1280x720 window, standing in its first frame.
+bool startSmallGame() {
+    HarnessOptions options;
+    options.width = 1280;
+    options.height = 720;
+    return startHarness(options);
+}
+
 int64_t musicStatus() { return platform::soundStatus(MusicSound, audio.musicChannel); }
 int64_t gameClock() { return platform::elapsedMs() - board.gameStartMs; }
 
@@ -82,10 +90,7 @@ int64_t gameClock() { return platform::elapsedMs() - board.gameStartMs; }
 //---- Clicks -------------------------------------------------------------------------------------
 
 TEST(PlayerHands, QuickClicksOnMenuLabelsEachActOnce) {
-    HarnessOptions options;
-    options.width = 1280;
-    options.height = 720;
-    ASSERT_TRUE(startHarness(options));
+    ASSERT_TRUE(startSmallGame());
     toMainMenu();
     // No frame of hover before it: the press itself says which label it is on.
     quickClickAt(centreOf(menus.mainMenu.buttons[2]));
@@ -112,11 +117,39 @@ TEST(PlayerHands, QuickClicksOnMenuLabelsEachActOnce) {
     stopHarness();
 }
 
+// A click is in the very next picture: the frame that reads it acts on it before drawing, so the
+// card it turns is face up in the picture that frame hands to the next flip, and stays so.
+TEST(PlayerHands, AClickIsInTheNextPicture) {
+    ASSERT_TRUE(startSmallGame());
+    toPlaying();
+    const Card& card = cardAt({0, 0});
+    const Point centre = centreOf(card);
+    platform::injectMouseMove(centre.x, centre.y);
+    runFrames(10);
+    // The card's picture as the frame just drawn holds it (the pointer rests on it all along).
+    auto cardPicture = [&card] {
+        constexpr platform::SpriteId grabbed = 990;
+        platform::Image image;
+        if (platform::grabScreen(grabbed, card.left, card.top, card.right - card.left, card.bottom - card.top) != 0)
+            platform::readSpritePixels(grabbed, image);
+        platform::freeSprite(grabbed);
+        return image.pixels;
+    };
+    const platform::PixelBuffer back = cardPicture();
+    ASSERT_FALSE(back.empty());
+    platform::injectMouseButton(MouseButton::Left, true);
+    platform::injectMouseButton(MouseButton::Left, false);
+    harnessFrame();
+    EXPECT_EQ(card.state, CardState::FaceUp);
+    const platform::PixelBuffer next = cardPicture();
+    EXPECT_TRUE(next != back);
+    runFrames(10);
+    EXPECT_TRUE(cardPicture() == next);
+    stopHarness();
+}
+
 TEST(PlayerHands, PressesInOneFrameTurnCardsInOrderWhereTheyHappened) {
-    HarnessOptions options;
-    options.width = 1280;
-    options.height = 720;
-    ASSERT_TRUE(startHarness(options));
+    ASSERT_TRUE(startSmallGame());
     toPlaying();
     CardPosition first, second;
     wrongPair(first, second);
@@ -151,10 +184,7 @@ TEST(PlayerHands, PressesInOneFrameTurnCardsInOrderWhereTheyHappened) {
 }
 
 TEST(PlayerHands, TheWrongPairWaitStartsAfreshWithEveryDeal) {
-    HarnessOptions options;
-    options.width = 1280;
-    options.height = 720;
-    ASSERT_TRUE(startHarness(options));
+    ASSERT_TRUE(startSmallGame());
     toPlaying();
     CardPosition a, b;
     wrongPair(a, b);
@@ -261,10 +291,7 @@ INSTANTIATE_TEST_SUITE_P(EveryModeAndState, FocusChanges,
                          focusCaseName);
 
 TEST(PlayerHands, OverlappingPausesLeaveTheClockOnce) {
-    HarnessOptions options;
-    options.width = 1280;
-    options.height = 720;
-    ASSERT_TRUE(startHarness(options));
+    ASSERT_TRUE(startSmallGame());
     toPlaying();
     runFrames(60);
     const int64_t before = gameClock();
@@ -386,10 +413,7 @@ INSTANTIATE_TEST_SUITE_P(Table, HandEditedSettings,
 //---- The settings panel -------------------------------------------------------------------------
 
 TEST(PlayerHands, SettingsPanelShowsTheAppliedValuesAfterANewLanguage) {
-    HarnessOptions options;
-    options.width = 1280;
-    options.height = 720;
-    ASSERT_TRUE(startHarness(options));
+    ASSERT_TRUE(startSmallGame());
     toMainMenu();
     quickClickAt(centreOf(menus.mainMenu.buttons[2]));
     ASSERT_TRUE(runUntil([] { return loop.screenState == ScreenState::Settings && menus.settings.slide == 0; }, 60));

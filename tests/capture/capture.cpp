@@ -31,7 +31,7 @@ void fail(const std::string& what) {
     ok = false;
 }
 
-// The frame just drawn (not yet presented), pointer included.
+// The frame just drawn (presented by the next frame's flip), pointer included.
 void capture(const char* name) {
     constexpr platform::SpriteId grab = 999;
     if (platform::grabScreen(grab, 0, 0, platform::openScreenWidth(), platform::openScreenHeight()) == 0)
@@ -54,6 +54,20 @@ void capture(const char* name) {
 void settle(int64_t frames) {
     platform::injectMouseMove(3, 3);
     runFrames(frames);
+}
+
+// What the screen shows once `frames` more frames have run: each frame presents the picture the
+// frame before it drew, so the picture is the one drawn by the last frame but one.
+void shownAfter(int64_t frames, const char* name) {
+    runFrames(frames - 1);
+    capture(name);
+    runFrames(1);
+}
+
+// The same with the pointer resting in the corner.
+void shownSettled(int64_t frames, const char* name) {
+    platform::injectMouseMove(3, 3);
+    shownAfter(frames, name);
 }
 
 bool waitFor(ScreenState state) {
@@ -94,19 +108,13 @@ void walk(int64_t width, int64_t height) {
     options.log = false;
     if (!startHarness(options)) return fail("no harness");
 
-    runFrames(50);
-    capture("splash");
-    runFrames(51 + 50);
-    capture("title");
-    runFrames(50 + 12);
-    capture("title-rising");
+    shownAfter(50, "splash");
+    shownAfter(51 + 50, "title");
+    shownAfter(50 + 12, "title-rising");
     if (!waitFor(MainMenu)) return stopHarness();
-    settle(30);
-    capture("main-menu");
+    shownSettled(30, "main-menu");
     clickButton(menus.mainMenu.buttons[1]);
-    platform::injectMouseMove(3, 3);
-    runFrames(12);
-    capture("main-menu-sinking");
+    shownSettled(12, "main-menu-sinking");
     stopHarness();
     startHarness(options);
     runFrames(101 + 126);
@@ -115,34 +123,29 @@ void walk(int64_t width, int64_t height) {
 
     clickButton(menus.mainMenu.buttons[2]);
     if (!waitFor(Settings)) return stopHarness();
-    settle(12);
-    capture("settings-rising");
-    settle(30);
-    capture("settings");
+    shownSettled(12, "settings-rising");
+    shownSettled(30, "settings");
     clickButton(menus.settings.buttons[7]);
     if (!waitFor(MainMenu)) return stopHarness();
     settle(30);
 
     clickButton(menus.mainMenu.buttons[3]);
     if (!waitFor(Help)) return stopHarness();
-    settle(30);
-    capture("help");
+    shownSettled(30, "help");
     pressEscape();
     if (!waitFor(MainMenu)) return stopHarness();
     settle(30);
 
     clickButton(menus.mainMenu.buttons[4]);
     if (!waitFor(Credits)) return stopHarness();
-    settle(30);
-    capture("credits");
+    shownSettled(30, "credits");
     pressEscape();
     if (!waitFor(MainMenu)) return stopHarness();
     settle(30);
 
     clickButton(menus.mainMenu.buttons[5]);
     if (!waitFor(QuitConfirm)) return stopHarness();
-    settle(30);
-    capture("quit-confirm");
+    shownSettled(30, "quit-confirm");
     pressEscape();
     if (!waitFor(MainMenu)) return stopHarness();
     settle(30);
@@ -151,16 +154,13 @@ void walk(int64_t width, int64_t height) {
     if (!waitFor(Playing)) return stopHarness();
     settle(5);
     clickCard(0, 0);
-    settle(2);
-    capture("board");
+    shownSettled(2, "board");
     pressEscape();
     if (!waitFor(InGameMenu)) return stopHarness();
-    settle(30);
-    capture("in-game-menu");
+    shownSettled(30, "in-game-menu");
     clickButton(menus.inGameMenu.buttons[3]);
     if (!waitFor(InGameQuitConfirm)) return stopHarness();
-    settle(30);
-    capture("in-game-quit");
+    shownSettled(30, "in-game-quit");
     pressEscape();
     if (!waitFor(InGameMenu)) return stopHarness();
     settle(30);
@@ -169,14 +169,11 @@ void walk(int64_t width, int64_t height) {
     settle(5);
     playWholeGame();
     if (!waitFor(Finished)) return stopHarness();
-    settle(12);
-    capture("finished-rising");
-    settle(30);
-    capture("finished");
+    shownSettled(12, "finished-rising");
+    shownSettled(30, "finished");
     const MenuButton& again = menus.finished.buttons[1];
     platform::injectMouseMove((again.left + again.right) / 2, (again.top + again.bottom) / 2);
-    runFrames(2);
-    capture("finished-hover");
+    shownAfter(2, "finished-hover");
     stopHarness();
 }
 

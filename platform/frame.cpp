@@ -1,0 +1,407 @@
+// The frame's display list and its pacing: what is drawn each frame, recorded and put on the screen
+// at the flip, a frame identical to the one on the screen skipped, and on the software renderer only
+// the areas that change drawn again and sent, over still layers composed once.
+#include "platform/frame.h"
+
+#include <algorithm>
+#include <vector>
+
+#include <SDL.h>
+
+#include "platform/clock.h"
+#include "platform/damage.h"
+#include "platform/internal.h"
+#include "platform/screen.h"
+#include "platform/sprite_table.h"
+#include "platform/video.h"
+
+namespace platform {
+
+namespace {
+
+// A frame's first entries composed in a texture of the window's format.
+struct Layer {
+    SDL_Texture* texture = nullptr;
+    size_t entries = 0;                // 0: holds nothing
+    std::vector<Placement> placements;  // of those entries
+};
+
+struct FrameState {
+    int64_t frameRate = 0;
+    bool bilinear = false;
+    std::vector<DisplayEntry> frame;  // drawn since the last flip
+    std::vector<DisplayEntry> shown;  // what the screen shows, kept to draw it again on an expose
+    bool repaint = true;
+    int64_t lastFlip = 0;
+    int64_t lastDrawing = 0;  // ms the last frame took to draw
+    int64_t renderedFrames = 0;
+    int64_t flips = 0;  // frames shown, drawn again or not
+    // SDL's software renderer draws into the window's own surface, which keeps the frame from one
+    // present to the next: only the areas that change are drawn again and sent to the screen.
+    std::vector<DisplayEntry> onSurface;  // what the window surface holds now
+    std::vector<SDL_Rect> unsent;         // areas drawn there since the last present
+    bool surfaceValid = false;            // false: the surface holds nothing known yet
+    SDL_Surface* surface = nullptr;       // the window surface last drawn into
+    // The first entries of the frame that have stood still (the board with its cards, the dimmed
+    // board under a panel, the title under a sliding panel), composed once in the window's own
+    // format: an area drawn again starts from a copy of it. The one it grew from is kept below it
+    // (the board without the shade), to go back to when the entries above that go.
+    Layer base, lower;
+    size_t lastStill = 0;  // entries the last frame began with unchanged from the one before
+};
+
+// Never destroyed: the frames hold pictures, whose textures must not go after the renderer.
+FrameState& frames = *new FrameState;
+
+const OpenScreen& screen() { return openScreen(); }
+
+int clampToInt(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, -(int64_t{1} << 30), int64_t{1} << 30)); }
+
+// The frame's pictures drawn bottom to top from entry `first` up to entry `end` (all when
+// negative), those outside `area` (when given) left out.
+void drawEntries(const std::vector<DisplayEntry>& frame, const SDL_Rect* area, size_t first = 0,
+                 size_t end = SIZE_MAX) {
+    for (size_t i = first; i < std::min(end, frame.size()); ++i) {
+        const DisplayEntry& entry = frame[i];
+        if (!entry.picture) continue;
+        if (area != nullptr && (entry.x >= area->x + area->w || entry.y >= area->y + area->h ||
+                                entry.x + entry.width <= area->x || entry.y + entry.height <= area->y))
+            continue;
+        SDL_Texture* texture = textureFor(*entry.picture);
+        if (texture == nullptr) continue;
+        entry.picture->lastShown = frames.flips;
+        if (screen().software && !entry.picture->tiled &&
+            (entry.width != entry.picture->width || entry.height != entry.picture->height)) {
+            SDL_Texture* scaled = scaledTexture(*entry.picture, texture, entry.width, entry.height);
+            if (scaled != nullptr) texture = scaled;
+        }
+        SDL_SetTextureBlendMode(texture, entry.mode == DrawMode::Opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_SetTextureAlphaMod(texture, static_cast<Uint8>(entry.alpha));
+        SDL_SetTextureScaleMode(texture, frames.bilinear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+        if (entry.picture->tiled) {
+            const int64_t width = std::min<int64_t>(entry.width, 1 << 16),
+                          height = std::min<int64_t>(entry.height, 1 << 16);
+            for (int64_t y = 0; y < height; y += tileSide)
+                for (int64_t x = 0; x < width; x += tileSide) {
+                    const int w = static_cast<int>(std::min(tileSide, width - x));
+                    const int h = static_cast<int>(std::min(tileSide, height - y));
+                    const SDL_Rect part{0, 0, w, h};
+                    const SDL_Rect target{clampToInt(entry.x + x), clampToInt(entry.y + y), w, h};
+                    SDL_RenderCopy(screen().renderer, texture, &part, &target);
+                }
+            continue;
+        }
+        const SDL_Rect target{clampToInt(entry.x), clampToInt(entry.y), clampToInt(entry.width),
+                              clampToInt(entry.height)};
+        SDL_RenderCopy(screen().renderer, texture, nullptr, &target);
+    }
+}
+
+// Whether the frame begins with an opaque picture over the whole screen (the title, the board's
+// background): it then needs no clearing first, every pixel is written anyway.
+bool coversScreen(const std::vector<DisplayEntry>& frame) {
+    const DisplayEntry* first = frame.empty() ? nullptr : &frame.front();
+    return first != nullptr && first->picture && first->mode == DrawMode::Opaque && first->alpha == 255 &&
+           first->x <= 0 && first->y <= 0 && first->x + first->width >= screen().width &&
+           first->y + first->height >= screen().height && textureFor(*first->picture) != nullptr;
+}
+
+// The whole frame drawn anew.
+void renderWholeFrame(const std::vector<DisplayEntry>& frame) {
+    if (!coversScreen(frame)) {
+        SDL_SetRenderDrawColor(screen().renderer, 0, 0, 0, 255);
+        SDL_RenderClear(screen().renderer);
+    }
+    drawEntries(frame, nullptr);
+}
+
+std::vector<Placement> placements(const std::vector<DisplayEntry>& frame) {
+    std::vector<Placement> list;
+    list.reserve(frame.size());
+    for (const DisplayEntry& entry : frame) list.push_back(entry.placement());
+    return list;
+}
+
+void dropLayer(Layer& layer) {
+    if (layer.texture != nullptr) SDL_DestroyTexture(layer.texture);
+    layer = Layer{};
+}
+
+void dropBase() {
+    dropLayer(frames.base);
+    dropLayer(frames.lower);
+}
+
+SDL_Rect rectOf(const ScreenArea& area) {
+    return {static_cast<int>(area.x), static_cast<int>(area.y), static_cast<int>(area.width),
+            static_cast<int>(area.height)};
+}
+
+// Draws the first `count` entries of `frame` into `target` inside each of `areas`.
+bool composeInto(SDL_Texture* target, const std::vector<DisplayEntry>& frame, size_t count,
+                 const std::vector<ScreenArea>& areas) {
+    if (SDL_SetRenderTarget(screen().renderer, target) != 0) return false;
+    for (const ScreenArea& area : areas) {
+        const SDL_Rect clip = rectOf(area);
+        SDL_RenderSetClipRect(screen().renderer, &clip);
+        drawEntries(frame, &clip, 0, count);
+    }
+    SDL_RenderSetClipRect(screen().renderer, nullptr);
+    SDL_SetRenderTarget(screen().renderer, nullptr);
+    return true;
+}
+
+// Composes the first `count` entries of `frame`, which the window surface shows now, into the base:
+// the surface is copied a strip of rows at a time, and the areas of the entries above them are
+// drawn again without those. Every pixel goes through the same steps as on the surface, so the
+// copy is exact. The base it replaces is kept below it. False (and no base) when it cannot be made.
+bool makeBase(const std::vector<DisplayEntry>& frame, size_t count) {
+    SDL_Texture* texture = frames.lower.texture;
+    frames.lower.texture = nullptr;
+    dropLayer(frames.lower);
+    std::swap(frames.lower, frames.base);
+    const Uint32 format = frames.surface->format->format;
+    if (texture == nullptr)
+        texture = SDL_CreateTexture(screen().renderer, format, SDL_TEXTUREACCESS_TARGET, static_cast<int>(screen().width),
+                                    static_cast<int>(screen().height));
+    if (texture == nullptr) return false;
+    frames.base.texture = texture;
+    constexpr int rowsAStrip = 64;
+    const int width = static_cast<int>(screen().width), height = static_cast<int>(screen().height);
+    const int pitch = width * frames.surface->format->BytesPerPixel;
+    PixelBuffer strip;
+    strip.resize(static_cast<size_t>(pitch) * rowsAStrip);
+    bool made = true;
+    for (int y = 0; made && y < height; y += rowsAStrip) {
+        const SDL_Rect rows{0, y, width, std::min(rowsAStrip, height - y)};
+        made = SDL_RenderReadPixels(screen().renderer, &rows, format, strip.data(), pitch) == 0 &&
+               SDL_UpdateTexture(texture, &rows, strip.data(), pitch) == 0;
+    }
+    std::vector<Placement> above;
+    for (size_t i = count; i < frame.size(); ++i) above.push_back(frame[i].placement());
+    if (!made || !composeInto(texture, frame, count, changedAreas({}, above, screen().width, screen().height))) {
+        dropLayer(frames.base);
+        return false;
+    }
+    frames.base.entries = count;
+    frames.base.placements = placements(frame);
+    frames.base.placements.resize(count);
+    return true;
+}
+
+// Keeps a layer holding the first entries of `frame`, as many as it held: the areas where they
+// changed (a label's hover, a card turned or fading) are composed again in it. False when it
+// cannot: the frame has no more entries than that, or the changes cover much of the screen.
+bool keepLayer(Layer& layer, const std::vector<DisplayEntry>& frame) {
+    if (frame.size() <= layer.entries || !coversScreen(frame)) return false;
+    std::vector<Placement> now = placements(frame);
+    now.resize(layer.entries);
+    const std::vector<ScreenArea> areas = changedAreas(layer.placements, now, screen().width, screen().height);
+    int64_t changed = 0;
+    for (const ScreenArea& area : areas) changed += area.width * area.height;
+    if (changed * 2 > screen().width * screen().height) return false;
+    if (!areas.empty() && !composeInto(layer.texture, frame, layer.entries, areas)) return false;
+    layer.placements = std::move(now);
+    return true;
+}
+
+// The base brought to `frame`, or the layer below it when the base cannot be kept.
+void keepBase(const std::vector<DisplayEntry>& frame) {
+    while (frames.base.entries > 0 && !keepLayer(frames.base, frame)) {
+        dropLayer(frames.base);
+        std::swap(frames.base, frames.lower);
+    }
+}
+
+// Brings the window surface from what it holds to `frame`: only the areas where the two differ
+// are drawn again (each inside its own clip, exactly as a whole redraw draws them) and noted to be
+// sent to the screen at the next present.
+void renderChanges(const std::vector<DisplayEntry>& frame) {
+    SDL_Surface* surface = SDL_GetWindowSurface(gameWindow());
+    // A new surface holds nothing yet; a repaint (an expose, another filtering) draws and sends
+    // the whole frame again.
+    if (surface != frames.surface || frames.repaint) frames.surfaceValid = false;
+    frames.surface = surface;
+    if (surface == nullptr) return;
+    std::vector<ScreenArea> areas;
+    size_t still = 0;  // entries the frame begins with unchanged
+    if (frames.surfaceValid) {
+        areas = changedAreas(placements(frames.onSurface), placements(frame), screen().width, screen().height);
+        while (still < frame.size() && still < frames.onSurface.size() && frame[still].sameAs(frames.onSurface[still]))
+            ++still;
+    } else {
+        areas.push_back({0, 0, screen().width, screen().height});
+    }
+    if (frames.surfaceValid)
+        keepBase(frame);
+    else
+        dropBase();
+    const bool covered = coversScreen(frame);
+    for (const ScreenArea& area : areas) {
+        const SDL_Rect clip = rectOf(area);
+        SDL_RenderSetClipRect(screen().renderer, &clip);
+        if (frames.base.entries > 0) {
+            SDL_SetTextureBlendMode(frames.base.texture, SDL_BLENDMODE_NONE);
+            SDL_RenderCopy(screen().renderer, frames.base.texture, &clip, &clip);
+        } else if (!covered) {
+            SDL_SetRenderDrawBlendMode(screen().renderer, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(screen().renderer, 0, 0, 0, 255);
+            SDL_RenderFillRect(screen().renderer, &clip);
+        }
+        drawEntries(frame, &clip, frames.base.entries);
+        frames.unsent.push_back(clip);
+    }
+    SDL_RenderSetClipRect(screen().renderer, nullptr);
+    frames.onSurface = frame;
+    frames.surfaceValid = true;
+    // Entries that stood still over two frames are composed into the base (anew when more of them
+    // stand still now than it holds); below two entries over a covered screen it saves nothing.
+    if (covered && still >= 2 && still < frame.size() && still == frames.lastStill && still > frames.base.entries)
+        makeBase(frame, still);
+    frames.lastStill = still;
+}
+
+// The frame drawn where the screen can be read back and presented from.
+void drawFrame(const std::vector<DisplayEntry>& frame) {
+    if (screen().software)
+        renderChanges(frame);
+    else
+        renderWholeFrame(frame);
+}
+
+// Puts what was drawn on the screen: on the software renderer only the areas drawn since the last
+// present; false when there was nothing to put there.
+bool present() {
+    if (!screen().software) {
+        SDL_RenderPresent(screen().renderer);
+        return true;
+    }
+    if (frames.unsent.empty()) return false;
+    SDL_RenderFlush(screen().renderer);
+    SDL_UpdateWindowSurfaceRects(gameWindow(), frames.unsent.data(), static_cast<int>(frames.unsent.size()));
+    frames.unsent.clear();
+    return true;
+}
+
+void record(SpriteId id, int64_t x, int64_t y, DrawMode mode, int alpha) {
+    Sprite* sprite = findSprite(id);
+    if (sprite == nullptr || !sprite->picture || sprite->picture->unreadable || sprite->width <= 0 ||
+        sprite->height <= 0)
+        return;
+    DisplayEntry entry;
+    entry.picture = sprite->picture;
+    entry.generation = sprite->picture->generation;
+    entry.x = x;
+    entry.y = y;
+    entry.width = sprite->width;
+    entry.height = sprite->height;
+    entry.mode = mode;
+    entry.alpha = alpha;
+    frames.frame.push_back(std::move(entry));
+}
+
+bool sameFrame(const std::vector<DisplayEntry>& a, const std::vector<DisplayEntry>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (!a[i].sameAs(b[i])) return false;
+    return true;
+}
+
+// Waits until more than 1000 / rate ms have passed since the previous flip.
+void paceFrame() {
+    if (frames.frameRate > 0) {
+        const int64_t period = 1000 / frames.frameRate;
+        for (;;) {
+            const int64_t waited = elapsedMs() - frames.lastFlip;
+            if (waited > period) break;
+            const int64_t rest = period + 1 - waited;
+            if (fastClock())
+                advanceFastClock(rest);
+            else
+                SDL_Delay(static_cast<Uint32>(rest));
+        }
+    }
+    frames.lastFlip = elapsedMs();
+}
+
+}  // namespace
+
+//---- For the other screen files ---------------------------------------------------------------
+
+bool frameShows(const Picture& picture) {
+    for (const DisplayEntry& entry : frames.shown)
+        if (entry.picture.get() == &picture) return true;
+    for (const DisplayEntry& entry : frames.frame)
+        if (entry.picture.get() == &picture) return true;
+    return false;
+}
+
+const std::vector<DisplayEntry>& frameToShow() { return frames.frame.empty() ? frames.shown : frames.frame; }
+
+void renderFrame(const std::vector<DisplayEntry>& frame) { drawFrame(frame); }
+
+int64_t framesShown() { return frames.flips; }
+
+int64_t idleUntilMs() {
+    if (frames.frameRate <= 0) return -1;
+    return frames.lastFlip + 1000 / frames.frameRate - frames.lastDrawing;
+}
+
+bool bilinearFiltering() { return frames.bilinear; }
+
+void forgetFrames() {
+    dropBase();
+    frames.frame.clear();
+    frames.shown.clear();
+    frames.repaint = true;
+    frames.onSurface.clear();
+    frames.unsent.clear();
+    frames.surfaceValid = false;
+    frames.surface = nullptr;
+}
+
+//---- The frame ---------------------------------------------------------------------------------
+
+void setFrameRate(int64_t framesPerSecond) { frames.frameRate = std::max<int64_t>(0, framesPerSecond); }
+
+void setBilinearFiltering(bool on) {
+    if (on != frames.bilinear) frames.repaint = true;
+    frames.bilinear = on;
+}
+
+void flip() {
+    // Nothing drawn since the last flip (the screen is inactive): the picture stays on the screen,
+    // and a repaint (an expose) draws that same picture again rather than an empty frame.
+    const bool nothingNew = frames.frame.empty();
+    const bool draw = screen().renderer != nullptr &&
+                      (frames.repaint || (!nothingNew && !sameFrame(frames.frame, frames.shown)));
+    const int64_t drawingStarted = elapsedMs();
+    if (draw) drawFrame(nothingNew ? frames.shown : frames.frame);
+    frames.lastDrawing = elapsedMs() - drawingStarted;
+    // A picture still on the screen counts as shown in this frame too.
+    for (const DisplayEntry& entry : frames.shown)
+        if (entry.picture) entry.picture->lastShown = frames.flips;
+    paceFrame();
+    if (draw) {
+        if (present()) ++frames.renderedFrames;
+        frames.repaint = false;
+        if (!nothingNew) frames.shown = std::move(frames.frame);
+    }
+    frames.frame.clear();
+    ++frames.flips;
+}
+
+void requestRepaint() { frames.repaint = true; }
+
+int64_t renderedFrameCount() { return frames.renderedFrames; }
+
+void displaySpriteOpaque(SpriteId sprite, int64_t x, int64_t y) { record(sprite, x, y, DrawMode::Opaque, 255); }
+
+void displaySpriteAlpha(SpriteId sprite, int64_t x, int64_t y) { record(sprite, x, y, DrawMode::Alpha, 255); }
+
+void displaySpriteAlphaExtra(SpriteId sprite, int64_t x, int64_t y, int64_t alpha) {
+    if (alpha <= 0) return;
+    record(sprite, x, y, DrawMode::Alpha, static_cast<int>(std::min<int64_t>(alpha, 255)));
+}
+
+}  // namespace platform
