@@ -17,8 +17,6 @@
 #include "settings/languages.h"
 #include "settings/settings.h"
 
-#include <optional>
-
 namespace {
 
 using enum ScreenState;
@@ -466,7 +464,7 @@ void updateHover(int64_t px, int64_t py) {
 
 void dispatchClick(int64_t px, int64_t py) {
     if (loop.screenState == Playing) {
-        if (const std::optional<CardPosition> cell = cardUnder(board, px, py)) turnCard(board, *cell);
+        clickBoard(board, px, py);
         return;
     }
     const PanelState* p = panelStateOf(loop.screenState);

@@ -15,6 +15,10 @@ std::optional<CardPosition> cardUnder(const Board& board, int64_t px, int64_t py
     return std::nullopt;
 }
 
+void clickBoard(Board& board, int64_t px, int64_t py) {
+    if (const std::optional<CardPosition> cell = cardUnder(board, px, py)) turnCard(board, *cell);
+}
+
 void drawBoard(const Board& board) {
     constexpr int64_t shadowOffset = 3;
     constexpr int64_t shadowAlpha = 128;

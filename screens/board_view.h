@@ -9,6 +9,8 @@
 
 // The cell whose card lies strictly inside its box around (px, py); none in a gap or off the board.
 std::optional<CardPosition> cardUnder(const Board& board, int64_t px, int64_t py);
+// A left press at (px, py) while playing: the card under the pointer is turned, when the rules let it.
+void clickBoard(Board& board, int64_t px, int64_t py);
 // Draws every card with its shadow; a fading pair is drawn with the fade's alpha of this frame.
 void drawBoard(const Board& board);
 // The frame around the focused card, shown while the keys steer.
