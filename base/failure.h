@@ -4,10 +4,9 @@
 
 #include <optional>
 #include <string>
-#include <utility>
 
 struct Failure {
-    std::string logLabel;    // the log's line for it reads "<logLabel> FAILED" ("" when logged already)
+    std::string logLabel;    // the log's line for it reads "<logLabel> FAILED" ("": no line)
     std::string messageKey;  // the text key of the message box: "tErrorASSET", "tErrorSCREEN", "tErrorSUBSYSTEM"
     std::string detail;      // shown after that text
 };
