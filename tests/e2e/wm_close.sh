@@ -5,12 +5,19 @@
 source "$(dirname "$0")/lib.sh"
 command -v openbox >/dev/null || fail "openbox is not installed (scripts/setup.sh --tests installs it)"
 start_xvfb 1920x1080
-openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
+openbox --sm-disable --debug --startup "touch $WORK/openbox-started" >"$WORK/openbox.log" 2>&1 &
 WM_PID=$!
 trap 'kill "$WM_PID" 2>/dev/null || true; cleanup' EXIT
-# The window manager is ready once it has named itself on the root window.
-wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+# openbox runs its start-up command once it manages the screen and listens for keys.
+wm_ready() { [ -e "$WORK/openbox-started" ]; }
 GAME_PID=$WM_PID until_true 120 "openbox did not start" wm_ready
+# The first key the XTEST keyboard sends switches the server's keyboard map to that device's; openbox
+# then drops and re-makes its key bindings, and an Alt+F4 arriving in between would go to the game
+# instead. A player's keyboard made that switch long before; so does one harmless key here, before
+# any game starts, and the script waits until openbox has re-made its bindings.
+xdotool key shift
+rebound() { grep -q "Reloading keyboard bindings" "$WORK/openbox.log"; }
+GAME_PID=$WM_PID until_true 120 "openbox did not take up the test keyboard's map" rebound
 
 for mode in 0 1 2; do
     write_prefs "$mode" 1
