@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "app/navigation.h"
 #include "base/failure.h"
 
 // The order is the game's: the states from MainMenu on show the game's own pointer, those after
@@ -33,6 +34,7 @@ struct Loop {
     // board shows its focus. Moving the mouse hands the hover back to the pointer.
     bool keysSteer = false;
     int64_t lastMouseX = 0, lastMouseY = 0;
+    RepeatState padRepeat;  // the controller's held direction and its repeat
     // A step of the frame that cannot go on (a picture found damaged, a screen that would not open
     // again) leaves its failure here; the frame then ends the run with it.
     Failed failure;

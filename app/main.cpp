@@ -51,5 +51,5 @@ int main(int argc, char** argv) {
     }
     // Before SDL allocates anything: its textures and window surfaces are large blocks too.
     platform::routeSdlMemory();
-    return runGame(argc, argv);
+    return runGame(RunOptions{line.log, {}});
 }

@@ -31,9 +31,6 @@
 
 namespace {
 
-// The controller's held direction, stepped with a repeat.
-RepeatState padRepeat;
-
 void handleWindowEvent(platform::WindowEvent event) {
     using platform::WindowEvent;
     switch (event) {
@@ -157,7 +154,7 @@ void inactiveFrame() {
     platform::forgetButtonPresses();
     platform::forgetKeyPresses();
     platform::forgetPadPresses();
-    padRepeat = RepeatState{};
+    loop.padRepeat = RepeatState{};
     platform::delayMs(100);
     platform::flip();
 }
@@ -242,7 +239,7 @@ void handleGamepads() {
     pad.right = platform::padHeld(PadButton::Right);
     pad.stickX = platform::padStickX();
     pad.stickY = platform::padStickY();
-    if (const std::optional<Direction> step = repeatStep(padRepeat, heldDirection(pad))) {
+    if (const std::optional<Direction> step = repeatStep(loop.padRepeat, heldDirection(pad))) {
         loop.keysSteer = true;
         dispatchStep(*step);
     }

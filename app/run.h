@@ -6,8 +6,15 @@
 
 #include "base/failure.h"
 
+// What a run is asked to do from outside: the command line's --log, and (tests, benchmarks) the game
+// directory to use instead of the executable's own.
+struct RunOptions {
+    bool log = false;
+    std::string gameDirectory;  // empty: the executable's directory
+};
+
 // Every start-up step up to the main loop; the failure that stopped it, if one did.
-Failed startUp(int argc, char** argv);
+Failed startUp(const RunOptions& options);
 // What a frame leaves the loop to do: go on, end (the player quit, or a termination request), or
 // end with a failure the game cannot go on from.
 struct FrameResult {
@@ -20,7 +27,7 @@ FrameResult runFrame();
 // when they could not be written.
 bool finishRun();
 // The whole program: start-up, the loop, saving, shutdown. Returns the exit status.
-int runGame(int argc, char** argv);
+int runGame(const RunOptions& options);
 
 // Creates every missing directory of an absolute or relative path (0700); 1 when all could be
 // created, 0 otherwise (with the reason of the first failure in `reason`).
@@ -30,7 +37,5 @@ std::string userDirectory();
 // The display set-up that start-up runs and Apply repeats after re-opening the screen; the first
 // picture (StudioPicture or TitlePicture) is shown as soon as it is loaded.
 Failed setUpDisplay(int64_t firstPicture);
-// Tests run the game from a folder of their own instead of the executable's directory.
-void overrideGameDirectory(const std::string& directory);
 // Sets every global to its start value (tests start the game more than once in one process).
 void resetGlobals();

@@ -6,7 +6,6 @@
 #include <functional>
 #include <string>
 
-#include "app/command_line.h"
 #include "app/loop.h"
 #include "app/run.h"
 #include "app/saving.h"
@@ -41,8 +40,6 @@
 Loop loop;
 
 namespace {
-
-std::string gameDirectoryOverride;
 
 std::string languagesPath() { return paths.GameDir + languagesFileName; }
 
@@ -135,7 +132,6 @@ void endOnLostDisplay() {
 
 }  // namespace
 
-void overrideGameDirectory(const std::string& directory) { gameDirectoryOverride = directory; }
 
 void resetGlobals() {
     stopKeepingSettingsSaved();
@@ -289,7 +285,7 @@ Failed setUpDisplay(int64_t firstPicture) {
     return std::nullopt;
 }
 
-Failed startUp(int argc, char** argv) {
+Failed startUp(const RunOptions& options) {
     // Start values and the resolution table.
     resetGlobals();
     fillResolutionTable();
@@ -300,7 +296,7 @@ Failed startUp(int argc, char** argv) {
 
     // Directories and preferences.
     const std::string exe = platform::executablePath();
-    paths.GameDir = gameDirectoryOverride.empty() ? exe.substr(0, exe.rfind('/') + 1) : gameDirectoryOverride;
+    paths.GameDir = options.gameDirectory.empty() ? exe.substr(0, exe.rfind('/') + 1) : options.gameDirectory;
     paths.UserDir = userDirectory();
     paths.SaveTo = paths.GameDir;
     std::string folderProblem;
@@ -325,12 +321,11 @@ Failed startUp(int argc, char** argv) {
     }
 
     // The log.
-    if (argc > 1) {
+    if (options.log) {
         logState.logStamp = platform::formatDate("%yyyy-%mm-%dd--%hh-%ii-%ss", platform::localDateTime());
         // A second run in the same second gets a log of its own ("Log ... (2).log").
         std::string logPath;
-        if (readCommandLine(argc, argv).log &&
-            platform::reserveNewFile(paths.SaveTo + "Log " + logState.logStamp, ".log", logPath) &&
+        if (platform::reserveNewFile(paths.SaveTo + "Log " + logState.logStamp, ".log", logPath) &&
             openLog(logPath, gameTitle))
             writeLogOpening();
     }
@@ -436,8 +431,8 @@ bool finishRun() {
     return false;
 }
 
-int runGame(int argc, char** argv) {
-    if (Failed failed = startUp(argc, argv)) return endWithFailure(*failed);
+int runGame(const RunOptions& options) {
+    if (Failed failed = startUp(options)) return endWithFailure(*failed);
     // (A termination request that came at the end of start-up ends the game before its first frame.)
     while (!platform::terminationRequested()) {
         const FrameResult frame = runFrame();

@@ -56,20 +56,6 @@ void logLoaded(LogLines& log, const std::string& label) { log.value("Load asset 
 // A picture that is not fatal but does not decode: its slot stays empty and the game runs on.
 void logUnreadable(LogLines& log, const std::string& label) { log.value("Load asset (" + label + "):", "UNREADABLE"); }
 
-// Pictures are decoded after loading, when first needed or while frames wait; what was loaded is
-// remembered so that a picture found not to decode later is still reported under its label.
-struct LoadedPicture {
-    int64_t sprite;
-    std::string label;
-    bool fullScreen;  // the game cannot run without it
-    bool reported = false;
-};
-std::vector<LoadedPicture> loadedPictures;
-int64_t failedDecodesSeen = 0;
-// Once the first picture is on screen, the pictures loaded after it are decoded at once: their log
-// line then says whether they decode, and the time is spent behind a picture already shown.
-bool decodeAtLoad = false;
-
 int64_t roundToEven(double value) {
     // Sizes computed in real arithmetic are held in single precision and rounded to the nearest
     // integer, halves to even.
@@ -149,7 +135,7 @@ Failed loadFullScreenPicture(Pack* pack, const FullScreenPicture& picture, int64
                             : platform::loadSpriteFittedNow(picture.slot, buffer.bytes, size, display.ScreenWidth,
                                                             keptPicturePath(picture.keptName)) != 0;
     if (!loaded) return assetFailure(std::string("image - ") + picture.label);
-    loadedPictures.push_back({picture.slot, picture.label, true});
+    display.pictureChecks.loaded.push_back({picture.slot, picture.label, true});
     logLoaded(log, picture.label);
     return std::nullopt;
 }
@@ -164,13 +150,13 @@ Failed loadPicture(Pack* pack, const std::string& entry, int64_t target, int64_t
     const std::optional<int64_t> length = extractRequired(pack, entry, buffer, capacity);
     if (!length) return assetFailure(label);
     sprite = platform::loadSprite(target, buffer.bytes, static_cast<size_t>(*length));
-    if (sprite == 0 || (decodeAtLoad && !platform::decodeSpriteNow(sprite))) {
+    if (sprite == 0 || (display.pictureChecks.decodeAtLoad && !platform::decodeSpriteNow(sprite))) {
         if (sprite != 0) platform::freeSprite(target == platform::NewSprite ? sprite : target);
         sprite = 0;
         logUnreadable(log, label);
         return std::nullopt;
     }
-    loadedPictures.push_back({sprite, label, false});
+    display.pictureChecks.loaded.push_back({sprite, label, false});
     logLoaded(log, label);
     return std::nullopt;
 }
@@ -258,11 +244,10 @@ Failed finishSoundChecks() {
 
 Failed loadImageAssets(std::span<int64_t> tileSprites, int64_t firstPicture, LogLines& log,
                        const std::function<void()>& firstPictureLoaded) {
-    loadedPictures.clear();
-    failedDecodesSeen = platform::failedDecodeCount();
-    decodeAtLoad = false;
+    PictureChecks& checks = display.pictureChecks;
+    checks = PictureChecks{{}, platform::failedDecodeCount(), false};
     Failed failure = loadPictures(tileSprites, firstPicture, log, firstPictureLoaded);
-    decodeAtLoad = false;
+    checks.decodeAtLoad = false;
     // A new screen opens on the splash or the title: the menus come before any game, so the
     // board's background is checked, then set aside.
     restFullScreenPictures(false);
@@ -295,11 +280,12 @@ void restFullScreenPictures(bool boardShown) {
 }
 
 Failed checkDecodedPictures() {
-    if (platform::failedDecodeCount() == failedDecodesSeen) return std::nullopt;
-    failedDecodesSeen = platform::failedDecodeCount();
+    PictureChecks& checks = display.pictureChecks;
+    if (platform::failedDecodeCount() == checks.failedDecodesSeen) return std::nullopt;
+    checks.failedDecodesSeen = platform::failedDecodeCount();
     LogLines log;
     Failed failure;
-    for (LoadedPicture& picture : loadedPictures) {
+    for (LoadedPicture& picture : checks.loaded) {
         if (picture.reported || !platform::spriteUnreadable(picture.sprite)) continue;
         picture.reported = true;
         if (picture.fullScreen) {
@@ -336,7 +322,7 @@ Failed loadPictures(std::span<int64_t> tileSprites, int64_t firstPicture, LogLin
     const bool firstLoaded = first == count || load(first);
     if (first != count && firstLoaded && firstPictureLoaded) {
         firstPictureLoaded();
-        decodeAtLoad = true;
+        display.pictureChecks.decodeAtLoad = true;
     }
     // After a failure only the pictures logged before it are still read: one of them may fail first.
     for (size_t i = 0; i < (firstLoaded ? count : first); ++i)

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct ResolutionEntry {
     std::string text;          // "1280x720"
@@ -31,6 +32,22 @@ constexpr int64_t resolutionCount = 9;
 constexpr const char* resolutionTexts[resolutionCount] = {
     "1024x576", "1280x720", "1366x768", "1920x1080", "2048x1152", "2560x1440", "2880x1620", "3200x1800", "3840x2160"};
 
+// Pictures are decoded after loading, when first needed or while frames wait; what was loaded is
+// remembered so that a picture found not to decode later is still reported under its label.
+struct LoadedPicture {
+    int64_t sprite = 0;
+    std::string label;
+    bool fullScreen = false;  // the game cannot run without it
+    bool reported = false;
+};
+struct PictureChecks {
+    std::vector<LoadedPicture> loaded;
+    int64_t failedDecodesSeen = 0;
+    // Once the first picture is on screen, the pictures loaded after it are decoded at once: their
+    // log line then says whether they decode, and the time is spent behind a picture already shown.
+    bool decodeAtLoad = false;
+};
+
 struct Display {
     int64_t ScreenWidth = 0;
     int64_t ScreenHeight = 0;
@@ -47,6 +64,7 @@ struct Display {
     bool screenReopened = false;
     int64_t desktopWidth = 0;  // desktop 0 as last measured: what a window must fit in (0: no limit)
     int64_t desktopHeight = 0;
+    PictureChecks pictureChecks;
 };
 
 extern Display display;

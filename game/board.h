@@ -48,6 +48,7 @@ struct Board {
     bool matchSoundPlayed = false;
     int64_t gameStartMs = 0;
     int64_t pauseStartMs = 0;
+    int64_t openPauses = 0;  // what holds the game clock: one bit per PauseReason
     int64_t gameTimeMs = 0;
 };
 

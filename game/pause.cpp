@@ -7,22 +7,19 @@
 
 namespace {
 
-// One bit per open reason.
-int64_t openPauses = 0;
-
 int64_t bitOf(PauseReason reason) { return static_cast<int64_t>(reason); }
 
 }  // namespace
 
 void startGamePause(PauseReason reason) {
-    if (openPauses == 0) board.pauseStartMs = platform::elapsedMs();
-    openPauses |= bitOf(reason);
+    if (board.openPauses == 0) board.pauseStartMs = platform::elapsedMs();
+    board.openPauses |= bitOf(reason);
 }
 
 void endGamePause(PauseReason reason) {
-    if ((openPauses & bitOf(reason)) == 0) return;
-    openPauses &= ~bitOf(reason);
-    if (openPauses == 0) board.gameStartMs = board.gameStartMs + platform::elapsedMs() - board.pauseStartMs;
+    if ((board.openPauses & bitOf(reason)) == 0) return;
+    board.openPauses &= ~bitOf(reason);
+    if (board.openPauses == 0) board.gameStartMs = board.gameStartMs + platform::elapsedMs() - board.pauseStartMs;
 }
 
-void clearGamePauses() { openPauses = 0; }
+void clearGamePauses() { board.openPauses = 0; }

@@ -92,6 +92,10 @@ struct Menus {
     ScreenMode pendingGameScreen = ScreenMode::Fullscreen;
     int64_t pendingResolution = 1;
     std::vector<LanguageRowSprites> languageRowSprites;  // parallel to languageList
+    LanguageRowSprites emptyLanguageRow;  // the row shown when no language is installed: the label alone
+    // Row sprites made under new numbers by the settings screen's last render; released before the
+    // next render makes new ones, so repeated renders do not pile up sprites.
+    std::vector<int64_t> madeRowSprites;
 };
 
 extern Menus menus;

@@ -14,16 +14,8 @@
 
 namespace {
 
-
-// The language row shown when no language is installed: the label alone, normal and hovered.
-LanguageRowSprites emptyLanguageRow;
-
-// Row sprites made under new numbers by the last render; released before the next render makes
-// new ones, so repeated renders do not pile up sprites.
-std::vector<platform::SpriteId> madeRowSprites;
-
 void releaseEarlierRowSprites() {
-    for (platform::SpriteId sprite : madeRowSprites) {
+    for (platform::SpriteId sprite : menus.madeRowSprites) {
         // A closed screen has released every sprite and handed their numbers out again; a number
         // that now belongs to a card picture must stay.
         bool isCard = false;
@@ -32,12 +24,12 @@ void releaseEarlierRowSprites() {
                            platform::spritePixelHeight(sprite) == platform::spritePixelHeight(RowPicture);
         if (!isCard && isRow) platform::freeSprite(sprite);
     }
-    madeRowSprites.clear();
+    menus.madeRowSprites.clear();
 }
 
 platform::SpriteId newRowSprite(const std::string& label, const std::string& value, uint32_t colour, int64_t width) {
     const platform::SpriteId sprite = screens::renderRowSprite(platform::NewSprite, label, value, colour, width);
-    if (sprite != 0) madeRowSprites.push_back(sprite);
+    if (sprite != 0) menus.madeRowSprites.push_back(sprite);
     return sprite;
 }
 
@@ -49,7 +41,7 @@ int64_t shownLanguagePosition() {
 }
 
 const LanguageRowSprites& shownLanguageRow() {
-    if (menus.languageRowSprites.empty()) return emptyLanguageRow;
+    if (menus.languageRowSprites.empty()) return menus.emptyLanguageRow;
     return menus.languageRowSprites[static_cast<size_t>(shownLanguagePosition())];
 }
 
@@ -140,16 +132,16 @@ void drawSettings(bool placePanel) {
         menus.languageRowSprites[i].hoverSprite =
             newRowSprite(languageLabel, screens::upperCase(languageList.entries[i].name), hoverColour, wr);
     }
-    emptyLanguageRow = {};
+    menus.emptyLanguageRow = {};
     if (languageList.entries.empty()) {
-        emptyLanguageRow.normalSprite = newRowSprite(languageLabel, "", normalColour, wr);
-        emptyLanguageRow.hoverSprite = newRowSprite(languageLabel, "", hoverColour, wr);
+        menus.emptyLanguageRow.normalSprite = newRowSprite(languageLabel, "", normalColour, wr);
+        menus.emptyLanguageRow.hoverSprite = newRowSprite(languageLabel, "", hoverColour, wr);
     }
 
     // First values of the records; highlightSettings follows the pending values from here on.
     const int64_t firstSprites[6] = {
         0,
-        menus.languageRowSprites.empty() ? emptyLanguageRow.normalSprite : menus.languageRowSprites[0].normalSprite,
+        menus.languageRowSprites.empty() ? menus.emptyLanguageRow.normalSprite : menus.languageRowSprites[0].normalSprite,
         MusicOnRow,
         SoundsOnRow,
         WindowedRow,

@@ -47,13 +47,7 @@ bool startHarness(const HarnessOptions& options) {
     }
     writePreferences(options);
     platform::useFastClock(true);
-    overrideGameDirectory(directory + "/");
-    std::vector<std::string> args = {"tavimo"};
-    if (options.log) args.push_back("/LOG");
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    if (startUp(static_cast<int>(args.size()), argv.data())) return false;
+    if (startUp(RunOptions{options.log, directory + "/"})) return false;
     running = true;
     if (options.skipIntro) runFrames(101 + 126);
     return true;
@@ -81,7 +75,6 @@ void stopHarness() {
     finishRun();
     releaseEverything();
     running = false;
-    overrideGameDirectory("");
     std::error_code error;
     std::filesystem::remove_all(directory, error);
 }

@@ -73,10 +73,7 @@ std::string prepareHome(int64_t gameScreen, int64_t resolution) {
 
 void startGame(int64_t resolution) {
     prepareHome(1, resolution);
-    overrideGameDirectory(std::string(TAVIMO_BUILD_DIR) + "/");
-    char name[] = "tavimo";
-    char* argv[] = {name, nullptr};
-    startUp(1, argv);
+    startUp(RunOptions{false, std::string(TAVIMO_BUILD_DIR) + "/"});
 }
 
 // Resident memory now and at its peak, from /proc (KiB).
@@ -130,11 +127,8 @@ void visitFromMainMenu(int64_t item) {
 // Prints the peak resident memory after start-up, after the title and over the whole game.
 void wholeGameMemory() {
     prepareHome(0, 1);
-    overrideGameDirectory(std::string(TAVIMO_BUILD_DIR) + "/");
     platform::useFastClock(true);
-    char name[] = "tavimo";
-    char* argv[] = {name, nullptr};
-    startUp(1, argv);
+    startUp(RunOptions{false, std::string(TAVIMO_BUILD_DIR) + "/"});
     const long atStart = statusKiB("VmHWM:");
     runUntil(atRestInMainMenu, 2000);
     const long atMenu = statusKiB("VmHWM:");
