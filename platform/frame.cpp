@@ -250,6 +250,16 @@ bool makeBase(const std::vector<DisplayEntry>& frame, size_t count) {
 // changed (a label's hover, a card turned or fading) are composed again in it. False when it
 // cannot: the frame has no more entries than that, or the changes cover much of the screen.
 bool keepLayer(Layer& layer, const std::vector<DisplayEntry>& frame) {
+    // Entries gone from inside the layer (a faded pair taken off the board), the ones above it
+    // the same pictures as before: the layer goes on holding the rest, drawn again where those were.
+    const std::vector<DisplayEntry>& before = frames.onSurface;
+    if (frame.size() < before.size() && before.size() - frame.size() < layer.entries) {
+        const size_t entries = layer.entries - (before.size() - frame.size());
+        bool sameAbove = true;
+        for (size_t i = entries; sameAbove && i < frame.size(); ++i)
+            sameAbove = frame[i].picture == before[i + before.size() - frame.size()].picture;
+        if (sameAbove) layer.entries = entries;
+    }
     if (frame.size() <= layer.entries || !coversScreen(frame)) return false;
     std::vector<Placement> now = placements(frame);
     now.resize(layer.entries);
