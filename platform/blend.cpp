@@ -1,7 +1,7 @@
 #include "platform/blend.h"
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace platform {
@@ -42,8 +42,49 @@ inline __m128i blendTwo(__m128i s, __m128i d, __m128i extra) {
 }
 #endif
 
+#if defined(__x86_64__)
+// The same again for the sixteen lanes of four pixels, on processors with AVX2.
+__attribute__((target("avx2"))) inline __m256i by255(__m256i v) {
+    v = _mm256_add_epi16(v, _mm256_set1_epi16(128));
+    return _mm256_srli_epi16(_mm256_add_epi16(v, _mm256_srli_epi16(v, 8)), 8);
+}
+
+__attribute__((target("avx2"))) inline __m256i blendFour(__m256i s, __m256i d, __m256i extra) {
+    const __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, 0xff), 0xff);
+    const __m256i a = by255(_mm256_mullo_epi16(alpha, extra));
+    const __m256i keep = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
+    const __m256i top = _mm256_set_epi16(255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0);
+    const __m256i from = _mm256_or_si256(_mm256_andnot_si256(_mm256_cmpeq_epi16(top, _mm256_set1_epi16(255)), s), top);
+    return by255(_mm256_add_epi16(_mm256_mullo_epi16(from, a), _mm256_mullo_epi16(d, keep)));
+}
+
+// Eight pixels at a time (the widening and packing work within each half of the register, so
+// the order of the pixels comes back as it was); returns how many it did.
+__attribute__((target("avx2"))) int64_t blendRowWide(const uint32_t* source, uint32_t* target, int64_t width,
+                                                     uint32_t extra) {
+    const __m256i zero = _mm256_setzero_si256(), wideExtra = _mm256_set1_epi16(static_cast<short>(extra));
+    int64_t x = 0;
+    for (; x + 8 <= width; x += 8) {
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + x));
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(target + x));
+        const __m256i low = blendFour(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero), wideExtra);
+        const __m256i high = blendFour(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero), wideExtra);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + x), _mm256_packus_epi16(low, high));
+    }
+    return x;
+}
+
+bool withAvx2() {
+    static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+    return has;
+}
+#endif
+
 void blendRow(const uint32_t* source, uint32_t* target, int64_t width, uint32_t extra) {
     int64_t x = 0;
+#if defined(__x86_64__)
+    if (withAvx2()) x = blendRowWide(source, target, width, extra);
+#endif
 #if defined(__SSE2__)
     // Four pixels at a time, each widened to 16 bits a channel (two pixels a register).
     const __m128i zero = _mm_setzero_si128(), wideExtra = _mm_set1_epi16(static_cast<short>(extra));

@@ -232,15 +232,16 @@ TEST_F(PlatformScreen, ExtraAlphaBlendsExactly) {
         uint32_t colour;
         int64_t extra;
     };
-    // Seven pixels wide (four at a time and three one by one), the last one clear.
+    // Fifteen pixels wide (eight, four and three at a time), the last one clear.
     for (const Case& c : {Case{0xFF10E0F0u, 1}, Case{0xFF10E0F0u, 128}, Case{0xC8FF0000u, 128}, Case{0x4D09C7EEu, 254},
                           Case{0x0100FFFFu, 254}, Case{0x80FFFFFFu, 3}}) {
-        const std::vector<uint32_t> row = {c.colour, c.colour, c.colour, c.colour, c.colour, c.colour, 0};
-        const SpriteId top = createSpriteFromImage(NewSprite, pictureOf(7, 3, row));
+        std::vector<uint32_t> row(15, c.colour);
+        row.back() = 0;
+        const SpriteId top = createSpriteFromImage(NewSprite, pictureOf(15, 3, row));
         displaySpriteOpaque(ground, 0, 0);
         displaySpriteAlphaExtra(top, 20, 30, c.extra);
-        const Image shot = grab(20, 30, 7, 3);
-        for (int64_t x = 0; x < 7; ++x)
+        const Image shot = grab(20, 30, 15, 3);
+        for (int64_t x = 0; x < 15; ++x)
             for (int channel = 0; channel < 3; ++channel) {
                 const uint32_t colour = row[static_cast<size_t>(x)];
                 const uint32_t a = ((colour >> 24) * static_cast<uint32_t>(c.extra) * 2 + 255) / 510;
