@@ -8,6 +8,7 @@
 
 #include <SDL.h>
 
+#include "platform/blend.h"
 #include "platform/clock.h"
 #include "platform/damage.h"
 #include "platform/internal.h"
@@ -48,6 +49,7 @@ struct FrameState {
     // (the board without the shade), to go back to when the entries above that go.
     Layer base, lower;
     size_t lastStill = 0;  // entries the last frame began with unchanged from the one before
+    PixelBuffer blendScratch;  // a layer's pixels being blended (see blendEntry)
 };
 
 // Never destroyed: the frames hold pictures, whose textures must not go after the renderer.
@@ -56,6 +58,58 @@ FrameState& frames = *new FrameState;
 const OpenScreen& screen() { return openScreen(); }
 
 int clampToInt(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, -(int64_t{1} << 30), int64_t{1} << 30)); }
+
+// Whether pixels of `format` hold the colours in the order of the software renderer's textures
+// (see textureFormat), four bytes each.
+bool blendableFormat(Uint32 format) { return format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888; }
+
+// An entry with an extra alpha, on the software renderer, blended by the game's own loop into what
+// the renderer draws into (the window surface or a layer) inside `area`: SDL's alpha-modulated
+// blit is about four times slower than its plain one. False when it cannot be (SDL then draws it).
+bool blendEntry(const DisplayEntry& entry, SDL_Texture* texture, const SDL_Rect* area) {
+    const PixelBuffer* source = blendSource(*entry.picture, texture, entry.width, entry.height);
+    SDL_Texture* target = SDL_GetRenderTarget(screen().renderer);
+    SDL_Surface* surface = target == nullptr ? SDL_GetWindowSurface(gameWindow()) : nullptr;
+    Uint32 format = 0;
+    int targetWidth = 0, targetHeight = 0;
+    if (surface != nullptr) {
+        format = surface->format->format;
+        targetWidth = surface->w;
+        targetHeight = surface->h;
+    } else if (target == nullptr || SDL_QueryTexture(target, &format, nullptr, &targetWidth, &targetHeight) != 0) {
+        return false;
+    }
+    if (!blendableFormat(format)) return false;
+    int64_t left = std::max<int64_t>(entry.x, 0), top = std::max<int64_t>(entry.y, 0);
+    int64_t right = std::min<int64_t>(entry.x + entry.width, targetWidth);
+    int64_t bottom = std::min<int64_t>(entry.y + entry.height, targetHeight);
+    if (area != nullptr) {
+        left = std::max<int64_t>(left, area->x);
+        top = std::max<int64_t>(top, area->y);
+        right = std::min<int64_t>(right, int64_t{area->x} + area->w);
+        bottom = std::min<int64_t>(bottom, int64_t{area->y} + area->h);
+    }
+    if (right <= left || bottom <= top) return true;
+    const uint32_t* from = reinterpret_cast<const uint32_t*>(source->data()) + (top - entry.y) * entry.width + (left - entry.x);
+    const SDL_Rect rect{static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+                        static_cast<int>(bottom - top)};
+    if (surface != nullptr) {
+        // What the renderer has queued goes into the surface first.
+        SDL_RenderFlush(screen().renderer);
+        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+        const int64_t pitch = surface->pitch / 4;
+        uint32_t* to = static_cast<uint32_t*>(surface->pixels) + top * pitch + left;
+        blendPixels(from, entry.width, to, pitch, rect.w, rect.h, entry.alpha);
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        return true;
+    }
+    // A layer's pixels are read back, blended and put back.
+    PixelBuffer& scratch = frames.blendScratch;
+    scratch.resize(static_cast<size_t>(rect.w) * static_cast<size_t>(rect.h) * 4);
+    if (SDL_RenderReadPixels(screen().renderer, &rect, format, scratch.data(), rect.w * 4) != 0) return false;
+    blendPixels(from, entry.width, reinterpret_cast<uint32_t*>(scratch.data()), rect.w, rect.w, rect.h, entry.alpha);
+    return SDL_UpdateTexture(target, &rect, scratch.data(), rect.w * 4) == 0;
+}
 
 // The frame's pictures drawn bottom to top from entry `first` up to entry `end` (all when
 // negative), those outside `area` (when given) left out.
@@ -75,6 +129,9 @@ void drawEntries(const std::vector<DisplayEntry>& frame, const SDL_Rect* area, s
             SDL_Texture* scaled = scaledTexture(*entry.picture, texture, entry.width, entry.height);
             if (scaled != nullptr) texture = scaled;
         }
+        if (screen().software && entry.mode == DrawMode::Alpha && entry.alpha < 255 && !entry.picture->tiled &&
+            blendEntry(entry, texture, area))
+            continue;
         SDL_SetTextureBlendMode(texture, entry.mode == DrawMode::Opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         SDL_SetTextureAlphaMod(texture, static_cast<Uint8>(entry.alpha));
         SDL_SetTextureScaleMode(texture, frames.bilinear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
@@ -193,6 +250,16 @@ bool makeBase(const std::vector<DisplayEntry>& frame, size_t count) {
 // changed (a label's hover, a card turned or fading) are composed again in it. False when it
 // cannot: the frame has no more entries than that, or the changes cover much of the screen.
 bool keepLayer(Layer& layer, const std::vector<DisplayEntry>& frame) {
+    // Entries gone from inside the layer (a faded pair taken off the board), the ones above it
+    // the same pictures as before: the layer goes on holding the rest, drawn again where those were.
+    const std::vector<DisplayEntry>& before = frames.onSurface;
+    if (frame.size() < before.size() && before.size() - frame.size() < layer.entries) {
+        const size_t entries = layer.entries - (before.size() - frame.size());
+        bool sameAbove = true;
+        for (size_t i = entries; sameAbove && i < frame.size(); ++i)
+            sameAbove = frame[i].picture == before[i + before.size() - frame.size()].picture;
+        if (sameAbove) layer.entries = entries;
+    }
     if (frame.size() <= layer.entries || !coversScreen(frame)) return false;
     std::vector<Placement> now = placements(frame);
     now.resize(layer.entries);

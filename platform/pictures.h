@@ -66,6 +66,12 @@ struct Picture {
     int64_t scaledWidth = 0, scaledHeight = 0;
     uint64_t scaledGeneration = 0;
     bool scaledBilinear = false;
+    // The picture as drawn there (scaled or not) in the window's order of colours, kept once it is
+    // blended with an extra alpha (see blendSource).
+    PixelBuffer blendSource;
+    int64_t blendWidth = 0, blendHeight = 0;
+    uint64_t blendGeneration = 0;
+    bool blendBilinear = false;
 
     Picture() = default;
     Picture(const Picture&) = delete;
@@ -113,6 +119,9 @@ SDL_Texture* textureFor(Picture& picture);
 // The picture scaled to `width` x `height` in a texture of its own, made once; nullptr when it
 // cannot be made (it is then scaled as it is drawn).
 SDL_Texture* scaledTexture(Picture& picture, SDL_Texture* source, int64_t width, int64_t height);
+// On the software renderer, the pixels of `texture` (the picture as drawn, `width` x `height`) in
+// the window's order of colours, read back once and kept; nullptr when they cannot be had.
+const PixelBuffer* blendSource(Picture& picture, SDL_Texture* texture, int64_t width, int64_t height);
 // Decodes up to `rows` more rows of a full-screen picture, into its texture when `upload`.
 bool decodeStreamed(Picture& picture, int64_t rows, bool upload);
 // The pixels of a picture whose texture holds them (or whose packed copy or PNG bytes do); false

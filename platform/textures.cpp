@@ -23,6 +23,7 @@ void dropScaled(Picture& picture) {
     if (picture.scaled != nullptr) SDL_DestroyTexture(picture.scaled);
     picture.scaled = nullptr;
     picture.scaledGeneration = 0;
+    picture.blendSource = PixelBuffer();
 }
 
 // Textures of the software renderer hold the window's own order of colours (with alpha), so that
@@ -85,29 +86,39 @@ bool oneColour(const Picture& picture) {
     return true;
 }
 
-// Copied back from the texture exactly (no blending, no scaling); false when it cannot be.
-bool readTexture(Picture& picture) {
-    if (picture.texture == nullptr || renderer() == nullptr) return false;
-    SDL_Texture* copy = SDL_CreateTexture(renderer(), SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET,
-                                          static_cast<int>(picture.width), static_cast<int>(picture.height));
+// Copies the whole of `texture` over the whole render target, replacing what is there.
+bool copyWhole(SDL_Texture* texture, SDL_ScaleMode scaling) {
+    SDL_RenderSetClipRect(renderer(), nullptr);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    SDL_SetTextureAlphaMod(texture, 255);
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureScaleMode(texture, scaling);
+    return SDL_RenderCopy(renderer(), texture, nullptr, nullptr) == 0;
+}
+
+// The pixels of `texture` (`width` x `height`) copied back exactly (no blending, no scaling) in
+// `format`; false when they cannot be.
+bool readBack(SDL_Texture* texture, int64_t width, int64_t height, Uint32 format, PixelBuffer& pixels) {
+    if (texture == nullptr || renderer() == nullptr) return false;
+    SDL_Texture* copy = SDL_CreateTexture(renderer(), format, SDL_TEXTUREACCESS_TARGET, static_cast<int>(width),
+                                          static_cast<int>(height));
     if (copy == nullptr) return false;
     SDL_Texture* previous = SDL_GetRenderTarget(renderer());
-    PixelBuffer pixels;
-    pixels.resize(static_cast<size_t>(picture.width * picture.height * 4));
-    bool read = SDL_SetRenderTarget(renderer(), copy) == 0;
-    if (read) {
-        SDL_SetTextureBlendMode(picture.texture, SDL_BLENDMODE_NONE);
-        SDL_SetTextureAlphaMod(picture.texture, 255);
-        SDL_SetTextureColorMod(picture.texture, 255, 255, 255);
-        SDL_SetTextureScaleMode(picture.texture, SDL_ScaleModeNearest);
-        read = SDL_RenderCopy(renderer(), picture.texture, nullptr, nullptr) == 0 &&
-               SDL_RenderReadPixels(renderer(), nullptr, SDL_PIXELFORMAT_RGBA32, pixels.data(),
-                                    static_cast<int>(picture.width * 4)) == 0;
+    PixelBuffer read;
+    read.resize(static_cast<size_t>(width * height * 4));
+    bool done = SDL_SetRenderTarget(renderer(), copy) == 0;
+    if (done) {
+        done = copyWhole(texture, SDL_ScaleModeNearest) &&
+               SDL_RenderReadPixels(renderer(), nullptr, format, read.data(), static_cast<int>(width * 4)) == 0;
     }
     SDL_SetRenderTarget(renderer(), previous);
     SDL_DestroyTexture(copy);
-    if (read) picture.pixels = std::move(pixels);
-    return read;
+    if (done) pixels = std::move(read);
+    return done;
+}
+
+bool readTexture(Picture& picture) {
+    return readBack(picture.texture, picture.width, picture.height, SDL_PIXELFORMAT_RGBA32, picture.pixels);
 }
 
 }  // namespace
@@ -283,12 +294,7 @@ SDL_Texture* scaledTexture(Picture& picture, SDL_Texture* source, int64_t width,
     SDL_Texture* previous = SDL_GetRenderTarget(renderer());
     bool made = SDL_SetRenderTarget(renderer(), scaled) == 0;
     if (made) {
-        SDL_RenderSetClipRect(renderer(), nullptr);
-        SDL_SetTextureBlendMode(source, SDL_BLENDMODE_NONE);
-        SDL_SetTextureAlphaMod(source, 255);
-        SDL_SetTextureColorMod(source, 255, 255, 255);
-        SDL_SetTextureScaleMode(source, bilinear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-        made = SDL_RenderCopy(renderer(), source, nullptr, nullptr) == 0;
+        made = copyWhole(source, bilinear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     }
     SDL_SetRenderTarget(renderer(), previous);
     if (!made) {
@@ -301,6 +307,25 @@ SDL_Texture* scaledTexture(Picture& picture, SDL_Texture* source, int64_t width,
     picture.scaledGeneration = picture.generation;
     picture.scaledBilinear = bilinear;
     return scaled;
+}
+
+// Kept with the scaled copy and dropped with it: a picture blended with an extra alpha is blended
+// from these pixels, not from the texture, which the program cannot read directly.
+const PixelBuffer* blendSource(Picture& picture, SDL_Texture* texture, int64_t width, int64_t height) {
+    const bool bilinear = bilinearFiltering();
+    if (!picture.blendSource.empty() && picture.blendWidth == width && picture.blendHeight == height &&
+        picture.blendGeneration == picture.generation && picture.blendBilinear == bilinear)
+        return &picture.blendSource;
+    picture.blendSource = PixelBuffer();
+    int w = 0, h = 0;
+    if (SDL_QueryTexture(texture, nullptr, nullptr, &w, &h) != 0 || w != width || h != height) return nullptr;
+    if (!openScreen().software || !readBack(texture, width, height, textureFormat(), picture.blendSource))
+        return nullptr;
+    picture.blendWidth = width;
+    picture.blendHeight = height;
+    picture.blendGeneration = picture.generation;
+    picture.blendBilinear = bilinear;
+    return &picture.blendSource;
 }
 
 }  // namespace platform

@@ -223,6 +223,38 @@ TEST_F(PlatformScreen, DisplayModesAndExtraAlpha) {
     freeSprite(clear);
 }
 
+// A picture shown with an extra alpha (below 255) over another comes out exactly: with a = its alpha * extra
+// / 255, every channel is (picture * a + below * (255 - a)) / 255, both rounded to the nearest.
+TEST_F(PlatformScreen, ExtraAlphaBlendsExactly) {
+    const uint32_t below = 0xFFB07030u;  // straight RGBA, red in the low byte
+    const SpriteId ground = createSpriteFromImage(NewSprite, pictureOf(160, 120, {below}));
+    struct Case {
+        uint32_t colour;
+        int64_t extra;
+    };
+    // Fifteen pixels wide (eight, four and three at a time), the last one clear.
+    for (const Case& c : {Case{0xFF10E0F0u, 1}, Case{0xFF10E0F0u, 128}, Case{0xC8FF0000u, 128}, Case{0x4D09C7EEu, 254},
+                          Case{0x0100FFFFu, 254}, Case{0x80FFFFFFu, 3}}) {
+        std::vector<uint32_t> row(15, c.colour);
+        row.back() = 0;
+        const SpriteId top = createSpriteFromImage(NewSprite, pictureOf(15, 3, row));
+        displaySpriteOpaque(ground, 0, 0);
+        displaySpriteAlphaExtra(top, 20, 30, c.extra);
+        const Image shot = grab(20, 30, 15, 3);
+        for (int64_t x = 0; x < 15; ++x)
+            for (int channel = 0; channel < 3; ++channel) {
+                const uint32_t colour = row[static_cast<size_t>(x)];
+                const uint32_t a = ((colour >> 24) * static_cast<uint32_t>(c.extra) * 2 + 255) / 510;
+                const uint32_t from = (colour >> (8 * channel)) & 0xFFu, under = (below >> (8 * channel)) & 0xFFu;
+                EXPECT_EQ(pixelAt(shot, x, 1)[channel], ((from * a + under * (255 - a)) * 2 + 255) / 510)
+                    << std::hex << colour << std::dec << " extra " << c.extra << " x " << x << " channel " << channel;
+            }
+        flip();
+        freeSprite(top);
+    }
+    freeSprite(ground);
+}
+
 TEST_F(PlatformScreen, UnchangedFramesAreSkippedButPaced) {
     const SpriteId sprite = createSpriteFromImage(NewSprite, pictureOf(8, 8, {0xFF0000FFu}));
     auto frame = [&](int64_t x) {
