@@ -68,6 +68,7 @@ bool blendableFormat(Uint32 format) { return format == SDL_PIXELFORMAT_RGB888 ||
 // blit is about four times slower than its plain one. False when it cannot be (SDL then draws it).
 bool blendEntry(const DisplayEntry& entry, SDL_Texture* texture, const SDL_Rect* area) {
     const PixelBuffer* source = blendSource(*entry.picture, texture, entry.width, entry.height);
+    if (source == nullptr) return false;
     SDL_Texture* target = SDL_GetRenderTarget(screen().renderer);
     SDL_Surface* surface = target == nullptr ? SDL_GetWindowSurface(gameWindow()) : nullptr;
     Uint32 format = 0;
