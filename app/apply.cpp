@@ -16,15 +16,15 @@
 #include "settings/languages.h"
 #include "settings/settings.h"
 
-ScreenState applySettings() {
-    Menus& m = menus;
+ScreenState applySettings(Run& run) {
+    Menus& m = run.flow.menus;
     if (isOn(settings.Music) && !isOn(m.pendingMusic)) {
-        if (musicIsPlaying()) stopMusic();
+        if (musicIsPlaying(run.audio)) stopMusic(run.audio);
         settings.Music = m.pendingMusic;
         logValue("Music:", "OFF");
     }
     if (!isOn(settings.Music) && isOn(m.pendingMusic)) {
-        startMusic();
+        startMusic(run.audio);
         settings.Music = m.pendingMusic;
         logValue("Music:", "ON");
     }
@@ -41,15 +41,15 @@ ScreenState applySettings() {
         const bool loaded = loadLanguage(paths.GameDir + languagesFileName, settings.Language);
         logValue("Load language (" + settings.Language + "):", loaded ? "OK" : "FAILED");
         if (!display.screenReopened) {
-            drawMainMenu();
-            drawInGameMenu();
-            drawCredits();
-            drawHelp();
-            drawQuitConfirm();
-            drawFinished(true);
-            drawSettings(false);
+            drawMainMenu(m);
+            drawInGameMenu(m);
+            drawCredits(m);
+            drawHelp(m);
+            drawQuitConfirm(m);
+            drawFinished(m, run.board.gameTimeMs, true);
+            drawSettings(m, run.languages.languageList, false);
             // The rows show the settings just applied while the panel slides out.
-            highlightSettings(SettingsRow::None);
+            highlightSettings(m, run.languages.languageList, SettingsRow::None);
         }
     }
 
@@ -59,28 +59,30 @@ ScreenState applySettings() {
         return ScreenState::Settings;
     }
 
-    return reopenScreen(m.pendingGameScreen, m.pendingResolution);
+    return reopenScreen(run, m.pendingGameScreen, m.pendingResolution);
 }
 
-ScreenState reopenScreen(ScreenMode mode, int64_t resolution) {
+ScreenState reopenScreen(Run& run, ScreenMode mode, int64_t resolution) {
     const ScreenMode oldMode = settings.GameScreen;
     platform::closeScreen();
+    // Closing the screen released every sprite, the settings screen's rows among them.
+    run.flow.menus.madeRowSprites.clear();
     if (hasWindow(oldMode)) platform::closeWindow();
     settings.GameScreen = mode;
     settings.Resolution = resolution;
     chooseScreenSize();
-    if ((loop.failure = setUpDisplay(TitlePicture))) return ScreenState::TitleIntro;
+    if ((run.loop.failure = setUpDisplay(run, TitlePicture))) return ScreenState::TitleIntro;
     if (hasWindow(settings.GameScreen)) {
         platform::showWindow();
         platform::activateWindow();
     }
     platform::movePointer(display.ScreenWidth / 2, display.ScreenHeight / 2);
     // The game moved the pointer, not the player: whoever steered before still steers.
-    loop.lastMouseX = display.ScreenWidth / 2;
-    loop.lastMouseY = display.ScreenHeight / 2;
+    run.loop.lastMouseX = display.ScreenWidth / 2;
+    run.loop.lastMouseY = display.ScreenHeight / 2;
     // The new screen holds the pointer again, whatever the right button did to the old one.
     platform::capturePointer();
-    loop.pointerReleased = false;
-    loop.frameCounter = 0;
+    run.loop.pointerReleased = false;
+    run.loop.frameCounter = 0;
     return ScreenState::TitleIntro;
 }

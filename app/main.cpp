@@ -51,5 +51,6 @@ int main(int argc, char** argv) {
     }
     // Before SDL allocates anything: its textures and window surfaces are large blocks too.
     platform::routeSdlMemory();
-    return runGame(RunOptions{line.log, {}});
+    Run run;
+    return runGame(run, RunOptions{line.log, {}});
 }

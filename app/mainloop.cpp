@@ -31,7 +31,7 @@
 
 namespace {
 
-void handleWindowEvent(platform::WindowEvent event) {
+void handleWindowEvent(Run& run, platform::WindowEvent event) {
     using platform::WindowEvent;
     switch (event) {
         case WindowEvent::RepaintRequested:
@@ -40,19 +40,19 @@ void handleWindowEvent(platform::WindowEvent event) {
             break;
         case WindowEvent::Minimised:
             if (settings.GameScreen == ScreenMode::Windowed) {
-                startGamePause(PauseReason::Window);
-                pauseMusicIfPlaying();
+                startGamePause(run.board, PauseReason::Window);
+                pauseMusicIfPlaying(run.audio);
             }
             break;
         case WindowEvent::Restored:
         case WindowEvent::FocusGained:
-            endGamePause(PauseReason::Window);
-            resumeMusicIfPaused();
+            endGamePause(run.board, PauseReason::Window);
+            resumeMusicIfPaused(run.audio);
             break;
         case WindowEvent::FocusLost:
-            startGamePause(PauseReason::Window);
+            startGamePause(run.board, PauseReason::Window);
             if (settings.GameScreen == ScreenMode::Borderless) {
-                pauseMusicIfPlaying();
+                pauseMusicIfPlaying(run.audio);
                 // Re-opening the screen takes the focus away once; that must not minimise the
                 // new window.
                 if (!display.screenReopened)
@@ -61,7 +61,7 @@ void handleWindowEvent(platform::WindowEvent event) {
                     display.screenReopened = false;
             }
             break;
-        case WindowEvent::CloseRequested: loop.quitRequested = true; break;
+        case WindowEvent::CloseRequested: run.loop.quitRequested = true; break;
         default: break;
     }
 }
@@ -71,28 +71,28 @@ void drawTitleScreen() {
     platform::displaySpriteAlpha(Logo, display.logoX, display.logoY);
 }
 
-void drawBoardScreen(bool shaded) {
+void drawBoardScreen(const Run& run, bool shaded) {
     platform::displaySpriteOpaque(Background, 0, 0);
-    drawBoard(board);
+    drawBoard(run.board);
     if (shaded) platform::displaySpriteAlpha(Shade, 0, 0);
 }
 
 // The splash, the board, or a panel with the buttons that ride on it over the title or the board.
 // True when the board was drawn.
-bool drawScreenState() {
-    const ScreenState state = loop.screenState;
+bool drawScreenState(const Run& run) {
+    const ScreenState state = run.flow.screenState;
     if (state == ScreenState::StudioLogo) {
         platform::displaySpriteOpaque(StudioPicture, 0, 0);
         return false;
     }
     if (state == ScreenState::Playing) {
-        drawBoardScreen(false);
+        drawBoardScreen(run, false);
         return true;
     }
-    const PanelView view = panelShownIn(state);
+    const PanelView view = panelShownIn(run.flow, state);
     if (view.panel == nullptr) return false;
     if (view.overBoard)
-        drawBoardScreen(true);
+        drawBoardScreen(run, true);
     else
         drawTitleScreen();
     const Panel& panel = *view.panel;
@@ -104,24 +104,24 @@ bool drawScreenState() {
 
 // The splash, then the still title for 100 frames, then 25 frames in which the logo shrinks to a
 // quarter of the screen width and rises while the main menu slides up.
-void advanceTitle() {
-    if (loop.screenState == ScreenState::StudioLogo) {
-        loop.frameCounter += 1;
-        if (loop.frameCounter > 100) {
+void advanceTitle(Run& run) {
+    if (run.flow.screenState == ScreenState::StudioLogo) {
+        run.loop.frameCounter += 1;
+        if (run.loop.frameCounter > 100) {
             // Every picture has been checked by the end of the splash.
             platform::decodeAllPictures();
-            if ((loop.failure = checkDecodedPictures())) return;
-            enterState(ScreenState::TitleIntro);
+            if ((run.loop.failure = checkDecodedPictures())) return;
+            enterState(run.flow, ScreenState::TitleIntro);
             platform::freeSprite(StudioPicture);
-            loop.frameCounter = 0;
+            run.loop.frameCounter = 0;
         }
     }
-    if (loop.screenState != ScreenState::TitleIntro) return;
-    loop.frameCounter += 1;
-    if (loop.frameCounter <= 100) return;
+    if (run.flow.screenState != ScreenState::TitleIntro) return;
+    run.loop.frameCounter += 1;
+    if (run.loop.frameCounter <= 100) return;
     if (display.logoPercent != 25) {
         // The menu rises in as many steps as the logo shrinks.
-        if (display.logoPercent == 50) menus.mainMenu.slide = slideFrames;
+        if (display.logoPercent == 50) run.flow.menus.mainMenu.slide = slideFrames;
         display.logoPercent -= 1;
         display.logoY -= display.logoStepY;
         platform::resetZoom(Logo);
@@ -133,28 +133,28 @@ void advanceTitle() {
         const int64_t zoomedWidth = w > 0 ? width : 0;
         platform::zoomSprite(Logo, zoomedWidth, static_cast<int64_t>(std::nearbyint(static_cast<float>(height))));
         display.logoX = display.ScreenWidth / 2 - platform::spriteWidth(Logo) / 2;
-        slideStep(menus.mainMenu);
+        slideStep(run.flow.menus.mainMenu);
     } else {
-        loop.frameCounter = 0;
-        enterState(ScreenState::MainMenu);
-        panelCameToRest();
+        run.loop.frameCounter = 0;
+        enterState(run.flow, ScreenState::MainMenu);
+        panelCameToRest(run);
     }
 }
 
 // Nothing is drawn while another window has the focus: the flip keeps the last picture on the
 // screen. The game clock stops until the screen is active again, and presses that reach the
 // window meanwhile are not acted on.
-void inactiveFrame() {
-    if (loop.screenActive) {
-        loop.screenActive = false;
-        startGamePause(PauseReason::InactiveScreen);
+void inactiveFrame(Run& run) {
+    if (run.loop.screenActive) {
+        run.loop.screenActive = false;
+        startGamePause(run.board, PauseReason::InactiveScreen);
     }
-    if (loop.screenState > ScreenState::Playing) pauseMusicIfPlaying();
+    if (run.flow.screenState > ScreenState::Playing) pauseMusicIfPlaying(run.audio);
     platform::releasePointer();
     platform::forgetButtonPresses();
     platform::forgetKeyPresses();
     platform::forgetPadPresses();
-    loop.padRepeat = RepeatState{};
+    run.loop.padRepeat = RepeatState{};
     platform::delayMs(100);
     platform::flip();
 }
@@ -162,66 +162,66 @@ void inactiveFrame() {
 // The first active frame after the screen was inactive: the clock runs again, music paused while
 // the player was away plays on, and the game takes the pointer back unless the player gave it to
 // the desktop with the right button. Full screen has no window events to do this for it.
-void screenActiveAgain() {
-    loop.screenActive = true;
-    endGamePause(PauseReason::InactiveScreen);
-    if (settings.Music) resumeMusicIfPaused();
-    if (!loop.pointerReleased) platform::capturePointer();
+void screenActiveAgain(Run& run) {
+    run.loop.screenActive = true;
+    endGamePause(run.board, PauseReason::InactiveScreen);
+    if (settings.Music) resumeMusicIfPaused(run.audio);
+    if (!run.loop.pointerReleased) platform::capturePointer();
 }
 
 // Every press that reached the game since the last frame acts once, in order, where it happened;
 // the button hovered at that point is the one it presses.
-void handleLeftPresses() {
+void handleLeftPresses(Run& run) {
     platform::ButtonPress press;
     bool pressed = false;
     while (platform::nextButtonPress(platform::MouseButton::Left, press)) {
         pressed = true;
-        loop.keysSteer = false;
-        updateHover(press.x, press.y);
-        dispatchClick(press.x, press.y);
+        run.loop.keysSteer = false;
+        updateHover(run, press.x, press.y);
+        dispatchClick(run, press.x, press.y);
     }
-    loop.leftArmed = !pressed && !platform::mouseButtonDown(platform::MouseButton::Left);
+    run.loop.leftArmed = !pressed && !platform::mouseButtonDown(platform::MouseButton::Left);
 }
 
 // In a window the right button gives the pointer to the desktop and takes it back, once per press.
-void handleRightPresses() {
+void handleRightPresses(Run& run) {
     platform::ButtonPress press;
     bool pressed = false;
     while (platform::nextButtonPress(platform::MouseButton::Right, press)) {
         pressed = true;
         if (!hasWindow(settings.GameScreen)) continue;
-        if (!loop.pointerReleased) {
+        if (!run.loop.pointerReleased) {
             platform::releasePointer();
-            loop.pointerReleased = true;
+            run.loop.pointerReleased = true;
         } else {
             platform::capturePointer();
-            loop.pointerReleased = false;
+            run.loop.pointerReleased = false;
         }
     }
-    loop.rightArmed = !pressed && !platform::mouseButtonDown(platform::MouseButton::Right);
+    run.loop.rightArmed = !pressed && !platform::mouseButtonDown(platform::MouseButton::Right);
 }
 
-void handleKeys() {
+void handleKeys(Run& run) {
     using platform::Key;
     platform::examineKeyboard();
     if (platform::keyReleased(Key::F2)) takeScreenshot();
-    if (loop.screenState != ScreenState::Settings) {
-        if (platform::keyReleased(Key::M)) toggleMusic();
+    if (run.flow.screenState != ScreenState::Settings) {
+        if (platform::keyReleased(Key::M)) toggleMusic(run.audio);
         if (platform::keyReleased(Key::N)) toggleSounds();
     }
-    if (platform::keyReleased(Key::Escape)) dispatchEscape();
-    if (platform::keyHeld(Key::KeypadPlus)) stepMusicVolume(+1);
-    if (platform::keyHeld(Key::KeypadMinus)) stepMusicVolume(-1);
+    if (platform::keyReleased(Key::Escape)) dispatchEscape(run);
+    if (platform::keyHeld(Key::KeypadPlus)) stepMusicVolume(run.audio, +1);
+    if (platform::keyHeld(Key::KeypadMinus)) stepMusicVolume(run.audio, -1);
     // The steering keys, each press in order.
     Key key;
     while (platform::nextKeyPress(key)) {
-        loop.keysSteer = true;
+        run.loop.keysSteer = true;
         switch (key) {
-            case Key::Up: dispatchStep(Direction::Up); break;
-            case Key::Down: dispatchStep(Direction::Down); break;
-            case Key::Left: dispatchStep(Direction::Left); break;
-            case Key::Right: dispatchStep(Direction::Right); break;
-            default: dispatchPress(); break;
+            case Key::Up: dispatchStep(run, Direction::Up); break;
+            case Key::Down: dispatchStep(run, Direction::Down); break;
+            case Key::Left: dispatchStep(run, Direction::Left); break;
+            case Key::Right: dispatchStep(run, Direction::Right); break;
+            default: dispatchPress(run); break;
         }
     }
 }
@@ -229,7 +229,7 @@ void handleKeys() {
 // The controller: the d-pad and the left stick step like the arrows, A presses like Enter, B is
 // Escape, and Start opens the in-game menu while playing (Escape's meaning there) and is Escape
 // everywhere else.
-void handleGamepads() {
+void handleGamepads(Run& run) {
     using platform::PadButton;
     platform::examineGamepads();
     PadDirections pad;
@@ -239,31 +239,31 @@ void handleGamepads() {
     pad.right = platform::padHeld(PadButton::Right);
     pad.stickX = platform::padStickX();
     pad.stickY = platform::padStickY();
-    if (const std::optional<Direction> step = repeatStep(loop.padRepeat, heldDirection(pad))) {
-        loop.keysSteer = true;
-        dispatchStep(*step);
+    if (const std::optional<Direction> step = repeatStep(run.loop.padRepeat, heldDirection(pad))) {
+        run.loop.keysSteer = true;
+        dispatchStep(run, *step);
     }
     PadButton button;
     while (platform::nextPadPress(button)) {
-        loop.keysSteer = true;
+        run.loop.keysSteer = true;
         if (button == PadButton::A)
-            dispatchPress();
+            dispatchPress(run);
         else
-            dispatchEscape();
+            dispatchEscape(run);
     }
 }
 
 // Moving the mouse hands the hover back to the pointer.
-void followMouse() {
+void followMouse(Run& run) {
     const int64_t x = platform::mouseX(), y = platform::mouseY();
-    if (x != loop.lastMouseX || y != loop.lastMouseY) loop.keysSteer = false;
-    loop.lastMouseX = x;
-    loop.lastMouseY = y;
+    if (x != run.loop.lastMouseX || y != run.loop.lastMouseY) run.loop.keysSteer = false;
+    run.loop.lastMouseX = x;
+    run.loop.lastMouseY = y;
 }
 
 // While the keys steer, an icon that does not light up shows it is chosen by a ring around it.
-void drawIconRing() {
-    const MenuButton* icon = chosenIcon();
+void drawIconRing(const Run& run) {
+    const MenuButton* icon = chosenIcon(run.flow);
     if (icon == nullptr) return;
     constexpr int64_t t = 4;
     const int64_t w = icon->right - icon->left, h = icon->bottom - icon->top;
@@ -281,28 +281,22 @@ void drawIconRing() {
 
 // Full screen and borderless cover the desktop: when its size changes (a new resolution chosen for
 // the monitor), the screen is opened again at the new size, as Apply does. Asked twice a second.
-void followDesktopSize() {
-    static int64_t frames = 0;
-    if (settings.GameScreen == ScreenMode::Windowed || ++frames % 30 != 0 || !platform::desktopResized()) return;
+void followDesktopSize(Run& run) {
+    if (settings.GameScreen == ScreenMode::Windowed || ++run.loop.desktopFrames % 30 != 0 || !platform::desktopResized())
+        return;
     logValue("Desktop resized:", "OK");
-    enterState(reopenScreen(settings.GameScreen, settings.Resolution));
+    enterState(run.flow, reopenScreen(run, settings.GameScreen, settings.Resolution));
 }
 
 }  // namespace
 
-// The one place the screen state changes: every handler returns the state that comes next.
-void enterState(ScreenState next) {
-    loop.screenState = next;
-    restFullScreenPictures(next == ScreenState::Playing || panelShownIn(next).overBoard);
-}
-
-FrameResult runFrame() {
+FrameResult runFrame(Run& run) {
     // Present what the last frame drew, the pictures' memory having taken its step first (pictures
     // still waiting are decoded in the time left until it is due; one that turns out not to decode
     // is reported now).
     platform::stepPictures();
     platform::flip();
-    if ((loop.failure = checkDecodedPictures())) return {FrameResult::Fatal, *loop.failure};
+    if ((run.loop.failure = checkDecodedPictures())) return {FrameResult::Fatal, *run.loop.failure};
 
     // The frame's one read of the window system, right after the wait for the frame's moment:
     // everything below acts on what it delivered, and the picture drawn last shows it.
@@ -313,42 +307,42 @@ FrameResult runFrame() {
     for (platform::WindowEvent event = platform::nextWindowEvent(); event != platform::WindowEvent::None;
          event = platform::nextWindowEvent()) {
         if (event == platform::WindowEvent::CloseRequested || hasWindow(settings.GameScreen))
-            handleWindowEvent(event);
+            handleWindowEvent(run, event);
     }
 
     if (!platform::isScreenActive()) {
-        inactiveFrame();
+        inactiveFrame(run);
     } else {
-        if (!loop.screenActive) screenActiveAgain();
+        if (!run.loop.screenActive) screenActiveAgain(run);
         platform::examineMouse();
-        followMouse();
+        followMouse(run);
         // Timers, slides and the turn rules.
-        advanceTitle();
-        if (loop.failure) return {FrameResult::Fatal, *loop.failure};
-        advancePanels();
-        settleTurn();
+        advanceTitle(run);
+        if (run.loop.failure) return {FrameResult::Fatal, *run.loop.failure};
+        advancePanels(run);
+        settleTurn(run);
         // Hover and the mouse buttons, keys and controllers.
-        if (!loop.keysSteer) updateHover(platform::mouseX(), platform::mouseY());
-        handleLeftPresses();
-        handleRightPresses();
-        handleKeys();
-        handleGamepads();
-        if (loop.failure) return {FrameResult::Fatal, *loop.failure};
+        if (!run.loop.keysSteer) updateHover(run, platform::mouseX(), platform::mouseY());
+        handleLeftPresses(run);
+        handleRightPresses(run);
+        handleKeys(run);
+        handleGamepads(run);
+        if (run.loop.failure) return {FrameResult::Fatal, *run.loop.failure};
         // The picture of the frame as it now stands, with the game's own pointer in the menus.
         // While the keys steer the board shows its focus and the pointer is hidden.
-        const bool boardShown = drawScreenState();
-        if (loop.screenState == ScreenState::Playing && loop.keysSteer) drawFocusFrame(board);
-        if (loop.keysSteer) drawIconRing();
-        if (loop.screenState >= ScreenState::MainMenu && !loop.keysSteer)
+        const bool boardShown = drawScreenState(run);
+        if (run.flow.screenState == ScreenState::Playing && run.loop.keysSteer) drawFocusFrame(run.board);
+        if (run.loop.keysSteer) drawIconRing(run);
+        if (run.flow.screenState >= ScreenState::MainMenu && !run.loop.keysSteer)
             platform::displaySpriteAlpha(Pointer, platform::mouseX(), platform::mouseY());
         // A found pair fades a step in every frame that shows the board.
-        if (boardShown) advanceFade(board);
+        if (boardShown) advanceFade(run.board);
     }
-    followDesktopSize();
-    if (loop.failure) return {FrameResult::Fatal, *loop.failure};
+    followDesktopSize(run);
+    if (run.loop.failure) return {FrameResult::Fatal, *run.loop.failure};
     // A setting changed in this frame goes to the disk beside the next ones.
     keepSettingsSaved();
     // Termination signals end the game like the close button.
-    if (platform::terminationRequested()) loop.quitRequested = true;
-    return {loop.quitRequested ? FrameResult::Quit : FrameResult::Continue, {}};
+    if (platform::terminationRequested()) run.loop.quitRequested = true;
+    return {run.loop.quitRequested ? FrameResult::Quit : FrameResult::Continue, {}};
 }

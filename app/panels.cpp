@@ -5,8 +5,10 @@
 #include "app/panels.h"
 
 #include "app/apply.h"
+#include "app/flow.h"
 #include "app/navigation.h"
 #include "audio/audio.h"
+#include "display/assets.h"
 #include "display/display.h"
 #include "display/sprite_slots.h"
 #include "game/board.h"
@@ -25,37 +27,37 @@ constexpr int64_t matchVolume = 25;
 
 void slideOut(Panel& panel) { panel.slide = -slideFrames; }
 
-ScreenState backToMainMenu() {
-    menus.mainMenu.slide = slideFrames;
-    menus.mainMenu.choice = 0;
-    highlightMainMenu(0);
+ScreenState backToMainMenu(Run& run) {
+    run.flow.menus.mainMenu.slide = slideFrames;
+    run.flow.menus.mainMenu.choice = 0;
+    highlightMainMenu(run.flow.menus, 0);
     return MainMenu;
 }
 
-ScreenState toInGameMenu() {
-    menus.inGameMenu.slide = slideFrames;
-    menus.inGameMenu.choice = 0;
-    highlightInGameMenu(0);
+ScreenState toInGameMenu(Run& run) {
+    run.flow.menus.inGameMenu.slide = slideFrames;
+    run.flow.menus.inGameMenu.choice = 0;
+    highlightInGameMenu(run.flow.menus, 0);
     return InGameMenu;
 }
 
 // Opens the settings screen on copies of the current settings.
-ScreenState toSettings() {
-    Menus& m = menus;
+ScreenState toSettings(Run& run) {
+    Menus& m = run.flow.menus;
     m.settings.choice = 0;
-    findLanguageIndex(settings.Language);
+    findLanguageIndex(run.languages.languageList, settings.Language);
     m.pendingLanguage = settings.Language;
     m.pendingMusic = settings.Music;
     m.pendingSounds = settings.Sounds;
     m.pendingGameScreen = settings.GameScreen;
     m.pendingResolution = settings.Resolution;
-    highlightSettings(SettingsRow::None);
+    highlightSettings(m, run.languages.languageList, SettingsRow::None);
     m.settings.slide = slideFrames;
     return Settings;
 }
 
-void startMusicIfOn() {
-    if (isOn(settings.Music)) startMusic();
+void startMusicIfOn(Audio& audio) {
+    if (isOn(settings.Music)) startMusic(audio);
 }
 
 // The first button, in index order, whose hit box holds the point; 0 for none.
@@ -69,85 +71,85 @@ int64_t hitButton(const Panel& panel, int64_t count, int64_t px, int64_t py) {
 //---- Hover: only while the panel rests ---------------------------------------------------------
 
 // A menu whose buttons light up: the highlight changes only when the button does.
-template <void (*highlight)(int64_t)>
-void hoverHighlighted(Panel& panel, int64_t px, int64_t py) {
+template <void (*highlight)(Menus&, int64_t)>
+void hoverHighlighted(Run& run, Panel& panel, int64_t px, int64_t py) {
     const int64_t j = hitButton(panel, panel.ridingButtons, px, py);
     if (j != 0 && panel.choice != j) {
         panel.choice = j;
-        highlight(j);
+        highlight(run.flow.menus, j);
     } else if (j == 0 && panel.choice != 0) {
         panel.choice = 0;
-        highlight(0);
+        highlight(run.flow.menus, 0);
     }
 }
 
 // The two icons of a quit confirmation: chosen without lighting up.
-void hoverIcons(Panel& panel, int64_t px, int64_t py) { panel.choice = hitButton(panel, 2, px, py); }
+void hoverIcons(Run&, Panel& panel, int64_t px, int64_t py) { panel.choice = hitButton(panel, 2, px, py); }
 
 // Rows light up under the pointer, the resolution row only while the pending mode is windowed
 // (it is inert otherwise); the two icons are chosen without lighting up.
-void hoverSettings(Panel& panel, int64_t px, int64_t py) {
+void hoverSettings(Run& run, Panel& panel, int64_t px, int64_t py) {
     using enum SettingsRow;
     int64_t& choice = panel.choice;
     const auto hit = static_cast<SettingsRow>(hitButton(panel, 7, px, py));
     const auto chosen = static_cast<SettingsRow>(choice);
-    const bool resolutionLive = menus.pendingGameScreen == ScreenMode::Windowed;
+    const bool resolutionLive = run.flow.menus.pendingGameScreen == ScreenMode::Windowed;
     if ((hit >= Language && hit <= GameScreen) || (hit == Resolution && resolutionLive)) {
         if (chosen != hit) {
             choice = static_cast<int64_t>(hit);
-            highlightSettings(hit);
+            highlightSettings(run.flow.menus, run.languages.languageList, hit);
         }
     } else if (hit == Resolution) {
-        if (chosen >= Language && chosen <= GameScreen) highlightSettings(None);
+        if (chosen >= Language && chosen <= GameScreen) highlightSettings(run.flow.menus, run.languages.languageList, None);
         choice = 0;
     } else if (hit == Apply || hit == Back) {
         choice = static_cast<int64_t>(hit);
     } else {
-        if (chosen >= Language && chosen <= Resolution) highlightSettings(None);
+        if (chosen >= Language && chosen <= Resolution) highlightSettings(run.flow.menus, run.languages.languageList, None);
         choice = 0;
     }
 }
 
 //---- Clicks: only while the panel rests --------------------------------------------------------
 
-ScreenState clickChoice(Panel& panel, int64_t, int64_t) {
+ScreenState clickChoice(Run& run, Panel& panel, int64_t, int64_t) {
     if (panel.choice > 0) slideOut(panel);
-    return loop.screenState;
+    return run.flow.screenState;
 }
 
-ScreenState clickClose(Panel& panel, int64_t px, int64_t py) {
+ScreenState clickClose(Run& run, Panel& panel, int64_t px, int64_t py) {
     if (hitsButton(panel.buttons[1], px, py)) slideOut(panel);
-    return loop.screenState;
+    return run.flow.screenState;
 }
 
-ScreenState clickQuit(Panel& panel, int64_t, int64_t) {
-    if (panel.choice == 1) loop.quitRequested = true;
+ScreenState clickQuit(Run& run, Panel& panel, int64_t, int64_t) {
+    if (panel.choice == 1) run.loop.quitRequested = true;
     if (panel.choice == 2) slideOut(panel);
-    return loop.screenState;
+    return run.flow.screenState;
 }
 
-ScreenState clickInGameQuit(Panel& panel, int64_t, int64_t) {
+ScreenState clickInGameQuit(Run& run, Panel& panel, int64_t, int64_t) {
     if (panel.choice == 1) {
-        board.gameActive = false;
-        menus.leaveGame = true;
+        run.board.gameActive = false;
+        run.flow.menus.leaveGame = true;
         slideOut(panel);
     } else if (panel.choice == 2) {
-        menus.leaveGame = false;
+        run.flow.menus.leaveGame = false;
         slideOut(panel);
     }
-    return loop.screenState;
+    return run.flow.screenState;
 }
 
 // The choice keeps its value while the panel slides; a click then does nothing.
-ScreenState clickSettings(Panel& panel, int64_t, int64_t) {
-    Menus& m = menus;
+ScreenState clickSettings(Run& run, Panel& panel, int64_t, int64_t) {
+    Menus& m = run.flow.menus;
     const auto row = static_cast<SettingsRow>(panel.choice);
     switch (row) {
         case SettingsRow::Language:
             // With no language installed the row has nothing to switch to.
-            if (languageCount() == 0) return Settings;
-            if (!nextLanguage()) firstLanguage();
-            m.pendingLanguage = currentLanguageCode();
+            if (languageCount(run.languages.languageList) == 0) return Settings;
+            if (!nextLanguage(run.languages.languageList)) firstLanguage(run.languages.languageList);
+            m.pendingLanguage = currentLanguageCode(run.languages.languageList);
             break;
         case SettingsRow::Music: m.pendingMusic = isOn(m.pendingMusic) ? 0 : 1; break;
         case SettingsRow::Sounds: m.pendingSounds = isOn(m.pendingSounds) ? 0 : 1; break;
@@ -158,31 +160,31 @@ ScreenState clickSettings(Panel& panel, int64_t, int64_t) {
                 m.pendingResolution = m.pendingResolution >= display.lastResolution ? 0 : m.pendingResolution + 1;
             } while (m.pendingResolution != 0 && !resolutionFits(m.pendingResolution));
             break;
-        case SettingsRow::Apply: return applySettings();
+        case SettingsRow::Apply: return applySettings(run);
         case SettingsRow::Back:
             panel.choice = 0;
             slideOut(panel);
             return Settings;
         default: return Settings;
     }
-    highlightSettings(row);
+    highlightSettings(m, run.languages.languageList, row);
     return Settings;
 }
 
 //---- Escape ------------------------------------------------------------------------------------
 
-ScreenState escapeQuits(Panel&) {
-    loop.quitRequested = true;
+ScreenState escapeQuits(Run& run, Panel&) {
+    run.loop.quitRequested = true;
     return MainMenu;
 }
 
 // Straight back to the main menu, without sliding the finished panel out.
-ScreenState escapeFinished(Panel&) {
-    startMusicIfOn();
-    return backToMainMenu();
+ScreenState escapeFinished(Run& run, Panel&) {
+    startMusicIfOn(run.audio);
+    return backToMainMenu(run);
 }
 
-ScreenState escapeInGameMenu(Panel& panel) {
+ScreenState escapeInGameMenu(Run&, Panel& panel) {
     if (panel.slide == 0) {
         panel.choice = 1;  // continue the game
         slideOut(panel);
@@ -191,7 +193,7 @@ ScreenState escapeInGameMenu(Panel& panel) {
 }
 
 // Pending changes are dropped.
-ScreenState escapeSettings(Panel& panel) {
+ScreenState escapeSettings(Run&, Panel& panel) {
     if (panel.slide == 0) {
         panel.choice = 0;
         slideOut(panel);
@@ -199,37 +201,37 @@ ScreenState escapeSettings(Panel& panel) {
     return Settings;
 }
 
-ScreenState escapeInGameQuit(Panel& panel) {
+ScreenState escapeInGameQuit(Run& run, Panel& panel) {
     if (panel.slide == 0) {
-        menus.leaveGame = false;
+        run.flow.menus.leaveGame = false;
         slideOut(panel);
     }
     return InGameQuitConfirm;
 }
 
-ScreenState escapeCloses(Panel& panel) {
+ScreenState escapeCloses(Run& run, Panel& panel) {
     if (panel.slide == 0) slideOut(panel);
-    return loop.screenState;
+    return run.flow.screenState;
 }
 
 //---- Exit actions: what happens when a panel has slid out --------------------------------------
 
-ScreenState exitMainMenu(Panel& panel) {
+ScreenState exitMainMenu(Run& run, Panel& panel) {
     ScreenState next = MainMenu;
     switch (panel.choice) {
-        case 1: next = startGame(); break;
-        case 2: next = toSettings(); break;
+        case 1: next = startGame(run); break;
+        case 2: next = toSettings(run); break;
         case 3:
-            menus.help.slide = slideFrames;
+            run.flow.menus.help.slide = slideFrames;
             next = Help;
             break;
         case 4:
-            menus.credits.slide = slideFrames;
+            run.flow.menus.credits.slide = slideFrames;
             next = Credits;
             break;
         case 5:
-            menus.quit.choice = 0;
-            menus.quit.slide = slideFrames;
+            run.flow.menus.quit.choice = 0;
+            run.flow.menus.quit.slide = slideFrames;
             next = QuitConfirm;
             break;
         default: break;
@@ -238,30 +240,32 @@ ScreenState exitMainMenu(Panel& panel) {
     return next;
 }
 
-ScreenState exitToMainMenu(Panel&) { return backToMainMenu(); }
+ScreenState exitToMainMenu(Run& run, Panel&) { return backToMainMenu(run); }
 
-ScreenState exitInGameMenu(Panel& panel) {
+ScreenState exitInGameMenu(Run& run, Panel& panel) {
     switch (panel.choice) {
         case 1:
             panel.choice = 0;
-            endGamePause(PauseReason::Menu);
+            endGamePause(run.board, PauseReason::Menu);
             return Playing;
-        case 2: panel.choice = 0; return startGame();
-        case 3: menus.inGameQuit.slide = slideFrames; return InGameQuitConfirm;
+        case 2: panel.choice = 0; return startGame(run);
+        case 3: run.flow.menus.inGameQuit.slide = slideFrames; return InGameQuitConfirm;
         default: return InGameMenu;
     }
 }
 
-ScreenState exitInGameQuitConfirm(Panel&) { return menus.leaveGame ? backToMainMenu() : toInGameMenu(); }
+ScreenState exitInGameQuitConfirm(Run& run, Panel&) {
+    return run.flow.menus.leaveGame ? backToMainMenu(run) : toInGameMenu(run);
+}
 
-ScreenState exitFinished(Panel& panel) {
+ScreenState exitFinished(Run& run, Panel& panel) {
     switch (panel.choice) {
         case 1: {
-            const ScreenState next = startGame();
-            startMusicIfOn();
+            const ScreenState next = startGame(run);
+            startMusicIfOn(run.audio);
             return next;
         }
-        case 2: startMusicIfOn(); return backToMainMenu();
+        case 2: startMusicIfOn(run.audio); return backToMainMenu(run);
         default: return Finished;
     }
 }
@@ -269,8 +273,8 @@ ScreenState exitFinished(Panel& panel) {
 //---- The table ---------------------------------------------------------------------------------
 
 // The settings screen's resolution row is inert unless the pending mode is windowed.
-uint32_t settingsUnavailable() {
-    if (menus.pendingGameScreen == ScreenMode::Windowed) return 0;
+uint32_t settingsUnavailable(const Run& run) {
+    if (run.flow.menus.pendingGameScreen == ScreenMode::Windowed) return 0;
     return 1u << static_cast<int>(SettingsRow::Resolution);
 }
 
@@ -295,12 +299,12 @@ struct PanelState {
     Panel Menus::*panel;
     platform::SpriteId sprite;
     bool overBoard;
-    void (*hover)(Panel&, int64_t px, int64_t py);  // nullptr: nothing lights up or is chosen
-    ScreenState (*click)(Panel&, int64_t px, int64_t py);
-    ScreenState (*escape)(Panel&);
-    ScreenState (*slidOut)(Panel&);
+    void (*hover)(Run&, Panel&, int64_t px, int64_t py);  // nullptr: nothing lights up or is chosen
+    ScreenState (*click)(Run&, Panel&, int64_t px, int64_t py);
+    ScreenState (*escape)(Run&, Panel&);
+    ScreenState (*slidOut)(Run&, Panel&);
     ButtonGrid grid;
-    uint32_t (*unavailable)();  // buttons the arrows pass over now; nullptr: none
+    uint32_t (*unavailable)(const Run&);  // buttons the arrows pass over now; nullptr: none
     int64_t firstIcon;          // buttons from this one on are icons that do not light up; 0: none
 };
 
@@ -329,7 +333,9 @@ const PanelState* panelStateOf(ScreenState state) {
     return nullptr;
 }
 
-uint32_t unavailableNow(const PanelState& p) { return p.unavailable != nullptr ? p.unavailable() : 0; }
+uint32_t unavailableNow(const Run& run, const PanelState& p) {
+    return p.unavailable != nullptr ? p.unavailable(run) : 0;
+}
 
 // The centre of a button's hit box: where a click on it would land.
 int64_t centreX(const MenuButton& b) { return (b.left + b.right) / 2; }
@@ -337,14 +343,14 @@ int64_t centreY(const MenuButton& b) { return (b.top + b.bottom) / 2; }
 
 // The keys choose a button as the pointer would: leaving the one chosen, then entering the new one
 // at its centre, through the state's own hover, so it lights up exactly as under the pointer.
-void chooseButton(const PanelState& p, Panel& panel, int64_t button) {
+void chooseButton(Run& run, const PanelState& p, Panel& panel, int64_t button) {
     if (p.hover == nullptr) {
         panel.choice = button;
         return;
     }
     if (button == panel.choice) return;
-    p.hover(panel, -1, -1);
-    if (button != 0) p.hover(panel, centreX(panel.buttons[button]), centreY(panel.buttons[button]));
+    p.hover(run, panel, -1, -1);
+    if (button != 0) p.hover(run, panel, centreX(panel.buttons[button]), centreY(panel.buttons[button]));
 }
 
 }  // namespace
@@ -365,120 +371,126 @@ bool slideStep(Panel& panel) {
     return false;
 }
 
-PanelView panelShownIn(ScreenState state) {
+// The one place the screen state changes: every handler returns the state that comes next.
+void enterState(ScreenFlow& flow, ScreenState next) {
+    flow.screenState = next;
+    restFullScreenPictures(next == ScreenState::Playing || panelShownIn(flow, next).overBoard);
+}
+
+PanelView panelShownIn(const ScreenFlow& flow, ScreenState state) {
     // The title intro shows the main menu rising.
     const PanelState* p = panelStateOf(state == TitleIntro ? MainMenu : state);
     if (p == nullptr) return {};
-    return {&(menus.*p->panel), p->sprite, p->overBoard};
+    return {&(flow.menus.*p->panel), p->sprite, p->overBoard};
 }
 
-ScreenState startGame() {
-    dealBoard(board, {display.TileSize, display.OffsetX, display.OffsetY}, platform::shuffleArray);
+ScreenState startGame(Run& run) {
+    dealBoard(run.board, {display.TileSize, display.OffsetX, display.OffsetY}, platform::shuffleArray);
     // A wrong pair left waiting by the last game does not shorten the first wait of this one.
-    loop.frameCounter = 0;
+    run.loop.frameCounter = 0;
     return Playing;
 }
 
-void settleTurn() {
-    if (loop.screenState != Playing) return;
-    switch (pairCheck(board, loop.frameCounter)) {
+void settleTurn(Run& run) {
+    if (run.flow.screenState != Playing) return;
+    switch (pairCheck(run.board, run.loop.frameCounter)) {
         case PairOutcome::PairFound:
-            if (isOn(settings.Sounds)) playEffect(MatchSound, matchVolume);
+            if (isOn(settings.Sounds)) playEffect(run.audio, MatchSound, matchVolume);
             break;
         case PairOutcome::LastPairGone:
-            menus.finished.choice = 0;
-            drawFinished(false);
-            highlightFinished(0);
-            menus.finished.slide = slideFrames;
-            if (isOn(settings.Music)) stopMusic();
-            if (isOn(settings.Sounds)) playEffect(FinishedSound, settings.MusicVolume);
-            enterState(Finished);
+            run.flow.menus.finished.choice = 0;
+            drawFinished(run.flow.menus, run.board.gameTimeMs, false);
+            highlightFinished(run.flow.menus, 0);
+            run.flow.menus.finished.slide = slideFrames;
+            if (isOn(settings.Music)) stopMusic(run.audio);
+            if (isOn(settings.Sounds)) playEffect(run.audio, FinishedSound, settings.MusicVolume);
+            enterState(run.flow, Finished);
             break;
         default: break;
     }
 }
 
-void advancePanels() {
+void advancePanels(Run& run) {
     for (const PanelState& p : panelStates) {
-        Panel& panel = menus.*p.panel;
-        if (loop.screenState != p.state) continue;
+        Panel& panel = run.flow.menus.*p.panel;
+        if (run.flow.screenState != p.state) continue;
         const bool rising = panel.slide > 0;
-        if (slideStep(panel)) enterState(p.slidOut(panel));
-        if (rising && panel.slide == 0) panelCameToRest();
+        if (slideStep(panel)) enterState(run.flow, p.slidOut(run, panel));
+        if (rising && panel.slide == 0) panelCameToRest(run);
     }
 }
 
-const MenuButton* chosenIcon() {
-    const PanelState* p = panelStateOf(loop.screenState);
+const MenuButton* chosenIcon(const ScreenFlow& flow) {
+    const PanelState* p = panelStateOf(flow.screenState);
     if (p == nullptr || p->firstIcon == 0) return nullptr;
-    const Panel& panel = menus.*p->panel;
+    const Panel& panel = flow.menus.*p->panel;
     if (panel.slide != 0 || panel.choice < p->firstIcon || panel.choice > panel.buttonCount) return nullptr;
     return &panel.buttons[panel.choice];
 }
 
-void panelCameToRest() {
-    const PanelState* p = panelStateOf(loop.screenState);
-    if (p == nullptr || !loop.keysSteer) return;
-    Panel& panel = menus.*p->panel;
-    chooseButton(*p, panel, firstChoice(p->grid, unavailableNow(*p)));
+void panelCameToRest(Run& run) {
+    const PanelState* p = panelStateOf(run.flow.screenState);
+    if (p == nullptr || !run.loop.keysSteer) return;
+    Panel& panel = run.flow.menus.*p->panel;
+    chooseButton(run, *p, panel, firstChoice(p->grid, unavailableNow(run, *p)));
 }
 
-void dispatchStep(Direction direction) {
-    if (loop.screenState == Playing) {
-        board.focus = moveFocus(board.board, board.focus, direction);
+void dispatchStep(Run& run, Direction direction) {
+    if (run.flow.screenState == Playing) {
+        run.board.focus = moveFocus(run.board.board, run.board.focus, direction);
         return;
     }
-    const PanelState* p = panelStateOf(loop.screenState);
+    const PanelState* p = panelStateOf(run.flow.screenState);
     if (p == nullptr) return;
-    Panel& panel = menus.*p->panel;
+    Panel& panel = run.flow.menus.*p->panel;
     if (panel.slide != 0) return;
-    chooseButton(*p, panel, moveChoice(p->grid, panel.choice, direction, unavailableNow(*p)));
+    chooseButton(run, *p, panel, moveChoice(p->grid, panel.choice, direction, unavailableNow(run, *p)));
 }
 
-void dispatchPress() {
-    if (loop.screenState == Playing) {
-        turnCard(board, board.focus);
+void dispatchPress(Run& run) {
+    if (run.flow.screenState == Playing) {
+        turnCard(run.board, run.board.focus);
         return;
     }
-    const PanelState* p = panelStateOf(loop.screenState);
+    const PanelState* p = panelStateOf(run.flow.screenState);
     if (p == nullptr) return;
-    Panel& panel = menus.*p->panel;
+    Panel& panel = run.flow.menus.*p->panel;
     if (panel.slide != 0) return;
-    const uint32_t unavailable = unavailableNow(*p);
+    const uint32_t unavailable = unavailableNow(run, *p);
     const int64_t choice = panel.choice;
     // With nothing chosen (or a row that has just become inert) the press only chooses.
     if (choice < 1 || choice > panel.buttonCount || (unavailable & (1u << choice)) != 0) {
-        chooseButton(*p, panel, firstChoice(p->grid, unavailable));
+        chooseButton(run, *p, panel, firstChoice(p->grid, unavailable));
         return;
     }
     const MenuButton& button = panel.buttons[choice];
-    enterState(p->click(panel, centreX(button), centreY(button)));
+    enterState(run.flow, p->click(run, panel, centreX(button), centreY(button)));
 }
 
-void updateHover(int64_t px, int64_t py) {
-    const PanelState* p = panelStateOf(loop.screenState);
+void updateHover(Run& run, int64_t px, int64_t py) {
+    const PanelState* p = panelStateOf(run.flow.screenState);
     if (p == nullptr || p->hover == nullptr) return;
-    Panel& panel = menus.*p->panel;
-    if (panel.slide == 0) p->hover(panel, px, py);
+    Panel& panel = run.flow.menus.*p->panel;
+    if (panel.slide == 0) p->hover(run, panel, px, py);
 }
 
-void dispatchClick(int64_t px, int64_t py) {
-    if (loop.screenState == Playing) {
-        clickBoard(board, px, py);
+void dispatchClick(Run& run, int64_t px, int64_t py) {
+    if (run.flow.screenState == Playing) {
+        clickBoard(run.board, px, py);
         return;
     }
-    const PanelState* p = panelStateOf(loop.screenState);
+    const PanelState* p = panelStateOf(run.flow.screenState);
     if (p == nullptr) return;
-    Panel& panel = menus.*p->panel;
-    if (panel.slide == 0) enterState(p->click(panel, px, py));
+    Panel& panel = run.flow.menus.*p->panel;
+    if (panel.slide == 0) enterState(run.flow, p->click(run, panel, px, py));
 }
 
-void dispatchEscape() {
-    if (loop.screenState == Playing) {
-        startGamePause(PauseReason::Menu);
-        enterState(toInGameMenu());
+void dispatchEscape(Run& run) {
+    if (run.flow.screenState == Playing) {
+        startGamePause(run.board, PauseReason::Menu);
+        enterState(run.flow, toInGameMenu(run));
         return;
     }
-    const PanelState* p = panelStateOf(loop.screenState);
-    if (p != nullptr) enterState(p->escape(menus.*p->panel));
+    const PanelState* p = panelStateOf(run.flow.screenState);
+    if (p != nullptr) enterState(run.flow, p->escape(run, run.flow.menus.*p->panel));
 }

@@ -4,7 +4,12 @@
 #include <cstdint>
 #include <string>
 
+#include "app/flow.h"
+#include "app/loop.h"
+#include "audio/audio.h"
 #include "base/failure.h"
+#include "game/board.h"
+#include "settings/languages.h"
 
 // What a run is asked to do from outside: the command line's --log, and (tests, benchmarks) the game
 // directory to use instead of the executable's own.
@@ -13,8 +18,18 @@ struct RunOptions {
     std::string gameDirectory;  // empty: the executable's directory
 };
 
+// One run of the game, made by `main` (and by tests and benchmarks for each game they start): the
+// state that lives from start-up to the end of the run.
+struct Run {
+    Loop loop;
+    ScreenFlow flow;
+    Board board;
+    Audio audio;
+    Languages languages;
+};
+
 // Every start-up step up to the main loop; the failure that stopped it, if one did.
-Failed startUp(const RunOptions& options);
+Failed startUp(Run& run, const RunOptions& options);
 // What a frame leaves the loop to do: go on, end (the player quit, or a termination request), or
 // end with a failure the game cannot go on from.
 struct FrameResult {
@@ -22,12 +37,12 @@ struct FrameResult {
     Failure failure;  // for Fatal
 };
 // One frame of the main loop.
-FrameResult runFrame();
+FrameResult runFrame(Run& run);
 // After the loop: the preferences are written into SaveTo. False (and the player told on stderr)
 // when they could not be written.
 bool finishRun();
 // The whole program: start-up, the loop, saving, shutdown. Returns the exit status.
-int runGame(const RunOptions& options);
+int runGame(Run& run, const RunOptions& options);
 
 // Creates every missing directory of an absolute or relative path (0700); 1 when all could be
 // created, 0 otherwise (with the reason of the first failure in `reason`).
@@ -36,6 +51,6 @@ int64_t createDirectoryPath(const std::string& path, std::string* reason = nullp
 std::string userDirectory();
 // The display set-up that start-up runs and Apply repeats after re-opening the screen; the first
 // picture (StudioPicture or TitlePicture) is shown as soon as it is loaded.
-Failed setUpDisplay(int64_t firstPicture);
+Failed setUpDisplay(Run& run, int64_t firstPicture);
 // Sets every global to its start value (tests start the game more than once in one process).
 void resetGlobals();

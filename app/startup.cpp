@@ -37,7 +37,6 @@
 #include "settings/settings.h"
 #include "settings/strings.h"
 
-Loop loop;
 
 namespace {
 
@@ -137,21 +136,10 @@ void resetGlobals() {
     stopKeepingSettingsSaved();
     forgetSettingsOnFile();
     clearTextMap(stringTable);
-    clearTextMap(languageCatalogue);
-    languageList = LanguageList{};
     logState.logStamp.clear();
-    loop = Loop{};
     paths = Paths{};
     display = Display{};
-    board = Board{};
-    menus = Menus{};
-    audio = Audio{};
     settings = PlayerSettings{};
-    menus.pendingLanguage = settings.Language;
-    menus.pendingMusic = settings.Music;
-    menus.pendingSounds = settings.Sounds;
-    menus.pendingResolution = settings.Resolution;
-    menus.pendingGameScreen = settings.GameScreen;
 }
 
 std::string userDirectory() {
@@ -207,7 +195,7 @@ namespace {
 
 // Opening the screen with its first picture: the screen or a picture can fail.
 // Its log lines are added to `log`.
-Failed openScreenWithFirstPicture(int64_t firstPicture, LogLines& log, const std::function<void()>& shown = {}) {
+Failed openScreenWithFirstPicture(Board& board, int64_t firstPicture, LogLines& log, const std::function<void()>& shown = {}) {
     if (!openGameScreen(log)) return Failure{"", "tErrorSCREEN", ""};
     display.AspectRatio = classifyAspectRatio(display.ScreenWidth, display.ScreenHeight);
     log.value("AspectRatio:", static_cast<int64_t>(display.AspectRatio));
@@ -229,12 +217,16 @@ Failed openScreenWithFirstPicture(int64_t firstPicture, LogLines& log, const std
 }
 
 // The fonts at the screen's sizes and every panel drawn once.
-void finishDisplay() {
+void finishDisplay(Run& run) {
     loadFonts();
     // Each panel, with its labels, is packed as soon as it is drawn, before the next one: drawn at
     // their source size, together they would hold 60 MiB and more until the splash has gone.
-    for (void (*draw)() : {drawMainMenu, drawInGameMenu, +[] { drawSettings(true); }, drawCredits, drawHelp,
-                           drawQuitConfirm, +[] { drawFinished(true); }}) {
+    Menus& menus = run.flow.menus;
+    const int64_t gameTimeMs = run.board.gameTimeMs;
+    for (const std::function<void()>& draw : std::initializer_list<std::function<void()>>{
+             [&] { drawMainMenu(menus); }, [&] { drawInGameMenu(menus); }, [&] { drawSettings(menus, run.languages.languageList, true); },
+             [&] { drawCredits(menus); }, [&] { drawHelp(menus); }, [&] { drawQuitConfirm(menus); },
+             [&] { drawFinished(menus, gameTimeMs, true); }}) {
         draw();
         platform::packPicturesOutOfUse();
     }
@@ -249,7 +241,7 @@ void finishDisplay() {
 // pictures are read: until then the processor belongs to the window and the splash. The log still
 // lists them, and a failure among them, before the screen: both hand back their lines, written in
 // that order once both are done.
-Failed openScreenBesideFontAndSounds() {
+Failed openScreenBesideFontAndSounds(Board& board) {
     struct FontAndSounds {
         LogLines log;
         Failed failure;
@@ -264,7 +256,7 @@ Failed openScreenBesideFontAndSounds() {
         });
     };
     LogLines screenLog;
-    const Failed opening = openScreenWithFirstPicture(StudioPicture, screenLog, startFontAndSounds);
+    const Failed opening = openScreenWithFirstPicture(board, StudioPicture, screenLog, startFontAndSounds);
     // Without a splash on the screen they are still read: a failure among them comes first.
     if (!started) startFontAndSounds();
     work.wait();
@@ -276,16 +268,16 @@ Failed openScreenBesideFontAndSounds() {
 
 }  // namespace
 
-Failed setUpDisplay(int64_t firstPicture) {
+Failed setUpDisplay(Run& run, int64_t firstPicture) {
     LogLines log;
-    const Failed failed = openScreenWithFirstPicture(firstPicture, log);
+    const Failed failed = openScreenWithFirstPicture(run.board, firstPicture, log);
     writeLog(log);
     if (failed) return failed;
-    finishDisplay();
+    finishDisplay(run);
     return std::nullopt;
 }
 
-Failed startUp(const RunOptions& options) {
+Failed startUp(Run& run, const RunOptions& options) {
     // Start values and the resolution table.
     resetGlobals();
     fillResolutionTable();
@@ -350,22 +342,22 @@ Failed startUp(const RunOptions& options) {
     logValue("ScreenMode:", settings.Resolution);
 
     // Languages.
-    buildLanguageCatalogue(languagesPath());
+    buildLanguageCatalogue(run.languages, languagesPath());
     logLine("");
     logLine("[AVAILABLE LANGUAGES]");
     bool known = false;
-    forEachInTextMap(languageCatalogue, [&](const std::string&, LanguageRecord& record) {
+    forEachInTextMap(run.languages.languageCatalogue, [&](const std::string&, LanguageRecord& record) {
         logValue("Language:", record.name);
         if (record.code == settings.Language) known = true;
     });
-    for (const auto& [label, value] : languageSkipLines()) logValue(label, value);
+    for (const auto& [label, value] : languageSkipLines(run.languages.languageSkips)) logValue(label, value);
     logLine("");
     logLine("[STARTING GAME]");
     if (!known) settings.Language = "en_GB";
     logValue("Load language (" + settings.Language + "):",
              loadLanguage(languagesPath(), settings.Language) ? "OK" : "FAILED");
     // The catalogue's current entry is the language in use (the settings screen starts from it).
-    findLanguageIndex(settings.Language);
+    findLanguageIndex(run.languages.languageList, settings.Language);
 
     // The facilities.
     if (Failed failed = initialiseFacility(platform::initSprites() && platform::initText(), "InitSprite:", "  : Sprite"))
@@ -391,8 +383,8 @@ Failed startUp(const RunOptions& options) {
         fitFirstPictureAhead(StudioPicture, display.ScreenWidth, display.ScreenHeight);
 
     // The font and sounds, then the screen with every picture and panel.
-    if (Failed failed = openScreenBesideFontAndSounds()) return failed;
-    finishDisplay();
+    if (Failed failed = openScreenBesideFontAndSounds(run.board)) return failed;
+    finishDisplay(run);
     // From here on a termination request ends the game the usual way, with the settings saved: the
     // rest of start-up is short, and it stops at the request.
     platform::terminationEndsStartUp(false);
@@ -413,11 +405,11 @@ Failed startUp(const RunOptions& options) {
     if (!sound) tellNoSound(soundProblem);
     // From the first frame the game holds the pointer: only its own pointer is seen over it.
     platform::capturePointer();
-    loop.pointerReleased = false;
-    if (isOn(settings.Music)) startMusic();
+    run.loop.pointerReleased = false;
+    if (isOn(settings.Music)) startMusic(run.audio);
     // Every deal of this run draws from one shuffle, seeded here.
     platform::seedShuffle();
-    enterState(ScreenState::StudioLogo);
+    enterState(run.flow, ScreenState::StudioLogo);
     // From here on the display going away ends the game with its settings saved too.
     startKeepingSettingsSaved();
     platform::whenDisplayLost(endOnLostDisplay);
@@ -431,11 +423,11 @@ bool finishRun() {
     return false;
 }
 
-int runGame(const RunOptions& options) {
-    if (Failed failed = startUp(options)) return endWithFailure(*failed);
+int runGame(Run& run, const RunOptions& options) {
+    if (Failed failed = startUp(run, options)) return endWithFailure(*failed);
     // (A termination request that came at the end of start-up ends the game before its first frame.)
     while (!platform::terminationRequested()) {
-        const FrameResult frame = runFrame();
+        const FrameResult frame = runFrame(run);
         if (frame.outcome == FrameResult::Fatal) return endWithFailure(frame.failure);
         if (frame.outcome == FrameResult::Quit) break;
     }

@@ -5,44 +5,42 @@
 #include "platform/sound.h"
 #include "settings/settings.h"
 
-Audio audio;
-
-void startMusic() {
+void startMusic(Audio& audio) {
     audio.musicChannel =
         platform::playSound(MusicSound, platform::SoundLoop | platform::SoundNewChannel, settings.MusicVolume);
 }
 
-void stopMusic() { platform::stopSound(MusicSound, audio.musicChannel); }
+void stopMusic(const Audio& audio) { platform::stopSound(MusicSound, audio.musicChannel); }
 
-bool musicIsPlaying() { return platform::soundStatus(MusicSound, audio.musicChannel) == platform::SoundPlaying; }
+bool musicIsPlaying(const Audio& audio) { return platform::soundStatus(MusicSound, audio.musicChannel) == platform::SoundPlaying; }
 
-void pauseMusicIfPlaying() {
-    if (musicIsPlaying()) platform::pauseSound(MusicSound, audio.musicChannel);
+void pauseMusicIfPlaying(const Audio& audio) {
+    if (musicIsPlaying(audio)) platform::pauseSound(MusicSound, audio.musicChannel);
 }
 
-void resumeMusicIfPaused() {
+void resumeMusicIfPaused(const Audio& audio) {
     if (platform::soundStatus(MusicSound, audio.musicChannel) == platform::SoundPaused)
         platform::resumeSound(MusicSound, audio.musicChannel);
 }
 
-void playEffect(int64_t number, int64_t volume) {
+void playEffect(Audio& audio, int64_t number, int64_t volume) {
     if (!isOn(settings.Sounds)) return;
     audio.effectChannel = platform::playSound(number, platform::SoundNewChannel, volume);
 }
 
-void toggleMusic() {
+void toggleMusic(Audio& audio) {
     if (isOn(settings.Music)) {
-        stopMusic();
+        stopMusic(audio);
         settings.Music = 0;
     } else {
-        startMusic();
+        startMusic(audio);
         settings.Music = 1;
     }
 }
 
 void toggleSounds() { settings.Sounds = isOn(settings.Sounds) ? 0 : 1; }
 
-void stepMusicVolume(int64_t delta) {
+void stepMusicVolume(const Audio& audio, int64_t delta) {
     if (delta > 0 && settings.MusicVolume < 100)
         settings.MusicVolume += 1;
     else if (delta < 0 && settings.MusicVolume > 0)

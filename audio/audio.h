@@ -5,23 +5,22 @@
 
 enum SoundNumber : int64_t { MusicSound = 0, FinishedSound = 1, MatchSound = 2 };
 
+// The channels the game plays on (a run holds one).
 struct Audio {
     int64_t musicChannel = 0;
     int64_t effectChannel = 0;
 };
 
-extern Audio audio;
-
 // Music on a new looping channel at MusicVolume.
-void startMusic();
-void stopMusic();
+void startMusic(Audio& audio);
+void stopMusic(const Audio& audio);
 // Pause only when playing, resume only when paused (each after a status query).
-void pauseMusicIfPlaying();
-void resumeMusicIfPaused();
-bool musicIsPlaying();
+void pauseMusicIfPlaying(const Audio& audio);
+void resumeMusicIfPaused(const Audio& audio);
+bool musicIsPlaying(const Audio& audio);
 // Plays an effect on a new channel (only when Sounds is on); remembers it in effectChannel.
-void playEffect(int64_t number, int64_t volume);
+void playEffect(Audio& audio, int64_t number, int64_t volume);
 // Keys M and N, and one frame of a held volume key (+1 or -1).
-void toggleMusic();
+void toggleMusic(Audio& audio);
 void toggleSounds();
-void stepMusicVolume(int64_t delta);
+void stepMusicVolume(const Audio& audio, int64_t delta);

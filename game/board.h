@@ -52,4 +52,3 @@ struct Board {
     int64_t gameTimeMs = 0;
 };
 
-extern Board board;

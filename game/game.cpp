@@ -4,8 +4,6 @@
 #include "game/pause.h"
 #include "platform/clock.h"
 
-Board board;
-
 namespace {
 
 // Frames a wrong pair stays face up is counted up to this, then the next check turns it back.
@@ -50,7 +48,7 @@ void dealBoard(Board& board, const BoardPlacement& placement, Shuffle shuffle) {
     board.matchSoundPlayed = false;
     board.gameTimeMs = 0;
     board.pauseStartMs = 0;
-    clearGamePauses();
+    clearGamePauses(board);
     board.gameStartMs = platform::elapsedMs();
     board.gameActive = true;
     board.focus = {0, 0};

@@ -11,15 +11,15 @@ int64_t bitOf(PauseReason reason) { return static_cast<int64_t>(reason); }
 
 }  // namespace
 
-void startGamePause(PauseReason reason) {
+void startGamePause(Board& board, PauseReason reason) {
     if (board.openPauses == 0) board.pauseStartMs = platform::elapsedMs();
     board.openPauses |= bitOf(reason);
 }
 
-void endGamePause(PauseReason reason) {
+void endGamePause(Board& board, PauseReason reason) {
     if ((board.openPauses & bitOf(reason)) == 0) return;
     board.openPauses &= ~bitOf(reason);
     if (board.openPauses == 0) board.gameStartMs = board.gameStartMs + platform::elapsedMs() - board.pauseStartMs;
 }
 
-void clearGamePauses() { board.openPauses = 0; }
+void clearGamePauses(Board& board) { board.openPauses = 0; }

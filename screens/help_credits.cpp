@@ -30,7 +30,7 @@ void placeReadingPanel(platform::SpriteId sprite, int64_t w, int64_t h, Panel& p
 
 }  // namespace
 
-void drawHelp() {
+void drawHelp(Menus& menus) {
     using namespace platform;
     static const screens::PanelLook look = {HelpPanel, HelpPicture, FontSlot::HelpTitle, "tHelpTITLE",
                                             128,       118,         FontSlot::HelpText};
@@ -43,7 +43,7 @@ void drawHelp() {
     placeReadingPanel(HelpPanel, w, h, menus.help);
 }
 
-void drawCredits() {
+void drawCredits(Menus& menus) {
     using namespace platform;
     static const screens::PanelLook look = {
         CreditsPanel, CreditsPicture, FontSlot::CreditsTitle, "tCreditsTITLE", 126, 116, FontSlot::CreditsText};

@@ -29,7 +29,7 @@ int64_t normalSpriteOf(int64_t item) { return MainMenuStartButton + 2 * (item - 
 
 }  // namespace
 
-void drawMainMenu() {
+void drawMainMenu(Menus& menus) {
     using namespace platform;
     static const screens::PanelLook look = {MainMenuPanel, MainMenuPicture, FontSlot::MainMenuTitle, "tMenuTITLE", 127,
                                             117,           FontSlot::Label};
@@ -73,7 +73,7 @@ void drawMainMenu() {
     }
 }
 
-void highlightMainMenu(int64_t item) {
+void highlightMainMenu(Menus& menus, int64_t item) {
     for (int64_t i = 1; i <= 5; ++i) menus.mainMenu.buttons[i].sprite = normalSpriteOf(i);
     if (item >= 1 && item <= 5) menus.mainMenu.buttons[item].sprite = normalSpriteOf(item) + 1;
 }

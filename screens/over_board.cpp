@@ -2,7 +2,6 @@
 // finished screen.
 #include "display/display.h"
 #include "display/sprite_slots.h"
-#include "game/board.h"
 #include "platform/screen.h"
 #include "platform/text.h"
 #include "screens/panel_drawing.h"
@@ -92,7 +91,7 @@ void highlightLabels(Panel& panel, const LabelItem* items, int64_t item) {
 
 //---- In-game menu ------------------------------------------------------------------------------
 
-void drawInGameMenu() {
+void drawInGameMenu(Menus& menus) {
     using namespace platform;
     static const screens::PanelLook look = {
         InGameMenuPanel,         InGameMenuPicture, FontSlot::InGameMenuTitle, "tInGameTITLE", 127, 117,
@@ -112,11 +111,11 @@ void drawInGameMenu() {
     fillLabelRecords(menus.inGameMenu, inGameItems, hd);
 }
 
-void highlightInGameMenu(int64_t item) { highlightLabels(menus.inGameMenu, inGameItems, item); }
+void highlightInGameMenu(Menus& menus, int64_t item) { highlightLabels(menus.inGameMenu, inGameItems, item); }
 
 //---- Quit confirmation -------------------------------------------------------------------------
 
-void drawQuitConfirm() {
+void drawQuitConfirm(Menus& menus) {
     using namespace platform;
     static const screens::PanelLook look = {QuitPanel, QuitPicture, FontSlot::QuitTitle, "tQuitTITLE",
                                             118,       108,         FontSlot::QuitText};
@@ -151,11 +150,11 @@ void drawQuitConfirm() {
 
 //---- Finished screen ---------------------------------------------------------------------------
 
-void drawFinished(bool withButtons) {
+void drawFinished(Menus& menus, int64_t gameTimeMs, bool withButtons) {
     using namespace platform;
     static const screens::PanelLook look = {
         FinishedPanel, FinishedPicture, FontSlot::FinishedTitle, "tFinishedSUCCESS", 127, 117, FontSlot::FinishedText};
-    const std::string line = lookupText("tFinishedTIME") + " " + formatGameTime(board.gameTimeMs);
+    const std::string line = lookupText("tFinishedTIME") + " " + formatGameTime(gameTimeMs);
     int64_t w = 0, h = 0;
     float f = 0.0f;
     int64_t hd = 0;
@@ -174,4 +173,4 @@ void drawFinished(bool withButtons) {
     }
 }
 
-void highlightFinished(int64_t item) { highlightLabels(menus.finished, finishedItems, item); }
+void highlightFinished(Menus& menus, int64_t item) { highlightLabels(menus.finished, finishedItems, item); }

@@ -14,8 +14,6 @@
 #include "screens/screens.h"
 #include "settings/strings.h"
 
-Menus menus;
-
 namespace screens {
 
 void useFont(FontSlot slot) { platform::drawingFont(static_cast<int64_t>(slot)); }

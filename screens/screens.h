@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "display/display.h"
+#include "settings/languages.h"
 #include "settings/settings.h"
 
 // One clickable button of a panel. A point hits it when it lies strictly inside.
@@ -94,26 +95,26 @@ struct Menus {
     std::vector<LanguageRowSprites> languageRowSprites;  // parallel to languageList
     LanguageRowSprites emptyLanguageRow;  // the row shown when no language is installed: the label alone
     // Row sprites made under new numbers by the settings screen's last render; released before the
-    // next render makes new ones, so repeated renders do not pile up sprites.
+    // next render makes new ones, so repeated renders do not pile up sprites. Emptied when the
+    // screen closes, which releases them all (their numbers are then handed out again).
     std::vector<int64_t> madeRowSprites;
 };
 
-extern Menus menus;
-
-// Rendering (each renders its panel completely in the current language).
-void drawMainMenu();
-void highlightMainMenu(int64_t item);
+// Rendering (each renders its panel completely in the current language, into the panel of `menus`).
+void drawMainMenu(Menus& menus);
+void highlightMainMenu(Menus& menus, int64_t item);
 // placePanel: also place the panel and its hit boxes (not while it rests on screen).
-void drawSettings(bool placePanel);
-void highlightSettings(SettingsRow row);
-void drawHelp();
-void drawCredits();
-void drawInGameMenu();
-void highlightInGameMenu(int64_t item);
-void drawQuitConfirm();
-// withButtons: also make the two label sprites and place the buttons.
-void drawFinished(bool withButtons);
-void highlightFinished(int64_t item);
+void drawSettings(Menus& menus, const LanguageList& languageList, bool placePanel);
+void highlightSettings(Menus& menus, const LanguageList& languageList, SettingsRow row);
+void drawHelp(Menus& menus);
+void drawCredits(Menus& menus);
+void drawInGameMenu(Menus& menus);
+void highlightInGameMenu(Menus& menus, int64_t item);
+void drawQuitConfirm(Menus& menus);
+// With the time of the game played (gameTimeMs); withButtons: also make the two label sprites and
+// place the buttons.
+void drawFinished(Menus& menus, int64_t gameTimeMs, bool withButtons);
+void highlightFinished(Menus& menus, int64_t item);
 // Word-wraps text at spaces into a column; returns the y of the last line.
 int64_t drawWrappedText(int64_t x, int64_t y, int64_t width, int64_t lineHeight, const std::string& text,
                         uint32_t colour);

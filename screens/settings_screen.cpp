@@ -3,7 +3,6 @@
 
 #include "display/display.h"
 #include "display/sprite_slots.h"
-#include "game/board.h"
 #include "platform/screen.h"
 #include "platform/text.h"
 #include "screens/panel_drawing.h"
@@ -14,40 +13,38 @@
 
 namespace {
 
-void releaseEarlierRowSprites() {
+void releaseEarlierRowSprites(Menus& menus) {
+    // (Closing the screen releases every sprite: the list is emptied then, so its numbers are this
+    // screen's rows.)
     for (platform::SpriteId sprite : menus.madeRowSprites) {
-        // A closed screen has released every sprite and handed their numbers out again; a number
-        // that now belongs to a card picture must stay.
-        bool isCard = false;
-        for (int64_t tile : board.tileSprites) isCard = isCard || tile == sprite;
         const bool isRow = platform::spritePixelWidth(sprite) == platform::spritePixelWidth(RowPicture) &&
                            platform::spritePixelHeight(sprite) == platform::spritePixelHeight(RowPicture);
-        if (!isCard && isRow) platform::freeSprite(sprite);
+        if (isRow) platform::freeSprite(sprite);
     }
     menus.madeRowSprites.clear();
 }
 
-platform::SpriteId newRowSprite(const std::string& label, const std::string& value, uint32_t colour, int64_t width) {
+platform::SpriteId newRowSprite(Menus& menus, const std::string& label, const std::string& value, uint32_t colour, int64_t width) {
     const platform::SpriteId sprite = screens::renderRowSprite(platform::NewSprite, label, value, colour, width);
     if (sprite != 0) menus.madeRowSprites.push_back(sprite);
     return sprite;
 }
 
 // The language entry the settings screen shows: the list's current entry, or its first.
-int64_t shownLanguagePosition() {
-    const int64_t position = currentLanguagePosition();
+int64_t shownLanguagePosition(const Menus& menus, const LanguageList& languageList) {
+    const int64_t position = currentLanguagePosition(languageList);
     if (position < 0 || position >= static_cast<int64_t>(menus.languageRowSprites.size())) return 0;
     return position;
 }
 
-const LanguageRowSprites& shownLanguageRow() {
+const LanguageRowSprites& shownLanguageRow(const Menus& menus, const LanguageList& languageList) {
     if (menus.languageRowSprites.empty()) return menus.emptyLanguageRow;
-    return menus.languageRowSprites[static_cast<size_t>(shownLanguagePosition())];
+    return menus.languageRowSprites[static_cast<size_t>(shownLanguagePosition(menus, languageList))];
 }
 
 }  // namespace
 
-void drawSettings(bool placePanel) {
+void drawSettings(Menus& menus, const LanguageList& languageList, bool placePanel) {
     using namespace platform;
     static const screens::PanelLook look = {
         SettingsPanel, SettingsPicture, FontSlot::SettingsTitle, "tSettingsTITLE", 125, 115, FontSlot::SettingsRow};
@@ -103,21 +100,21 @@ void drawSettings(bool placePanel) {
         screens::renderRowSprite(row.slot + 1, label, value, hoverColour, wr);
     }
 
-    releaseEarlierRowSprites();
+    releaseEarlierRowSprites(menus);
 
     // One row per resolution, in three colours.
     const std::string resolutionLabel = lookupText("tSettingsRESOLUTION");
     for (int64_t i = 0; i <= display.lastResolution; ++i) {
         ResolutionEntry& entry = display.resolutionTable[i];
-        entry.normalSprite = newRowSprite(resolutionLabel, entry.text, normalColour, wr);
+        entry.normalSprite = newRowSprite(menus, resolutionLabel, entry.text, normalColour, wr);
     }
     for (int64_t i = 0; i <= display.lastResolution; ++i) {
         ResolutionEntry& entry = display.resolutionTable[i];
-        entry.hoverSprite = newRowSprite(resolutionLabel, entry.text, hoverColour, wr);
+        entry.hoverSprite = newRowSprite(menus, resolutionLabel, entry.text, hoverColour, wr);
     }
     for (int64_t i = 0; i <= display.lastResolution; ++i) {
         ResolutionEntry& entry = display.resolutionTable[i];
-        entry.disabledSprite = newRowSprite(resolutionLabel, entry.text, disabledColour, wr);
+        entry.disabledSprite = newRowSprite(menus, resolutionLabel, entry.text, disabledColour, wr);
     }
 
     // One row per installed language, kept parallel to the language list.
@@ -125,17 +122,17 @@ void drawSettings(bool placePanel) {
     menus.languageRowSprites.clear();
     for (const LanguageEntry& language : languageList.entries) {
         LanguageRowSprites element;
-        element.normalSprite = newRowSprite(languageLabel, screens::upperCase(language.name), normalColour, wr);
+        element.normalSprite = newRowSprite(menus, languageLabel, screens::upperCase(language.name), normalColour, wr);
         menus.languageRowSprites.push_back(element);
     }
     for (size_t i = 0; i < languageList.entries.size(); ++i) {
         menus.languageRowSprites[i].hoverSprite =
-            newRowSprite(languageLabel, screens::upperCase(languageList.entries[i].name), hoverColour, wr);
+            newRowSprite(menus, languageLabel, screens::upperCase(languageList.entries[i].name), hoverColour, wr);
     }
     menus.emptyLanguageRow = {};
     if (languageList.entries.empty()) {
-        menus.emptyLanguageRow.normalSprite = newRowSprite(languageLabel, "", normalColour, wr);
-        menus.emptyLanguageRow.hoverSprite = newRowSprite(languageLabel, "", hoverColour, wr);
+        menus.emptyLanguageRow.normalSprite = newRowSprite(menus, languageLabel, "", normalColour, wr);
+        menus.emptyLanguageRow.hoverSprite = newRowSprite(menus, languageLabel, "", hoverColour, wr);
     }
 
     // First values of the records; highlightSettings follows the pending values from here on.
@@ -156,9 +153,9 @@ void drawSettings(bool placePanel) {
     }
 }
 
-void highlightSettings(SettingsRow row) {
+void highlightSettings(Menus& menus, const LanguageList& languageList, SettingsRow row) {
     MenuButton* records = menus.settings.buttons;
-    const LanguageRowSprites& language = shownLanguageRow();
+    const LanguageRowSprites& language = shownLanguageRow(menus, languageList);
     const int64_t resolution = menus.pendingResolution;
     const bool resolutionKnown = resolution >= 0 && resolution <= display.lastResolution;
     const ResolutionEntry* entry = resolutionKnown ? &display.resolutionTable[resolution] : nullptr;

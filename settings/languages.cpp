@@ -12,9 +12,6 @@
 
 #include "platform/files.h"
 
-TextMap<LanguageRecord> languageCatalogue;
-LanguageList languageList;
-
 namespace {
 
 const char languageExtension[] = ".language";
@@ -65,8 +62,8 @@ LanguageHeader readLanguageHeader(const uint8_t* data, size_t size, const std::s
 
 // The catalogue's record for the file's display name takes the file's fields; a later file of the
 // same name replaces them.
-void addToCatalogue(const LanguageHeader& header) {
-    LanguageRecord& record = textMapEntry(languageCatalogue, header.name);
+void addToCatalogue(Languages& languages, const LanguageHeader& header) {
+    LanguageRecord& record = textMapEntry(languages.languageCatalogue, header.name);
     record.code = header.code;
     record.name = header.name;
     record.version = header.version;
@@ -76,35 +73,38 @@ void addToCatalogue(const LanguageHeader& header) {
     record.software = header.software;
 }
 
-void rebuildLanguageList() {
-    languageList.entries.clear();
-    languageList.current = -1;
-    forEachInTextMap(languageCatalogue, [](const std::string&, LanguageRecord& record) {
-        languageList.entries.push_back(LanguageEntry{record.code, record.name});
+void rebuildLanguageList(Languages& languages) {
+    LanguageList& list = languages.languageList;
+    list.entries.clear();
+    list.current = -1;
+    forEachInTextMap(languages.languageCatalogue, [&list](const std::string&, LanguageRecord& record) {
+        list.entries.push_back(LanguageEntry{record.code, record.name});
     });
 }
 
 // Headers gathered while a directory or an archive is read, each file parsed as it arrives and
 // let go of at once; they enter the catalogue, in reading order, only when the walk has ended.
 struct CatalogueWalk {
+    Languages& languages;
     std::vector<LanguageHeader> headers;
     std::set<std::string, std::less<>> names;  // display names listed so far
     size_t bytesRead = 0;
 
-    CatalogueWalk() {
-        forEachInTextMap(languageCatalogue, [this](const std::string& name, LanguageRecord&) { names.insert(name); });
+    explicit CatalogueWalk(Languages& into) : languages(into) {
+        forEachInTextMap(languages.languageCatalogue,
+                         [this](const std::string& name, LanguageRecord&) { names.insert(name); });
     }
     void add(LanguageHeader header) {
         if (names.size() >= maxListedLanguages && names.count(header.name) == 0) {
-            ++languageSkips.overListLimit;
+            ++languages.languageSkips.overListLimit;
             return;
         }
         names.insert(header.name);
         headers.push_back(std::move(header));
     }
     void commit() {
-        for (const LanguageHeader& header : headers) addToCatalogue(header);
-        rebuildLanguageList();
+        for (const LanguageHeader& header : headers) addToCatalogue(languages, header);
+        rebuildLanguageList(languages);
     }
 };
 
@@ -121,7 +121,7 @@ bool pngSize(const std::vector<uint8_t>& bytes, int64_t& width, int64_t& height)
     return true;
 }
 
-void decodeFlag(LanguageRecord& record, const std::vector<uint8_t>& bytes) {
+void decodeFlag(LanguageSkips& languageSkips, LanguageRecord& record, const std::vector<uint8_t>& bytes) {
     record.flag.reset();
     int64_t width = 0, height = 0;
     if (pngSize(bytes, width, height) && (width > maxFlagSide || height > maxFlagSide)) {
@@ -226,7 +226,7 @@ EntryData readEntryData(ArchiveReader& reader, size_t limit, bool cut, std::vect
 }
 
 // A regular language file of at most maxLanguageFileBytes; false (counted when too large) otherwise.
-bool readLanguageFile(const std::string& path, std::vector<uint8_t>& bytes) {
+bool readLanguageFile(LanguageSkips& languageSkips, const std::string& path, std::vector<uint8_t>& bytes) {
     if (platform::fileSize(path) > static_cast<int64_t>(maxLanguageFileBytes)) {
         ++languageSkips.tooLarge;
         return false;
@@ -234,10 +234,11 @@ bool readLanguageFile(const std::string& path, std::vector<uint8_t>& bytes) {
     return platform::readWholeFile(path, bytes, maxLanguageFileBytes);
 }
 
-bool buildFromDirectory(const std::string& path) {
+bool buildFromDirectory(Languages& languages, const std::string& path) {
+    LanguageSkips& languageSkips = languages.languageSkips;
     std::vector<std::string> names;
     if (!platform::listDirectory(path, std::string("*") + languageExtension, names)) return false;
-    CatalogueWalk walk;
+    CatalogueWalk walk(languages);
     for (const std::string& name : names) {
         if (walk.bytesRead >= maxLanguageBytesRead) {
             languageSkips.byteLimitReached = true;
@@ -245,27 +246,28 @@ bool buildFromDirectory(const std::string& path) {
             continue;
         }
         std::vector<uint8_t> bytes;
-        if (!readLanguageFile(path + "/" + name, bytes)) continue;
+        if (!readLanguageFile(languageSkips, path + "/" + name, bytes)) continue;
         walk.bytesRead += bytes.size();
         walk.add(readLanguageHeader(bytes.data(), bytes.size(), withoutExtension(name)));
     }
     walk.commit();
-    forEachInTextMap(languageCatalogue, [&path](const std::string&, LanguageRecord& record) {
+    forEachInTextMap(languages.languageCatalogue, [&](const std::string&, LanguageRecord& record) {
         const std::string flagPath = path + "/" + record.code + flagExtension;
         if (platform::fileSize(flagPath) <= 0) return;
         std::vector<uint8_t> bytes;
         if (!platform::readWholeFile(flagPath, bytes, maxLanguageFileBytes)) bytes.clear();
-        decodeFlag(record, bytes);
+        decodeFlag(languageSkips, record, bytes);
     });
     return true;
 }
 
 // One pass over the archive: language entries are parsed as they stream by, and the first entry
 // of every top-level "*.flag" name is kept (cut to maxFlagBytes) for the records that want it.
-bool buildFromArchive(const ArchiveSource& source) {
+bool buildFromArchive(Languages& languages, const ArchiveSource& source) {
+    LanguageSkips& languageSkips = languages.languageSkips;
     ArchiveReader reader;
     if (!openArchive(reader, source)) return false;
-    CatalogueWalk walk;
+    CatalogueWalk walk(languages);
     std::map<std::string, std::vector<uint8_t>, std::less<>> flags;
     archive_entry* entry = nullptr;
     std::string name;
@@ -301,9 +303,9 @@ bool buildFromArchive(const ArchiveSource& source) {
     }
     closeArchive(reader);
     walk.commit();
-    forEachInTextMap(languageCatalogue, [&flags](const std::string&, LanguageRecord& record) {
+    forEachInTextMap(languages.languageCatalogue, [&](const std::string&, LanguageRecord& record) {
         auto found = flags.find(record.code + flagExtension);
-        if (found != flags.end() && !found->second.empty()) decodeFlag(record, found->second);
+        if (found != flags.end() && !found->second.empty()) decodeFlag(languageSkips, record, found->second);
     });
     return true;
 }
@@ -336,11 +338,8 @@ bool readArchiveLanguage(const ArchiveSource& source, const std::string& fileNam
 
 }  // namespace
 
-LanguageSkips languageSkips;
-
-std::vector<std::pair<std::string, std::string>> languageSkipLines() {
+std::vector<std::pair<std::string, std::string>> languageSkipLines(const LanguageSkips& s) {
     std::vector<std::pair<std::string, std::string>> lines;
-    const LanguageSkips& s = languageSkips;
     if (s.overListLimit > 0)
         lines.emplace_back("Languages left out:", std::to_string(s.overListLimit) + " files beyond the first " +
                                                       std::to_string(maxListedLanguages) + " languages");
@@ -366,15 +365,15 @@ std::string systemLanguage() {
     return dot == std::string::npos ? lang : lang.substr(0, dot);
 }
 
-bool buildLanguageCatalogue(const std::string& path) {
-    languageSkips = LanguageSkips{};
-    if (platform::isDirectory(path)) return buildFromDirectory(path);
-    return buildFromArchive(ArchiveSource{path});
+bool buildLanguageCatalogue(Languages& languages, const std::string& path) {
+    languages.languageSkips = LanguageSkips{};
+    if (platform::isDirectory(path)) return buildFromDirectory(languages, path);
+    return buildFromArchive(languages, ArchiveSource{path});
 }
 
-bool buildLanguageCatalogueFromMemory(const uint8_t* data, size_t size) {
-    languageSkips = LanguageSkips{};
-    return buildFromArchive(ArchiveSource{"", data, size});
+bool buildLanguageCatalogueFromMemory(Languages& languages, const uint8_t* data, size_t size) {
+    languages.languageSkips = LanguageSkips{};
+    return buildFromArchive(languages, ArchiveSource{"", data, size});
 }
 
 bool loadLanguageFromMemory(const uint8_t* data, size_t size, const std::string& code) {
@@ -398,11 +397,11 @@ bool loadLanguage(const std::string& path, const std::string& code) {
     return true;
 }
 
-void useLanguageFile(const std::string& code, const uint8_t* data, size_t size) {
-    languageSkips = LanguageSkips{};
+void useLanguageFile(Languages& languages, const std::string& code, const uint8_t* data, size_t size) {
+    languages.languageSkips = LanguageSkips{};
     PreferenceFile file;
     openPreferenceMemory(file, data, size);
-    CatalogueWalk walk;
+    CatalogueWalk walk(languages);
     walk.add(headerOf(file, code));
     walk.commit();
     storeLanguageTexts(file);
@@ -414,8 +413,8 @@ void storeLanguageBytes(const uint8_t* data, size_t size) {
     storeLanguageTexts(file);
 }
 
-int64_t findLanguageIndex(const std::string& code) {
-    const int64_t count = languageCount();
+int64_t findLanguageIndex(LanguageList& languageList, const std::string& code) {
+    const int64_t count = languageCount(languageList);
     for (int64_t i = 0; i < count; ++i) {
         languageList.current = i;
         if (languageList.entries[static_cast<size_t>(i)].code == code) return i;
@@ -423,30 +422,30 @@ int64_t findLanguageIndex(const std::string& code) {
     return 0;
 }
 
-bool firstLanguage() { return selectLanguage(0); }
+bool firstLanguage(LanguageList& languageList) { return selectLanguage(languageList, 0); }
 
-bool nextLanguage() {
-    if (languageList.current + 1 >= languageCount()) return false;
+bool nextLanguage(LanguageList& languageList) {
+    if (languageList.current + 1 >= languageCount(languageList)) return false;
     ++languageList.current;
     return true;
 }
 
-int64_t currentLanguagePosition() { return languageList.current; }
+int64_t currentLanguagePosition(const LanguageList& languageList) { return languageList.current; }
 
-std::string currentLanguageCode() {
-    if (languageList.current < 0 || languageList.current >= languageCount()) return {};
+std::string currentLanguageCode(const LanguageList& languageList) {
+    if (languageList.current < 0 || languageList.current >= languageCount(languageList)) return {};
     return languageList.entries[static_cast<size_t>(languageList.current)].code;
 }
 
-std::string currentLanguageName() {
-    if (languageList.current < 0 || languageList.current >= languageCount()) return {};
+std::string currentLanguageName(const LanguageList& languageList) {
+    if (languageList.current < 0 || languageList.current >= languageCount(languageList)) return {};
     return languageList.entries[static_cast<size_t>(languageList.current)].name;
 }
 
-bool selectLanguage(int64_t position) {
-    if (position < 0 || position >= languageCount()) return false;
+bool selectLanguage(LanguageList& languageList, int64_t position) {
+    if (position < 0 || position >= languageCount(languageList)) return false;
     languageList.current = position;
     return true;
 }
 
-int64_t languageCount() { return static_cast<int64_t>(languageList.entries.size()); }
+int64_t languageCount(const LanguageList& languageList) { return static_cast<int64_t>(languageList.entries.size()); }

@@ -35,8 +35,6 @@ struct LanguageList {
     int64_t current = -1;
 };
 
-extern TextMap<LanguageRecord> languageCatalogue;
-extern LanguageList languageList;
 
 // Limits that keep a huge or hostile "Tavimo.languages" from stalling start-up or filling memory.
 // Largest language file, in a directory as in an archive; a bigger one is left out.
@@ -60,37 +58,44 @@ struct LanguageSkips {
     bool byteLimitReached = false;
     int64_t flagsLeftOut = 0;  // flags too large to decode, or beyond the list limit
 };
-extern LanguageSkips languageSkips;
+
+// The installed languages: the catalogue by display name, the list the settings screen walks, and
+// what the last build of the catalogue left out. A run holds one.
+struct Languages {
+    TextMap<LanguageRecord> languageCatalogue;
+    LanguageList languageList;
+    LanguageSkips languageSkips;
+};
 // Log lines (label, value) for what was left out; none when nothing was.
-std::vector<std::pair<std::string, std::string>> languageSkipLines();
+std::vector<std::pair<std::string, std::string>> languageSkipLines(const LanguageSkips& skips);
 
 // LANG up to its first "."; empty when LANG is unset or empty.
 std::string systemLanguage();
 
 // Fills the catalogue and the list from a directory or a ZIP archive of "*.language" files.
-bool buildLanguageCatalogue(const std::string& path);
+bool buildLanguageCatalogue(Languages& languages, const std::string& path);
 // Stores the texts of one language (code + ".language") in the string table.
 bool loadLanguage(const std::string& path, const std::string& code);
 // The same two for a ZIP archive held in memory.
-bool buildLanguageCatalogueFromMemory(const uint8_t* data, size_t size);
+bool buildLanguageCatalogueFromMemory(Languages& languages, const uint8_t* data, size_t size);
 bool loadLanguageFromMemory(const uint8_t* data, size_t size, const std::string& code);
 // One language file held in memory, parsed once: its record joins the catalogue (as from a directory
 // holding it) and its texts go into the string table.
-void useLanguageFile(const std::string& code, const uint8_t* data, size_t size);
+void useLanguageFile(Languages& languages, const std::string& code, const uint8_t* data, size_t size);
 // Stores the texts of a language file held in memory (what loadLanguage does once it has the bytes).
 void storeLanguageBytes(const uint8_t* data, size_t size);
 // Position of the first entry with this code (0 when none) and makes it current; when none
 // matches the last entry stays current.
-int64_t findLanguageIndex(const std::string& code);
+int64_t findLanguageIndex(LanguageList& languageList, const std::string& code);
 
 // Walking the list. nextLanguage returns false after the last entry and leaves it current.
-bool firstLanguage();
-bool nextLanguage();
-int64_t currentLanguagePosition();
-std::string currentLanguageCode();  // empty when there is no current entry
-std::string currentLanguageName();
-bool selectLanguage(int64_t position);
-int64_t languageCount();
+bool firstLanguage(LanguageList& languageList);
+bool nextLanguage(LanguageList& languageList);
+int64_t currentLanguagePosition(const LanguageList& languageList);
+std::string currentLanguageCode(const LanguageList& languageList);  // empty when there is no current entry
+std::string currentLanguageName(const LanguageList& languageList);
+bool selectLanguage(LanguageList& languageList, int64_t position);
+int64_t languageCount(const LanguageList& languageList);
 
 // One entry of a ZIP archive, read into memory: the first entry whose name is exactly `name`, up to
 // `limit` bytes (a longer entry is cut). False when the archive or the entry cannot be read.

@@ -83,10 +83,10 @@ class KeptScreen : public ::testing::TestWithParam<ScreenSize> {
         expectSame(what + " (pointer at " + std::to_string(x) + ", " + std::to_string(y) + ")");
     }
     static void waitFor(ScreenState state) {
-        ASSERT_TRUE(runUntil([state] { return loop.screenState == state; }, 2000)) << static_cast<int>(state);
+        ASSERT_TRUE(runUntil([state] { return gameFlow().screenState == state; }, 2000)) << static_cast<int>(state);
     }
     static void clickCard(int64_t c, int64_t r) {
-        const Card& card = board.board[c][r];
+        const Card& card = gameRun().board.board[c][r];
         clickAt((card.left + card.right) / 2, (card.top + card.bottom) / 2);
     }
     static void park() {
@@ -101,8 +101,8 @@ TEST_P(KeptScreen, ShowsWhatAWholeRedrawShows) {
     waitFor(MainMenu);
     runFrames(30);
     // The pointer over the menu: in a corner, over two labels (hover changes), half off the screen.
-    const MenuButton& start = menus.mainMenu.buttons[1];
-    const MenuButton& help = menus.mainMenu.buttons[3];
+    const MenuButton& start = gameFlow().menus.mainMenu.buttons[1];
+    const MenuButton& help = gameFlow().menus.mainMenu.buttons[3];
     pointerAt(2, 2, "menu");
     pointerAt((start.left + start.right) / 2, (start.top + start.bottom) / 2, "menu, start hovered");
     pointerAt((help.left + help.right) / 2, (help.top + help.bottom) / 2, "menu, help hovered");
@@ -125,34 +125,34 @@ TEST_P(KeptScreen, ShowsWhatAWholeRedrawShows) {
     runFrames(30);
 
     // The board: the pointer wandering over the cards, cards turning, a wrong pair turning back.
-    clickButton(menus.mainMenu.buttons[1]);
+    clickButton(gameFlow().menus.mainMenu.buttons[1]);
     waitFor(Playing);
     runFrames(5);
-    const Card& first = board.board[0][0];
+    const Card& first = gameRun().board.board[0][0];
     pointerAt(first.left + 3, first.top + 3, "board");
     pointerAt(first.right + 4, first.bottom + 4, "board, pointer in the gap");
     pointerAt(w / 2, h / 2, "board, middle");
     pointerAt(w - 1, 0, "board, corner");
     int64_t other = 1;
-    while (board.board[other / boardRows][other % boardRows].face == first.face) ++other;
+    while (gameRun().board.board[other / boardRows][other % boardRows].face == first.face) ++other;
     clickCard(0, 0);
     expectSame("board, a card turned");
     clickCard(other / boardRows, other % boardRows);
     expectSame("board, a wrong pair");
     park();
-    ASSERT_TRUE(runUntil([] { return board.turnedCount == 0; }, 400));
+    ASSERT_TRUE(runUntil([] { return gameRun().board.turnedCount == 0; }, 400));
     expectSame("board, the wrong pair turned back");
 
     // A pair fading: half way, and the pointer moving over it meanwhile.
     int64_t mate = 1;
-    while (board.board[mate / boardRows][mate % boardRows].face != first.face) ++mate;
+    while (gameRun().board.board[mate / boardRows][mate % boardRows].face != first.face) ++mate;
     clickCard(0, 0);
     clickCard(mate / boardRows, mate % boardRows);
     park();
     runFrames(14);
     expectSame("board, a pair half faded");
     pointerAt(first.left + 10, first.top + 10, "board, pointer over the fading card");
-    ASSERT_TRUE(runUntil([] { return board.turnedCount == 0 && board.board[0][0].state == Gone; }, 400));
+    ASSERT_TRUE(runUntil([] { return gameRun().board.turnedCount == 0 && gameRun().board.board[0][0].state == Gone; }, 400));
     expectSame("board, the pair gone");
 
     // The in-game menu sliding in over the dimmed board, a hover on it, and out again.
@@ -161,7 +161,7 @@ TEST_P(KeptScreen, ShowsWhatAWholeRedrawShows) {
     expectSame("in-game menu sliding in");
     waitFor(InGameMenu);
     runFrames(30);
-    const MenuButton& resume = menus.inGameMenu.buttons[1];
+    const MenuButton& resume = gameFlow().menus.inGameMenu.buttons[1];
     pointerAt((resume.left + resume.right) / 2, (resume.top + resume.bottom) / 2, "in-game menu, hovered");
     pointerAt(2, h / 2, "in-game menu, over the dimmed board");
     pressKey(static_cast<int64_t>(platform::Key::Escape));

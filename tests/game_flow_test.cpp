@@ -30,7 +30,7 @@ using enum CardState;
 namespace {
 
 void clickCard(int64_t column, int64_t row) {
-    const Card& card = board.board[column][row];
+    const Card& card = gameRun().board.board[column][row];
     clickAt((card.left + card.right) / 2, (card.top + card.bottom) / 2);
 }
 
@@ -38,14 +38,14 @@ void clickCard(int64_t column, int64_t row) {
 CardPosition partnerOf(int64_t column, int64_t row) {
     for (int64_t c = 0; c < boardColumns; ++c)
         for (int64_t r = 0; r < boardRows; ++r)
-            if ((c != column || r != row) && board.board[c][r].face == board.board[column][row].face) return {c, r};
+            if ((c != column || r != row) && gameRun().board.board[c][r].face == gameRun().board.board[column][row].face) return {c, r};
     return {column, row};
 }
 
 bool findFaceDown(CardPosition& position) {
     for (int64_t c = 0; c < boardColumns; ++c)
         for (int64_t r = 0; r < boardRows; ++r)
-            if (board.board[c][r].state == FaceDown) {
+            if (gameRun().board.board[c][r].state == FaceDown) {
                 position = {c, r};
                 return true;
             }
@@ -72,7 +72,7 @@ TEST(GameFlow, FirstPresentedFrameIsTheSplash) {
     EXPECT_EQ(splash.width, 1280);
     EXPECT_TRUE(screen.pixels == splash.pixels);
     runFrames(3);
-    EXPECT_EQ(loop.screenState, StudioLogo);
+    EXPECT_EQ(gameFlow().screenState, StudioLogo);
     EXPECT_EQ(platform::renderedFrameCount(), presentedBefore + 1);
     stopHarness();
 }
@@ -83,24 +83,24 @@ TEST(GameFlow, WholeGameWithPausesAndBothQuitConfirmations) {
 
     // The studio splash stands for 101 frames.
     runFrames(100);
-    EXPECT_EQ(loop.screenState, StudioLogo);
+    EXPECT_EQ(gameFlow().screenState, StudioLogo);
     harnessFrame();
-    EXPECT_EQ(loop.screenState, TitleIntro);
+    EXPECT_EQ(gameFlow().screenState, TitleIntro);
     // The title stands still for 100 frames, then the logo shrinks for 25 while the menu rises.
     runFrames(99);
     EXPECT_EQ(display.logoPercent, 50);
     runFrames(25);
     EXPECT_EQ(display.logoPercent, 25);
-    EXPECT_EQ(loop.screenState, TitleIntro);
+    EXPECT_EQ(gameFlow().screenState, TitleIntro);
     harnessFrame();
-    ASSERT_EQ(loop.screenState, MainMenu);
-    EXPECT_EQ(menus.mainMenu.y, display.ScreenHeight + 1 - 25 * menus.mainMenu.slideStep);
+    ASSERT_EQ(gameFlow().screenState, MainMenu);
+    EXPECT_EQ(gameFlow().menus.mainMenu.y, display.ScreenHeight + 1 - 25 * gameFlow().menus.mainMenu.slideStep);
 
     // Start: the panel slides out for 25 frames, then the board is dealt.
-    clickButton(menus.mainMenu.buttons[1]);
-    EXPECT_EQ(loop.screenState, MainMenu);
-    ASSERT_TRUE(runUntil([] { return loop.screenState == Playing; }, 30));
-    EXPECT_EQ(board.cardsLeft, 60);
+    clickButton(gameFlow().menus.mainMenu.buttons[1]);
+    EXPECT_EQ(gameFlow().screenState, MainMenu);
+    ASSERT_TRUE(runUntil([] { return gameFlow().screenState == Playing; }, 30));
+    EXPECT_EQ(gameRun().board.cardsLeft, 60);
 
     // A wrong pair stays face up for 82 frames after the second card.
     CardPosition first;
@@ -114,71 +114,71 @@ TEST(GameFlow, WholeGameWithPausesAndBothQuitConfirmations) {
                 break;
             }
     clickCard(first.column, first.row);
-    const Card& second = board.board[other.column][other.row];
+    const Card& second = gameRun().board.board[other.column][other.row];
     platform::injectMouseMove((second.left + second.right) / 2, (second.top + second.bottom) / 2);
     platform::injectMouseButton(platform::MouseButton::Left, true);
     harnessFrame();  // the press turns the second card
     platform::injectMouseButton(platform::MouseButton::Left, false);
-    EXPECT_EQ(board.turnedCount, 2);
+    EXPECT_EQ(gameRun().board.turnedCount, 2);
     runFrames(81);
-    EXPECT_EQ(board.board[other.column][other.row].state, FaceUp);
+    EXPECT_EQ(gameRun().board.board[other.column][other.row].state, FaceUp);
     harnessFrame();
-    EXPECT_EQ(board.board[other.column][other.row].state, FaceDown);
-    EXPECT_EQ(board.turnedCount, 0);
+    EXPECT_EQ(gameRun().board.board[other.column][other.row].state, FaceDown);
+    EXPECT_EQ(gameRun().board.turnedCount, 0);
 
     // The in-game menu holds the clock: 600 frames of menu are about ten seconds of pause.
     pressKey(static_cast<int64_t>(platform::Key::Escape));
-    ASSERT_EQ(loop.screenState, InGameMenu);
-    const int64_t startBefore = board.gameStartMs;
+    ASSERT_EQ(gameFlow().screenState, InGameMenu);
+    const int64_t startBefore = gameRun().board.gameStartMs;
     const int64_t pauseStart = platform::elapsedMs();
     runFrames(600);
     pressKey(static_cast<int64_t>(platform::Key::Escape));
-    ASSERT_TRUE(runUntil([] { return loop.screenState == Playing; }, 30));
+    ASSERT_TRUE(runUntil([] { return gameFlow().screenState == Playing; }, 30));
     const int64_t paused = platform::elapsedMs() - pauseStart;
-    EXPECT_NEAR(static_cast<double>(board.gameStartMs - startBefore), static_cast<double>(paused), 200.0);
+    EXPECT_NEAR(static_cast<double>(gameRun().board.gameStartMs - startBefore), static_cast<double>(paused), 200.0);
 
     // Every pair: found by the next check, faded for 32 frames, then gone.
-    const int64_t playStart = board.gameStartMs;
+    const int64_t playStart = gameRun().board.gameStartMs;
     int64_t pairs = 0;
     CardPosition card;
     while (findFaceDown(card)) {
         const CardPosition mate = partnerOf(card.column, card.row);
-        const int64_t left = board.cardsLeft;
+        const int64_t left = gameRun().board.cardsLeft;
         clickCard(card.column, card.row);
         clickCard(mate.column, mate.row);
-        ASSERT_TRUE(runUntil([&] { return board.cardsLeft == left - 2; }, 40)) << "pair " << pairs;
+        ASSERT_TRUE(runUntil([&] { return gameRun().board.cardsLeft == left - 2; }, 40)) << "pair " << pairs;
         ++pairs;
     }
     EXPECT_EQ(pairs, 30);
-    EXPECT_EQ(board.cardsLeft, 0);
-    EXPECT_EQ(loop.screenState, Finished);
-    EXPECT_EQ(board.gameActive, 0);
-    EXPECT_NEAR(static_cast<double>(board.gameTimeMs), static_cast<double>(platform::elapsedMs() - playStart), 100.0);
+    EXPECT_EQ(gameRun().board.cardsLeft, 0);
+    EXPECT_EQ(gameFlow().screenState, Finished);
+    EXPECT_EQ(gameRun().board.gameActive, 0);
+    EXPECT_NEAR(static_cast<double>(gameRun().board.gameTimeMs), static_cast<double>(platform::elapsedMs() - playStart), 100.0);
 
     // Play again: the panel slides out and a new board is dealt with the music on again.
     runFrames(25);
-    clickButton(menus.finished.buttons[1]);
-    ASSERT_TRUE(runUntil([] { return loop.screenState == Playing; }, 30));
-    EXPECT_EQ(board.cardsLeft, 60);
-    EXPECT_EQ(platform::soundStatus(MusicSound, audio.musicChannel), platform::SoundPlaying);
+    clickButton(gameFlow().menus.finished.buttons[1]);
+    ASSERT_TRUE(runUntil([] { return gameFlow().screenState == Playing; }, 30));
+    EXPECT_EQ(gameRun().board.cardsLeft, 60);
+    EXPECT_EQ(platform::soundStatus(MusicSound, gameRun().audio.musicChannel), platform::SoundPlaying);
 
     // Leave the game through the in-game menu and its quit confirmation.
     pressKey(static_cast<int64_t>(platform::Key::Escape));
     runFrames(25);
-    clickButton(menus.inGameMenu.buttons[3]);
-    ASSERT_TRUE(runUntil([] { return loop.screenState == InGameQuitConfirm; }, 30));
+    clickButton(gameFlow().menus.inGameMenu.buttons[3]);
+    ASSERT_TRUE(runUntil([] { return gameFlow().screenState == InGameQuitConfirm; }, 30));
     runFrames(25);
-    clickButton(menus.inGameQuit.buttons[1]);
-    EXPECT_EQ(board.gameActive, 0);
-    ASSERT_TRUE(runUntil([] { return loop.screenState == MainMenu; }, 30));
+    clickButton(gameFlow().menus.inGameQuit.buttons[1]);
+    EXPECT_EQ(gameRun().board.gameActive, 0);
+    ASSERT_TRUE(runUntil([] { return gameFlow().screenState == MainMenu; }, 30));
     runFrames(25);
 
     // Quit through the confirmation over the title.
-    clickButton(menus.mainMenu.buttons[5]);
-    ASSERT_TRUE(runUntil([] { return loop.screenState == QuitConfirm; }, 30));
+    clickButton(gameFlow().menus.mainMenu.buttons[5]);
+    ASSERT_TRUE(runUntil([] { return gameFlow().screenState == QuitConfirm; }, 30));
     runFrames(25);
-    clickButton(menus.quit.buttons[1]);
-    EXPECT_EQ(loop.quitRequested, 1);
+    clickButton(gameFlow().menus.quit.buttons[1]);
+    EXPECT_EQ(gameRun().loop.quitRequested, 1);
 
     const std::string dir = harnessDir();
     stopHarness();
@@ -190,9 +190,9 @@ namespace {
 // Whether pressing the chosen button now would end the game or re-open a big screen: the monkey
 // keeps playing, and keeps a million frames affordable.
 bool pressWouldLeave() {
-    if (loop.screenState == QuitConfirm && menus.quit.choice == 1) return true;
-    if (loop.screenState == Settings && menus.settings.choice == 6)
-        return menus.pendingGameScreen != ScreenMode::Windowed || menus.pendingResolution > 2;
+    if (gameFlow().screenState == QuitConfirm && gameFlow().menus.quit.choice == 1) return true;
+    if (gameFlow().screenState == Settings && gameFlow().menus.settings.choice == 6)
+        return gameFlow().menus.pendingGameScreen != ScreenMode::Windowed || gameFlow().menus.pendingResolution > 2;
     return false;
 }
 
@@ -237,7 +237,7 @@ void runMonkey(uint32_t seed, int64_t frames) {
         } else if (action < 58) {
             const platform::Key key = keys[random() % 5];
             // Escape in the main menu ends the game at once; keep the monkey playing.
-            if (key == platform::Key::Escape && loop.screenState == MainMenu) continue;
+            if (key == platform::Key::Escape && gameFlow().screenState == MainMenu) continue;
             platform::injectKey(key, true);
             harnessFrame();
             platform::injectKey(key, false);
@@ -252,17 +252,17 @@ void runMonkey(uint32_t seed, int64_t frames) {
             ++windowChanges;
         } else if (action < 64) {
             // A press and release in the same instant on a button of the panel on screen.
-            const Panel* panel = loop.screenState == TitleIntro ? nullptr : panelShownIn(loop.screenState).panel;
+            const Panel* panel = gameFlow().screenState == TitleIntro ? nullptr : panelShownIn(gameFlow(), gameFlow().screenState).panel;
             if (panel != nullptr) {
                 const MenuButton* buttons = panel->buttons;
                 const size_t count = panel->buttonCount + 1;
                 const size_t index = 1 + random() % (count - 1);
                 const MenuButton& b = buttons[index];
                 // Quitting from the main menu's confirmation ends the game; keep playing instead.
-                if (loop.screenState == QuitConfirm && index == 1) continue;
+                if (gameFlow().screenState == QuitConfirm && index == 1) continue;
                 // Apply re-opens the screen; big windows would make a million frames unaffordable.
-                if (loop.screenState == Settings && index == 6) {
-                    if (menus.pendingGameScreen != ScreenMode::Windowed || menus.pendingResolution > 2) continue;
+                if (gameFlow().screenState == Settings && index == 6) {
+                    if (gameFlow().menus.pendingGameScreen != ScreenMode::Windowed || gameFlow().menus.pendingResolution > 2) continue;
                     ++applies;
                 }
                 const int64_t x = (b.left + b.right) / 2, y = (b.top + b.bottom) / 2;
@@ -288,7 +288,7 @@ void runMonkey(uint32_t seed, int64_t frames) {
             const int b = static_cast<int>(random() % 7);
             const platform::PadButton button = padButtons[b];
             const bool escape = button == platform::PadButton::B || button == platform::PadButton::Start;
-            if (!padDown[b] && escape && loop.screenState == MainMenu) continue;
+            if (!padDown[b] && escape && gameFlow().screenState == MainMenu) continue;
             if (!padDown[b] && button == platform::PadButton::A && pressWouldLeave()) continue;
             padDown[b] = !padDown[b];
             platform::setScriptedPadButton(pad, button, padDown[b]);
@@ -323,24 +323,24 @@ void runMonkey(uint32_t seed, int64_t frames) {
         int64_t faceUp = 0, onBoard = 0, turned = 0;
         for (int64_t c = 0; c < boardColumns; ++c)
             for (int64_t r = 0; r < boardRows; ++r) {
-                const CardState state = board.board[c][r].state;
+                const CardState state = gameRun().board.board[c][r].state;
                 if (state == FaceUp) ++faceUp;
                 if (state == FaceUp || state == Fading) ++turned;
                 if (state != Gone) ++onBoard;
             }
-        ASSERT_TRUE(loop.screenState >= StudioLogo && loop.screenState <= Finished) << "frame " << frame;
+        ASSERT_TRUE(gameFlow().screenState >= StudioLogo && gameFlow().screenState <= Finished) << "frame " << frame;
         // The keys' focus stays on the board and their choice among the panel's buttons.
-        ASSERT_TRUE(board.focus.column >= 0 && board.focus.column < boardColumns) << "frame " << frame;
-        ASSERT_TRUE(board.focus.row >= 0 && board.focus.row < boardRows) << "frame " << frame;
-        if (const Panel* shown = panelShownIn(loop.screenState).panel) {
+        ASSERT_TRUE(gameRun().board.focus.column >= 0 && gameRun().board.focus.column < boardColumns) << "frame " << frame;
+        ASSERT_TRUE(gameRun().board.focus.row >= 0 && gameRun().board.focus.row < boardRows) << "frame " << frame;
+        if (const Panel* shown = panelShownIn(gameFlow(), gameFlow().screenState).panel) {
             ASSERT_TRUE(shown->choice >= 0 && shown->choice <= shown->buttonCount) << "frame " << frame;
         }
-        if (loop.screenState >= Playing) {
-            ASSERT_EQ(board.cardsLeft % 2, 0);
-            ASSERT_EQ(board.cardsLeft, onBoard) << "frame " << frame;
+        if (gameFlow().screenState >= Playing) {
+            ASSERT_EQ(gameRun().board.cardsLeft % 2, 0);
+            ASSERT_EQ(gameRun().board.cardsLeft, onBoard) << "frame " << frame;
             ASSERT_LE(faceUp, 2);
             ASSERT_LE(turned, 2) << "frame " << frame;
-            ASSERT_TRUE(board.turnedCount >= 0 && board.turnedCount <= 2) << "frame " << frame;
+            ASSERT_TRUE(gameRun().board.turnedCount >= 0 && gameRun().board.turnedCount <= 2) << "frame " << frame;
         }
         // The settings stay within their ranges whatever is clicked and held.
         ASSERT_TRUE(settings.MusicVolume >= 0 && settings.MusicVolume <= 100) << "frame " << frame;
@@ -349,7 +349,7 @@ void runMonkey(uint32_t seed, int64_t frames) {
         ASSERT_TRUE(settings.GameScreen >= ScreenMode::Fullscreen && settings.GameScreen <= ScreenMode::Borderless);
         // Music that is switched off is never heard.
         if (settings.Music == 0) {
-            ASSERT_NE(platform::soundStatus(MusicSound, audio.musicChannel), platform::SoundPlaying)
+            ASSERT_NE(platform::soundStatus(MusicSound, gameRun().audio.musicChannel), platform::SoundPlaying)
                 << "frame " << frame;
         }
         // A panel at rest stands exactly where its draw procedure placed it.
@@ -359,16 +359,16 @@ void runMonkey(uint32_t seed, int64_t frames) {
             int64_t slide, y, step;
         };
         const Resting panels[] = {
-            {MainMenu, menus.mainMenu.slide, menus.mainMenu.y, menus.mainMenu.slideStep},
-            {InGameMenu, menus.inGameMenu.slide, menus.inGameMenu.y, menus.inGameMenu.slideStep},
-            {Finished, menus.finished.slide, menus.finished.y, menus.finished.slideStep},
-            {Help, menus.help.slide, menus.help.y, menus.help.slideStep},
-            {Credits, menus.credits.slide, menus.credits.y, menus.credits.slideStep},
-            {Settings, menus.settings.slide, menus.settings.y, menus.settings.slideStep},
-            {QuitConfirm, menus.quit.slide, menus.quit.y, menus.quit.slideStep},
-            {InGameQuitConfirm, menus.inGameQuit.slide, menus.inGameQuit.y, menus.inGameQuit.slideStep}};
+            {MainMenu, gameFlow().menus.mainMenu.slide, gameFlow().menus.mainMenu.y, gameFlow().menus.mainMenu.slideStep},
+            {InGameMenu, gameFlow().menus.inGameMenu.slide, gameFlow().menus.inGameMenu.y, gameFlow().menus.inGameMenu.slideStep},
+            {Finished, gameFlow().menus.finished.slide, gameFlow().menus.finished.y, gameFlow().menus.finished.slideStep},
+            {Help, gameFlow().menus.help.slide, gameFlow().menus.help.y, gameFlow().menus.help.slideStep},
+            {Credits, gameFlow().menus.credits.slide, gameFlow().menus.credits.y, gameFlow().menus.credits.slideStep},
+            {Settings, gameFlow().menus.settings.slide, gameFlow().menus.settings.y, gameFlow().menus.settings.slideStep},
+            {QuitConfirm, gameFlow().menus.quit.slide, gameFlow().menus.quit.y, gameFlow().menus.quit.slideStep},
+            {InGameQuitConfirm, gameFlow().menus.inGameQuit.slide, gameFlow().menus.inGameQuit.y, gameFlow().menus.inGameQuit.slideStep}};
         for (const Resting& p : panels) {
-            if (loop.screenState == p.state && p.slide == 0) {
+            if (gameFlow().screenState == p.state && p.slide == 0) {
                 ASSERT_EQ(p.y, h + 1 - 25 * p.step) << "state " << p.state << " frame " << frame;
             }
         }

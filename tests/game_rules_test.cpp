@@ -15,6 +15,7 @@
 #include "platform/clock.h"
 #include "screens/screens.h"
 #include "settings/settings.h"
+#include "support/harness.h"
 #include "support/quiet_game.h"
 
 using enum ScreenState;
@@ -33,19 +34,19 @@ class GameRules : public ::testing::Test {
         display.TileSize = tile;
         display.OffsetX = offsetX;
         display.OffsetY = offsetY;
-        for (int64_t i = 0; i < pictureCount; ++i) board.tileSprites[i] = 5001 + i;
-        enterState(startGame());
+        for (int64_t i = 0; i < pictureCount; ++i) gameRun().board.tileSprites[i] = 5001 + i;
+        enterState(gameFlow(), startGame(gameRun()));
     }
     void TearDown() override { leaveQuietGame(); }
 
     static int64_t centreX(int64_t c) { return offsetX + (tile + 10) * c + tile / 2; }
     static int64_t centreY(int64_t r) { return offsetY + (tile + 10) * r + tile / 2; }
-    static void clickCard(int64_t c, int64_t r) { dispatchClick(centreX(c), centreY(r)); }
+    static void clickCard(int64_t c, int64_t r) { dispatchClick(gameRun(), centreX(c), centreY(r)); }
 
     // One frame's rules as the main loop runs them: the board's fade steps, then the pair is checked.
     static void frame() {
-        advanceFade(board);
-        settleTurn();
+        advanceFade(gameRun().board);
+        settleTurn(gameRun());
     }
 
     // Turns a matching pair and runs the frame whose check finds it: both cards begin to fade.
@@ -60,17 +61,17 @@ class GameRules : public ::testing::Test {
 
     // Two cards of the same picture, and one card of another picture.
     static void findCards(CardPosition& a, CardPosition& b, CardPosition& other) {
-        const int64_t face = board.board[0][0].face;
+        const int64_t face = gameRun().board.board[0][0].face;
         a = {0, 0};
         bool foundB = false, foundOther = false;
         for (int64_t c = 0; c < boardColumns; ++c)
             for (int64_t r = 0; r < boardRows; ++r) {
                 if (c == 0 && r == 0) continue;
-                if (!foundB && board.board[c][r].face == face) {
+                if (!foundB && gameRun().board.board[c][r].face == face) {
                     b = {c, r};
                     foundB = true;
                 }
-                if (!foundOther && board.board[c][r].face != face) {
+                if (!foundOther && gameRun().board.board[c][r].face != face) {
                     other = {c, r};
                     foundOther = true;
                 }
@@ -82,43 +83,43 @@ TEST_F(GameRules, DealGivesEveryPictureToExactlyTwoFaceDownCards) {
     std::map<int64_t, int> faces;
     for (int64_t c = 0; c < boardColumns; ++c)
         for (int64_t r = 0; r < boardRows; ++r) {
-            EXPECT_EQ(board.board[c][r].state, FaceDown);
-            faces[board.board[c][r].face] += 1;
+            EXPECT_EQ(gameRun().board.board[c][r].state, FaceDown);
+            faces[gameRun().board.board[c][r].face] += 1;
         }
     ASSERT_EQ(faces.size(), 30u);
-    for (int64_t i = 0; i < pictureCount; ++i) EXPECT_EQ(faces[board.tileSprites[i]], 2) << i;
-    EXPECT_EQ(board.cardsLeft, 60);
-    EXPECT_EQ(board.turnedCount, 0);
-    EXPECT_EQ(board.fadeAlpha, 255);
-    EXPECT_EQ(board.gameActive, 1);
-    EXPECT_EQ(loop.screenState, Playing);
+    for (int64_t i = 0; i < pictureCount; ++i) EXPECT_EQ(faces[gameRun().board.tileSprites[i]], 2) << i;
+    EXPECT_EQ(gameRun().board.cardsLeft, 60);
+    EXPECT_EQ(gameRun().board.turnedCount, 0);
+    EXPECT_EQ(gameRun().board.fadeAlpha, 255);
+    EXPECT_EQ(gameRun().board.gameActive, 1);
+    EXPECT_EQ(gameFlow().screenState, Playing);
 }
 
 TEST_F(GameRules, DealLaysTheDeckOutColumnByColumn) {
     bool shuffled = false;
     for (int64_t c = 0; c < boardColumns; ++c)
         for (int64_t r = 0; r < boardRows; ++r) {
-            const Card& card = board.board[c][r];
-            EXPECT_EQ(card.face, board.deck[c * boardRows + r]);
+            const Card& card = gameRun().board.board[c][r];
+            EXPECT_EQ(card.face, gameRun().board.deck[c * boardRows + r]);
             EXPECT_EQ(card.left, offsetX + (tile + 10) * c);
             EXPECT_EQ(card.top, offsetY + (tile + 10) * r);
             EXPECT_EQ(card.right - card.left, tile);
             EXPECT_EQ(card.bottom - card.top, tile);
-            shuffled = shuffled || board.deck[c * boardRows + r] != board.tileSprites[(c * boardRows + r) / 2];
+            shuffled = shuffled || gameRun().board.deck[c * boardRows + r] != gameRun().board.tileSprites[(c * boardRows + r) / 2];
         }
     EXPECT_TRUE(shuffled);
-    EXPECT_EQ(board.board[9][5].right, offsetX + 9 * (tile + 10) + tile);
-    EXPECT_EQ(board.board[9][5].bottom, offsetY + 5 * (tile + 10) + tile);
+    EXPECT_EQ(gameRun().board.board[9][5].right, offsetX + 9 * (tile + 10) + tile);
+    EXPECT_EQ(gameRun().board.board[9][5].bottom, offsetY + 5 * (tile + 10) + tile);
 }
 
 TEST_F(GameRules, ARestartDealsAFreshBoardAndRestartsTheClock) {
     clickCard(0, 0);
     platform::advanceFastClock(5000);
     const int64_t before = platform::elapsedMs();
-    enterState(startGame());
-    EXPECT_EQ(board.board[0][0].state, FaceDown);
-    EXPECT_EQ(board.turnedCount, 0);
-    EXPECT_EQ(board.gameStartMs, before);
+    enterState(gameFlow(), startGame(gameRun()));
+    EXPECT_EQ(gameRun().board.board[0][0].state, FaceDown);
+    EXPECT_EQ(gameRun().board.turnedCount, 0);
+    EXPECT_EQ(gameRun().board.gameStartMs, before);
 }
 
 struct ClickCase {
@@ -131,9 +132,9 @@ class ClickPoints : public GameRules, public ::testing::WithParamInterface<Click
 
 TEST_P(ClickPoints, OnlyPointsStrictlyInsideACardTurnIt) {
     const ClickCase& c = GetParam();
-    dispatchClick(c.x, c.y);
-    EXPECT_EQ(board.turnedCount, c.turns ? 1 : 0) << c.what;
-    EXPECT_EQ(board.board[1][1].state, c.turns ? FaceUp : FaceDown) << c.what;
+    dispatchClick(gameRun(), c.x, c.y);
+    EXPECT_EQ(gameRun().board.turnedCount, c.turns ? 1 : 0) << c.what;
+    EXPECT_EQ(gameRun().board.board[1][1].state, c.turns ? FaceUp : FaceDown) << c.what;
 }
 
 // Card (1, 1) spans x 160..260 and y 130..230; the next card starts 10 pixels further.
@@ -148,18 +149,18 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(GameRules, ClicksThatTurnNothing) {
     clickCard(0, 0);
     clickCard(0, 0);  // already face up
-    EXPECT_EQ(board.turnedCount, 1);
-    board.board[3][3].state = Gone;
+    EXPECT_EQ(gameRun().board.turnedCount, 1);
+    gameRun().board.board[3][3].state = Gone;
     clickCard(3, 3);
-    EXPECT_EQ(board.turnedCount, 1);
+    EXPECT_EQ(gameRun().board.turnedCount, 1);
     clickCard(4, 4);
     clickCard(5, 5);  // two cards are turned: wait
-    EXPECT_EQ(board.turnedCount, 2);
-    EXPECT_EQ(board.board[5][5].state, FaceDown);
-    board.turnedCount = 0;
-    board.gameActive = 0;
+    EXPECT_EQ(gameRun().board.turnedCount, 2);
+    EXPECT_EQ(gameRun().board.board[5][5].state, FaceDown);
+    gameRun().board.turnedCount = 0;
+    gameRun().board.gameActive = 0;
     clickCard(5, 5);
-    EXPECT_EQ(board.board[5][5].state, FaceDown);
+    EXPECT_EQ(gameRun().board.board[5][5].state, FaceDown);
 }
 
 TEST_F(GameRules, AWrongPairTurnsBackOnThe82ndCheck) {
@@ -169,81 +170,81 @@ TEST_F(GameRules, AWrongPairTurnsBackOnThe82ndCheck) {
     clickCard(other.column, other.row);
     for (int frameNumber = 1; frameNumber <= 81; ++frameNumber) {
         frame();
-        ASSERT_EQ(board.board[other.column][other.row].state, FaceUp) << frameNumber;
+        ASSERT_EQ(gameRun().board.board[other.column][other.row].state, FaceUp) << frameNumber;
         clickCard(b.column, b.row);  // ignored during the wait
-        ASSERT_EQ(board.board[b.column][b.row].state, FaceDown);
+        ASSERT_EQ(gameRun().board.board[b.column][b.row].state, FaceDown);
     }
     frame();
-    EXPECT_EQ(board.board[a.column][a.row].state, FaceDown);
-    EXPECT_EQ(board.board[other.column][other.row].state, FaceDown);
-    EXPECT_EQ(board.turnedCount, 0);
-    EXPECT_EQ(loop.frameCounter, 0);
+    EXPECT_EQ(gameRun().board.board[a.column][a.row].state, FaceDown);
+    EXPECT_EQ(gameRun().board.board[other.column][other.row].state, FaceDown);
+    EXPECT_EQ(gameRun().board.turnedCount, 0);
+    EXPECT_EQ(gameRun().loop.frameCounter, 0);
 }
 
 TEST_F(GameRules, APairFadesFor32FramesAndIsRemovedByTheLastCheck) {
     const auto [a, b] = startAFade();
-    ASSERT_EQ(board.board[a.column][a.row].state, Fading);
-    ASSERT_EQ(board.matchSoundPlayed, 1);
+    ASSERT_EQ(gameRun().board.board[a.column][a.row].state, Fading);
+    ASSERT_EQ(gameRun().board.matchSoundPlayed, 1);
     int fadeFrames = 0;
-    while (board.board[a.column][a.row].state == Fading && fadeFrames < 100) {
-        advanceFade(board);
+    while (gameRun().board.board[a.column][a.row].state == Fading && fadeFrames < 100) {
+        advanceFade(gameRun().board);
         // Both cards lower the alpha by 4, so it falls by 8 a frame.
-        EXPECT_EQ(board.fadeAlpha, 255 - 8 * (fadeFrames + 1));
-        settleTurn();
+        EXPECT_EQ(gameRun().board.fadeAlpha, 255 - 8 * (fadeFrames + 1));
+        settleTurn(gameRun());
         ++fadeFrames;
     }
     EXPECT_EQ(fadeFrames, 32);
-    EXPECT_EQ(board.board[b.column][b.row].state, Gone);
-    EXPECT_EQ(board.cardsLeft, 58);
-    EXPECT_EQ(board.fadeAlpha, 255);
-    EXPECT_EQ(board.matchSoundPlayed, 0);
-    EXPECT_EQ(board.turnedCount, 0);
+    EXPECT_EQ(gameRun().board.board[b.column][b.row].state, Gone);
+    EXPECT_EQ(gameRun().board.cardsLeft, 58);
+    EXPECT_EQ(gameRun().board.fadeAlpha, 255);
+    EXPECT_EQ(gameRun().board.matchSoundPlayed, 0);
+    EXPECT_EQ(gameRun().board.turnedCount, 0);
 }
 
 TEST_F(GameRules, AFadeBehindTheMenuRunsOnAndThePairGoesAtOnceWhenPlayResumes) {
     const CardPosition a = startAFade().first;
-    enterState(InGameMenu);
+    enterState(gameFlow(), InGameMenu);
     for (int i = 0; i < 40; ++i) frame();
-    EXPECT_EQ(board.fadeAlpha, 255 - 8 * 40);  // below zero; such cards draw nothing
-    EXPECT_EQ(board.board[a.column][a.row].state, Fading);
-    enterState(Playing);
-    settleTurn();
-    EXPECT_EQ(board.board[a.column][a.row].state, Gone);
+    EXPECT_EQ(gameRun().board.fadeAlpha, 255 - 8 * 40);  // below zero; such cards draw nothing
+    EXPECT_EQ(gameRun().board.board[a.column][a.row].state, Fading);
+    enterState(gameFlow(), Playing);
+    settleTurn(gameRun());
+    EXPECT_EQ(gameRun().board.board[a.column][a.row].state, Gone);
 }
 
 TEST_F(GameRules, DrawingTheBoardChangesNothing) {
     const CardPosition a = startAFade().first;
     frame();
-    ASSERT_EQ(board.board[a.column][a.row].state, Fading);
-    const Board before = board;
-    drawBoard(board);
-    drawBoard(board);
-    EXPECT_EQ(board.fadeAlpha, before.fadeAlpha);
-    EXPECT_EQ(board.turnedCount, before.turnedCount);
+    ASSERT_EQ(gameRun().board.board[a.column][a.row].state, Fading);
+    const Board before = gameRun().board;
+    drawBoard(gameRun().board);
+    drawBoard(gameRun().board);
+    EXPECT_EQ(gameRun().board.fadeAlpha, before.fadeAlpha);
+    EXPECT_EQ(gameRun().board.turnedCount, before.turnedCount);
     for (int64_t c = 0; c < boardColumns; ++c)
-        for (int64_t r = 0; r < boardRows; ++r) EXPECT_EQ(board.board[c][r].state, before.board[c][r].state);
+        for (int64_t r = 0; r < boardRows; ++r) EXPECT_EQ(gameRun().board.board[c][r].state, before.board[c][r].state);
 }
 
 TEST_F(GameRules, TheLastPairCompletesTheGame) {
     CardPosition a, b, other;
     findCards(a, b, other);
     for (int64_t c = 0; c < boardColumns; ++c)
-        for (int64_t r = 0; r < boardRows; ++r) board.board[c][r].state = Gone;
-    board.board[a.column][a.row].state = FaceDown;
-    board.board[b.column][b.row].state = FaceDown;
-    board.cardsLeft = 2;
-    const int64_t start = board.gameStartMs;
+        for (int64_t r = 0; r < boardRows; ++r) gameRun().board.board[c][r].state = Gone;
+    gameRun().board.board[a.column][a.row].state = FaceDown;
+    gameRun().board.board[b.column][b.row].state = FaceDown;
+    gameRun().board.cardsLeft = 2;
+    const int64_t start = gameRun().board.gameStartMs;
     platform::advanceFastClock(61000);
     clickCard(a.column, a.row);
     clickCard(b.column, b.row);
     for (int i = 0; i < 33; ++i) frame();
-    EXPECT_EQ(board.cardsLeft, 0);
-    EXPECT_EQ(board.gameActive, 0);
-    EXPECT_EQ(board.gameTimeMs, platform::elapsedMs() - start);
-    EXPECT_GE(board.gameTimeMs, 61000);
-    EXPECT_EQ(loop.screenState, Finished);
-    EXPECT_EQ(menus.finished.slide, 25);
-    EXPECT_EQ(menus.finished.choice, 0);
+    EXPECT_EQ(gameRun().board.cardsLeft, 0);
+    EXPECT_EQ(gameRun().board.gameActive, 0);
+    EXPECT_EQ(gameRun().board.gameTimeMs, platform::elapsedMs() - start);
+    EXPECT_GE(gameRun().board.gameTimeMs, 61000);
+    EXPECT_EQ(gameFlow().screenState, Finished);
+    EXPECT_EQ(gameFlow().menus.finished.slide, 25);
+    EXPECT_EQ(gameFlow().menus.finished.choice, 0);
 }
 
 }  // namespace

@@ -90,15 +90,17 @@ std::string makePng(int width, int height, bool noisy) {
     return bytes;
 }
 
+// The languages each case builds.
+Languages installed;
+
 void resetLanguages() {
-    clearTextMap(languageCatalogue);
-    languageList = LanguageList{};
+    installed = Languages{};
     clearTextMap(stringTable);
 }
 
 std::vector<std::string> listedNames() {
     std::vector<std::string> names;
-    for (const LanguageEntry& entry : languageList.entries) names.push_back(entry.name + "/" + entry.code);
+    for (const LanguageEntry& entry : installed.languageList.entries) names.push_back(entry.name + "/" + entry.code);
     return names;
 }
 
@@ -144,7 +146,7 @@ TEST_F(LanguagesTest, CatalogueOrderIsTheBucketOrder) {
             fs::create_directory(languages);
             for (const ZipEntry& e : firstTwo) writeBytes(languages + "/" + e.name, e.bytes);
         }
-        ASSERT_TRUE(buildLanguageCatalogue(languages));
+        ASSERT_TRUE(buildLanguageCatalogue(installed, languages));
         EXPECT_EQ(listedNames(), (std::vector<std::string>{"English/en_GB", "Magyar/hu_HU"}));
 
         resetLanguages();
@@ -153,9 +155,9 @@ TEST_F(LanguagesTest, CatalogueOrderIsTheBucketOrder) {
         } else {
             writeBytes(languages + "/" + entries[0].name, entries[0].bytes);
         }
-        ASSERT_TRUE(buildLanguageCatalogue(languages));
+        ASSERT_TRUE(buildLanguageCatalogue(installed, languages));
         EXPECT_EQ(listedNames(), (std::vector<std::string>{"English/en_GB", "Magyar/hu_HU", "Deutsch/de_DE"}));
-        const LanguageRecord* english = findInTextMap(languageCatalogue, "English");
+        const LanguageRecord* english = findInTextMap(installed.languageCatalogue, "English");
         ASSERT_NE(english, nullptr);
         EXPECT_EQ(english->author, "someone");
         EXPECT_EQ(english->version, "");
@@ -177,7 +179,7 @@ TEST_F(LanguagesTest, ArchiveEntriesThatCountAndThatDoNot) {
                            {"language", languageText("NoDot")},     // no extension at all
                            {"big.language", languageText("Big") + std::string(maxLanguageFileBytes, ';')},
                        });
-    ASSERT_TRUE(buildLanguageCatalogue(languages));
+    ASSERT_TRUE(buildLanguageCatalogue(installed, languages));
     std::vector<std::string> names = listedNames();
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"/xx_XX", "Italiano/it_IT", "Same/b_B"}));
@@ -204,12 +206,12 @@ TEST_F(LanguagesTest, BrokenArchivesFailCleanly) {
         resetLanguages();
         const std::string path = dir.path + "/Tavimo.languages";
         writeBytes(path, content);
-        EXPECT_FALSE(buildLanguageCatalogue(path));
-        EXPECT_EQ(textMapSize(languageCatalogue), 0u);
-        EXPECT_EQ(languageCount(), 0);
+        EXPECT_FALSE(buildLanguageCatalogue(installed, path));
+        EXPECT_EQ(textMapSize(installed.languageCatalogue), 0u);
+        EXPECT_EQ(languageCount(installed.languageList), 0);
         EXPECT_FALSE(loadLanguage(path, "hu_HU"));
     }
-    EXPECT_FALSE(buildLanguageCatalogue(dir.path + "/missing"));
+    EXPECT_FALSE(buildLanguageCatalogue(installed, dir.path + "/missing"));
     EXPECT_FALSE(loadLanguage(dir.path + "/missing", "en_GB"));
 }
 
@@ -234,7 +236,7 @@ TEST_F(LanguagesTest, HostileEntryNamesWriteNothing) {
         return count;
     };
     const int tempBefore = escapesInTemp();
-    EXPECT_TRUE(buildLanguageCatalogue(languages));
+    EXPECT_TRUE(buildLanguageCatalogue(installed, languages));
     EXPECT_TRUE(loadLanguage(languages, "../tavimo_escape_up"));
     EXPECT_FALSE(loadLanguage(languages, "tavimo_escape_abs"));  // only the exact entry name counts
     fs::current_path(savedCwd);
@@ -249,11 +251,11 @@ TEST_F(LanguagesTest, HostileEntryNamesWriteNothing) {
     std::sort(tree.begin(), tree.end());
     EXPECT_EQ(tree, (std::vector<std::string>{"Tavimo.languages", "work", "work/inner"}));
     // The entries are still read, from memory, under the last element of their names.
-    EXPECT_EQ(languageCount(), 3);
-    findLanguageIndex("tavimo_escape_abs");
-    EXPECT_EQ(currentLanguageCode(), "tavimo_escape_abs");
+    EXPECT_EQ(languageCount(installed.languageList), 3);
+    findLanguageIndex(installed.languageList, "tavimo_escape_abs");
+    EXPECT_EQ(currentLanguageCode(installed.languageList), "tavimo_escape_abs");
     EXPECT_EQ(lookupText("tLangFileNAME"), "Up");
-    const LanguageRecord* up = findInTextMap(languageCatalogue, "Up");
+    const LanguageRecord* up = findInTextMap(installed.languageCatalogue, "Up");
     ASSERT_NE(up, nullptr);
     EXPECT_TRUE(up->flag.has_value());
 }
@@ -284,8 +286,8 @@ TEST_F(LanguagesTest, FlagsAreCutAt16000BytesInsideArchives) {
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), counting.substr(0, 16000));
     EXPECT_FALSE(readArchiveEntry(languages, "missing.bin", maxFlagBytes, bytes));
 
-    ASSERT_TRUE(buildLanguageCatalogue(languages));
-    auto flagOf = [](const char* name) { return findInTextMap(languageCatalogue, name)->flag; };
+    ASSERT_TRUE(buildLanguageCatalogue(installed, languages));
+    auto flagOf = [](const char* name) { return findInTextMap(installed.languageCatalogue, name)->flag; };
     ASSERT_TRUE(flagOf("Padded").has_value());  // 20000 bytes, the picture sits in the first 16000
     EXPECT_EQ(flagOf("Padded")->width, 4);
     EXPECT_FALSE(flagOf("Large").has_value());  // the picture itself is cut
@@ -300,7 +302,7 @@ TEST_F(LanguagesTest, FlagsAreCutAt16000BytesInsideArchives) {
     writeBytes(folder + "/bb_BB.flag", large);
     writeBytes(folder + "/cc_CC.language", languageText("Empty flag"));
     writeBytes(folder + "/cc_CC.flag", "");
-    ASSERT_TRUE(buildLanguageCatalogue(folder));
+    ASSERT_TRUE(buildLanguageCatalogue(installed, folder));
     ASSERT_TRUE(flagOf("Large").has_value());
     EXPECT_EQ(flagOf("Large")->height, 100);
     EXPECT_FALSE(flagOf("Empty flag").has_value());
@@ -322,11 +324,11 @@ TEST(SystemLanguageTest, TakesLangUpToTheFirstDot) {
 }
 
 TEST_F(LanguagesTest, ListPositionsAndFindLanguageIndex) {
-    EXPECT_EQ(findLanguageIndex("en_GB"), 0);  // empty list
-    EXPECT_EQ(currentLanguagePosition(), -1);
-    EXPECT_FALSE(firstLanguage());
-    EXPECT_FALSE(nextLanguage());
-    EXPECT_EQ(currentLanguageCode(), "");
+    EXPECT_EQ(findLanguageIndex(installed.languageList, "en_GB"), 0);  // empty list
+    EXPECT_EQ(currentLanguagePosition(installed.languageList), -1);
+    EXPECT_FALSE(firstLanguage(installed.languageList));
+    EXPECT_FALSE(nextLanguage(installed.languageList));
+    EXPECT_EQ(currentLanguageCode(installed.languageList), "");
 
     const std::string languages = dir.path + "/langs";
     fs::create_directory(languages);
@@ -334,24 +336,24 @@ TEST_F(LanguagesTest, ListPositionsAndFindLanguageIndex) {
     writeBytes(languages + "/hu_HU.language", languageText("Magyar"));
     writeBytes(languages + "/de_DE.language", languageText("Deutsch"));
     writeBytes(languages + "/notes.txt", languageText("Ignored"));
-    ASSERT_TRUE(buildLanguageCatalogue(languages));
-    ASSERT_EQ(languageCount(), 3);
+    ASSERT_TRUE(buildLanguageCatalogue(installed, languages));
+    ASSERT_EQ(languageCount(installed.languageList), 3);
 
-    EXPECT_EQ(findLanguageIndex("de_DE"), 2);
-    EXPECT_EQ(currentLanguageName(), "Deutsch");
-    EXPECT_EQ(findLanguageIndex("hu_HU"), 1);
-    EXPECT_EQ(currentLanguagePosition(), 1);
-    EXPECT_EQ(findLanguageIndex("xx_XX"), 0);
-    EXPECT_EQ(currentLanguagePosition(), 2);   // the walk ends on the last entry
-    EXPECT_EQ(findLanguageIndex("EN_GB"), 0);  // codes are case-sensitive
-    EXPECT_FALSE(nextLanguage());
-    EXPECT_EQ(currentLanguagePosition(), 2);
-    EXPECT_TRUE(firstLanguage());
-    EXPECT_TRUE(nextLanguage());
-    EXPECT_EQ(currentLanguageCode(), "hu_HU");
-    EXPECT_TRUE(selectLanguage(2));
-    EXPECT_FALSE(selectLanguage(3));
-    EXPECT_EQ(currentLanguageCode(), "de_DE");
+    EXPECT_EQ(findLanguageIndex(installed.languageList, "de_DE"), 2);
+    EXPECT_EQ(currentLanguageName(installed.languageList), "Deutsch");
+    EXPECT_EQ(findLanguageIndex(installed.languageList, "hu_HU"), 1);
+    EXPECT_EQ(currentLanguagePosition(installed.languageList), 1);
+    EXPECT_EQ(findLanguageIndex(installed.languageList, "xx_XX"), 0);
+    EXPECT_EQ(currentLanguagePosition(installed.languageList), 2);   // the walk ends on the last entry
+    EXPECT_EQ(findLanguageIndex(installed.languageList, "EN_GB"), 0);  // codes are case-sensitive
+    EXPECT_FALSE(nextLanguage(installed.languageList));
+    EXPECT_EQ(currentLanguagePosition(installed.languageList), 2);
+    EXPECT_TRUE(firstLanguage(installed.languageList));
+    EXPECT_TRUE(nextLanguage(installed.languageList));
+    EXPECT_EQ(currentLanguageCode(installed.languageList), "hu_HU");
+    EXPECT_TRUE(selectLanguage(installed.languageList, 2));
+    EXPECT_FALSE(selectLanguage(installed.languageList, 3));
+    EXPECT_EQ(currentLanguageCode(installed.languageList), "de_DE");
 }
 
 TEST_F(LanguagesTest, LoadLanguageFillsTheStringTable) {
@@ -423,9 +425,9 @@ TEST_F(LanguagesTest, ShippedLanguagesAreComplete) {
     for (const std::string& source : {folder, archive}) {
         SCOPED_TRACE(source);
         resetLanguages();
-        ASSERT_TRUE(buildLanguageCatalogue(source));
+        ASSERT_TRUE(buildLanguageCatalogue(installed, source));
         ASSERT_EQ(listedNames(), expectedOrder);
-        for (const LanguageEntry& entry : std::vector<LanguageEntry>(languageList.entries)) {
+        for (const LanguageEntry& entry : std::vector<LanguageEntry>(installed.languageList.entries)) {
             SCOPED_TRACE(entry.code);
             clearTextMap(stringTable);
             ASSERT_TRUE(loadLanguage(source, entry.code));

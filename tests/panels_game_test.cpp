@@ -44,7 +44,7 @@ class RunningPanels : public ::testing::Test {
 
 TEST_F(RunningPanels, WorkedExamplesAt1920x1080) {
     start(1920, 1080, false);
-    const Menus& m = menus;
+    const Menus& m = gameFlow().menus;
 
     // Main menu: 515 x 650, rising from 1081 by 27 a frame to rest at 406, where its hit edges lie.
     EXPECT_EQ(platform::spriteWidth(MainMenuPanel), 515);
@@ -108,7 +108,7 @@ TEST_F(RunningPanels, WorkedExamplesAt1920x1080) {
 
     // After the title sequence the main menu rests at 406 and its hit edges are on the screen.
     runFrames(101 + 126);
-    ASSERT_EQ(loop.screenState, MainMenu);
+    ASSERT_EQ(gameFlow().screenState, MainMenu);
     EXPECT_EQ(m.mainMenu.y, 406);
     EXPECT_EQ(m.mainMenu.buttons[1].top, 406 + 120);
 }
@@ -140,46 +140,46 @@ void clickRecord(const MenuButton& b) { clickAt((b.left + b.right) / 2, (b.top +
 
 TEST_F(RunningPanels, StartingAGameAndFindingAPairPlaysTheMatchEffectOnce) {
     start(1920, 1080, true);
-    ASSERT_EQ(loop.screenState, MainMenu);
-    clickRecord(menus.mainMenu.buttons[1]);
-    EXPECT_EQ(menus.mainMenu.slide, -24);    // the press frame already slid one step
-    clickRecord(menus.mainMenu.buttons[3]);  // during the slide: nothing
-    ASSERT_TRUE(runUntil([] { return loop.screenState == Playing; }, 30));
+    ASSERT_EQ(gameFlow().screenState, MainMenu);
+    clickRecord(gameFlow().menus.mainMenu.buttons[1]);
+    EXPECT_EQ(gameFlow().menus.mainMenu.slide, -24);    // the press frame already slid one step
+    clickRecord(gameFlow().menus.mainMenu.buttons[3]);  // during the slide: nothing
+    ASSERT_TRUE(runUntil([] { return gameFlow().screenState == Playing; }, 30));
 
-    const Card* first = &board.board[0][0];
+    const Card* first = &gameRun().board.board[0][0];
     const Card* second = nullptr;
     for (int64_t c = 0; c < boardColumns && second == nullptr; ++c)
         for (int64_t r = 0; r < boardRows; ++r)
-            if ((c != 0 || r != 0) && board.board[c][r].face == first->face) {
-                second = &board.board[c][r];
+            if ((c != 0 || r != 0) && gameRun().board.board[c][r].face == first->face) {
+                second = &gameRun().board.board[c][r];
                 break;
             }
     ASSERT_NE(second, nullptr);
-    const int64_t before = audio.effectChannel;
+    const int64_t before = gameRun().audio.effectChannel;
     std::set<int64_t> channels;
     clickAt((first->left + first->right) / 2, (first->top + first->bottom) / 2);
     clickAt((second->left + second->right) / 2, (second->top + second->bottom) / 2);
     for (int i = 0; i < 40; ++i) {
         harnessFrame();
-        channels.insert(audio.effectChannel);
+        channels.insert(gameRun().audio.effectChannel);
     }
     EXPECT_EQ(first->state, Gone);
-    EXPECT_EQ(board.cardsLeft, 58);
+    EXPECT_EQ(gameRun().board.cardsLeft, 58);
     channels.erase(before);
     EXPECT_EQ(channels.size(), 1u);
 }
 
 TEST_F(RunningPanels, HelpClosesOnItsIconAndTheMainMenuComesBackToItsPlace) {
     start(1920, 1080, true);
-    clickRecord(menus.mainMenu.buttons[3]);
-    ASSERT_TRUE(runUntil([] { return loop.screenState == Help && menus.help.slide == 0; }, 60));
-    EXPECT_EQ(menus.help.y, 306);
+    clickRecord(gameFlow().menus.mainMenu.buttons[3]);
+    ASSERT_TRUE(runUntil([] { return gameFlow().screenState == Help && gameFlow().menus.help.slide == 0; }, 60));
+    EXPECT_EQ(gameFlow().menus.help.y, 306);
     clickAt(1100, 600);  // not the icon
-    EXPECT_EQ(menus.help.slide, 0);
-    clickRecord(menus.help.buttons[1]);
-    ASSERT_TRUE(runUntil([] { return loop.screenState == MainMenu && menus.mainMenu.slide == 0; }, 60));
-    EXPECT_EQ(menus.mainMenu.y, 406);
-    EXPECT_EQ(menus.help.y, 1081);
+    EXPECT_EQ(gameFlow().menus.help.slide, 0);
+    clickRecord(gameFlow().menus.help.buttons[1]);
+    ASSERT_TRUE(runUntil([] { return gameFlow().screenState == MainMenu && gameFlow().menus.mainMenu.slide == 0; }, 60));
+    EXPECT_EQ(gameFlow().menus.mainMenu.y, 406);
+    EXPECT_EQ(gameFlow().menus.help.y, 1081);
 }
 
 }  // namespace

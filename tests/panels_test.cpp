@@ -13,6 +13,7 @@
 #include "settings/languages.h"
 #include "settings/settings.h"
 #include "support/printing.h"
+#include "support/harness.h"
 #include "support/quiet_game.h"
 
 using enum ScreenState;
@@ -37,8 +38,8 @@ class Panels : public ::testing::Test {
         settings.GameScreen = ScreenMode::Windowed;
         settings.Resolution = 3;
         settings.Language = "en_GB";
-        languageList = LanguageList{};
-        Menus& m = menus;
+        gameRun().languages.languageList = LanguageList{};
+        Menus& m = gameFlow().menus;
         m.mainMenu.slideStep = 27;
         m.settings.slideStep = 27;
         m.help.slideStep = 31;
@@ -59,13 +60,13 @@ class Panels : public ::testing::Test {
     }
     void TearDown() override { leaveQuietGame(); }
 
-    static void hoverButton(int64_t i) { updateHover(150, 100 * i + 20); }
+    static void hoverButton(int64_t i) { updateHover(gameRun(), 150, 100 * i + 20); }
     static void clickButton(int64_t i) {
-        updateHover(150, 100 * i + 20);
-        dispatchClick(150, 100 * i + 20);
+        updateHover(gameRun(), 150, 100 * i + 20);
+        dispatchClick(gameRun(), 150, 100 * i + 20);
     }
     static void runSlides(int frames) {
-        for (int i = 0; i < frames; ++i) advancePanels();
+        for (int i = 0; i < frames; ++i) advancePanels(gameRun());
     }
 };
 
@@ -83,26 +84,26 @@ const PanelRef panelRefs[] = {
 
 TEST_F(Panels, EveryPanelRisesIn25StepsAndRestsExactlyWhereItWasPlaced) {
     for (const PanelRef& p : panelRefs) {
-        enterState(p.state);
-        (menus.*p.panel).y = screenHeight + 1;
-        (menus.*p.panel).slide = 25;
+        enterState(gameFlow(), p.state);
+        (gameFlow().menus.*p.panel).y = screenHeight + 1;
+        (gameFlow().menus.*p.panel).slide = 25;
         runSlides(24);
-        EXPECT_EQ((menus.*p.panel).slide, 1) << p.state;
+        EXPECT_EQ((gameFlow().menus.*p.panel).slide, 1) << p.state;
         runSlides(1);
-        EXPECT_EQ((menus.*p.panel).slide, 0) << p.state;
-        EXPECT_EQ((menus.*p.panel).y, screenHeight + 1 - 25 * ((menus.*p.panel).slideStep)) << p.state;
+        EXPECT_EQ((gameFlow().menus.*p.panel).slide, 0) << p.state;
+        EXPECT_EQ((gameFlow().menus.*p.panel).y, screenHeight + 1 - 25 * ((gameFlow().menus.*p.panel).slideStep)) << p.state;
         runSlides(10);  // at rest nothing moves
-        EXPECT_EQ((menus.*p.panel).y, screenHeight + 1 - 25 * ((menus.*p.panel).slideStep)) << p.state;
-        EXPECT_EQ(loop.screenState, p.state);
+        EXPECT_EQ((gameFlow().menus.*p.panel).y, screenHeight + 1 - 25 * ((gameFlow().menus.*p.panel).slideStep)) << p.state;
+        EXPECT_EQ(gameFlow().screenState, p.state);
     }
 }
 
 TEST_F(Panels, TheSlideMovesTheDrawnButtonsWithThePanel) {
-    enterState(InGameMenu);
-    menus.inGameMenu.slide = 25;
+    enterState(gameFlow(), InGameMenu);
+    gameFlow().menus.inGameMenu.slide = 25;
     runSlides(25);
-    for (int64_t i = 1; i <= 3; ++i) EXPECT_EQ(menus.inGameMenu.buttons[i].y, 2000 - 25 * 33);
-    EXPECT_EQ(menus.inGameMenu.buttons[1].top, 100);  // hit boxes are already where the panel rests
+    for (int64_t i = 1; i <= 3; ++i) EXPECT_EQ(gameFlow().menus.inGameMenu.buttons[i].y, 2000 - 25 * 33);
+    EXPECT_EQ(gameFlow().menus.inGameMenu.buttons[1].top, 100);  // hit boxes are already where the panel rests
 }
 
 struct ExitCase {
@@ -124,19 +125,19 @@ TEST_P(ExitActions, ASlideOutEndsInTheNextState) {
     for (const PanelRef& p : panelRefs)
         if (p.state == c.from) from = &p;
     ASSERT_NE(from, nullptr);
-    enterState(c.from);
-    if (c.choice != nullptr) (menus.*c.choice).choice = c.choiceValue;
-    menus.leaveGame = c.leaveGame;
+    enterState(gameFlow(), c.from);
+    if (c.choice != nullptr) (gameFlow().menus.*c.choice).choice = c.choiceValue;
+    gameFlow().menus.leaveGame = c.leaveGame;
     const int64_t restingY = 500;
-    (menus.*from->panel).y = restingY;
-    (menus.*from->panel).slide = -25;
+    (gameFlow().menus.*from->panel).y = restingY;
+    (gameFlow().menus.*from->panel).slide = -25;
     runSlides(24);
-    EXPECT_EQ(loop.screenState, c.from) << c.what;
+    EXPECT_EQ(gameFlow().screenState, c.from) << c.what;
     runSlides(1);
-    EXPECT_EQ(loop.screenState, c.to) << c.what;
-    EXPECT_EQ((menus.*from->panel).y, restingY + 25 * ((menus.*from->panel).slideStep)) << c.what;
+    EXPECT_EQ(gameFlow().screenState, c.to) << c.what;
+    EXPECT_EQ((gameFlow().menus.*from->panel).y, restingY + 25 * ((gameFlow().menus.*from->panel).slideStep)) << c.what;
     if (c.enteredSlide != nullptr) {
-        EXPECT_EQ((menus.*c.enteredSlide).slide, c.enteredSlideAfterFrame) << c.what;
+        EXPECT_EQ((gameFlow().menus.*c.enteredSlide).slide, c.enteredSlideAfterFrame) << c.what;
     }
 }
 
@@ -161,33 +162,33 @@ INSTANTIATE_TEST_SUITE_P(
                       ExitCase{"to the menu", Finished, &Menus::finished, 2, 0, MainMenu, &Menus::mainMenu, 25}));
 
 TEST_F(Panels, MainMenuHoverFollowsThePointerOnlyWhileThePanelRests) {
-    enterState(MainMenu);
+    enterState(gameFlow(), MainMenu);
     hoverButton(2);
-    EXPECT_EQ(menus.mainMenu.choice, 2);
-    EXPECT_EQ(menus.mainMenu.buttons[2].sprite, 27);
+    EXPECT_EQ(gameFlow().menus.mainMenu.choice, 2);
+    EXPECT_EQ(gameFlow().menus.mainMenu.buttons[2].sprite, 27);
     hoverButton(4);
-    EXPECT_EQ(menus.mainMenu.choice, 4);
-    EXPECT_EQ(menus.mainMenu.buttons[2].sprite, 26);
-    EXPECT_EQ(menus.mainMenu.buttons[4].sprite, 31);
-    updateHover(100, 420);  // on the left edge: strictly outside
-    EXPECT_EQ(menus.mainMenu.choice, 0);
-    EXPECT_EQ(menus.mainMenu.buttons[4].sprite, 30);
+    EXPECT_EQ(gameFlow().menus.mainMenu.choice, 4);
+    EXPECT_EQ(gameFlow().menus.mainMenu.buttons[2].sprite, 26);
+    EXPECT_EQ(gameFlow().menus.mainMenu.buttons[4].sprite, 31);
+    updateHover(gameRun(), 100, 420);  // on the left edge: strictly outside
+    EXPECT_EQ(gameFlow().menus.mainMenu.choice, 0);
+    EXPECT_EQ(gameFlow().menus.mainMenu.buttons[4].sprite, 30);
     hoverButton(3);
-    menus.mainMenu.slide = -10;
+    gameFlow().menus.mainMenu.slide = -10;
     hoverButton(1);
-    updateHover(0, 0);
-    EXPECT_EQ(menus.mainMenu.choice, 3);  // kept while the panel slides
+    updateHover(gameRun(), 0, 0);
+    EXPECT_EQ(gameFlow().menus.mainMenu.choice, 3);  // kept while the panel slides
 }
 
 TEST_F(Panels, ConfirmationsTakeTheHoveredIconWithoutHighlight) {
-    enterState(QuitConfirm);
+    enterState(gameFlow(), QuitConfirm);
     hoverButton(2);
-    EXPECT_EQ(menus.quit.choice, 2);
-    updateHover(0, 0);
-    EXPECT_EQ(menus.quit.choice, 0);
-    enterState(InGameQuitConfirm);
+    EXPECT_EQ(gameFlow().menus.quit.choice, 2);
+    updateHover(gameRun(), 0, 0);
+    EXPECT_EQ(gameFlow().menus.quit.choice, 0);
+    enterState(gameFlow(), InGameQuitConfirm);
     hoverButton(1);
-    EXPECT_EQ(menus.inGameQuit.choice, 1);
+    EXPECT_EQ(gameFlow().menus.inGameQuit.choice, 1);
 }
 
 struct SettingsHoverCase {
@@ -201,14 +202,14 @@ class SettingsHover : public Panels, public ::testing::WithParamInterface<Settin
 
 TEST_P(SettingsHover, RowsLightUpIconsOnlyChooseAndTheResolutionNeedsAWindow) {
     const SettingsHoverCase& c = GetParam();
-    enterState(Settings);
-    menus.pendingGameScreen = static_cast<ScreenMode>(c.pendingGameScreen);
-    menus.settings.choice = c.before;
+    enterState(gameFlow(), Settings);
+    gameFlow().menus.pendingGameScreen = static_cast<ScreenMode>(c.pendingGameScreen);
+    gameFlow().menus.settings.choice = c.before;
     if (c.hovered == 0)
-        updateHover(0, 0);
+        updateHover(gameRun(), 0, 0);
     else
         hoverButton(c.hovered);
-    EXPECT_EQ(menus.settings.choice, c.after);
+    EXPECT_EQ(gameFlow().menus.settings.choice, c.after);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, SettingsHover,
@@ -219,160 +220,160 @@ INSTANTIATE_TEST_SUITE_P(Rules, SettingsHover,
                                            SettingsHoverCase{1, 7, 0, 0}));
 
 TEST_F(Panels, SettingsClicksChangeOnlyThePendingValues) {
-    languageList.entries = {{"en_GB", "English"}, {"hu_HU", "Magyar"}, {"de_DE", "Deutsch"}};
-    enterState(MainMenu);
-    menus.mainMenu.choice = 2;
-    menus.mainMenu.slide = -1;
+    gameRun().languages.languageList.entries = {{"en_GB", "English"}, {"hu_HU", "Magyar"}, {"de_DE", "Deutsch"}};
+    enterState(gameFlow(), MainMenu);
+    gameFlow().menus.mainMenu.choice = 2;
+    gameFlow().menus.mainMenu.slide = -1;
     runSlides(1);
-    ASSERT_EQ(loop.screenState, Settings);
-    EXPECT_EQ(languageList.current, 0);
+    ASSERT_EQ(gameFlow().screenState, Settings);
+    EXPECT_EQ(gameRun().languages.languageList.current, 0);
     runSlides(24);
     settings.GameScreen = ScreenMode::Fullscreen;
-    menus.pendingGameScreen = ScreenMode::Fullscreen;
+    gameFlow().menus.pendingGameScreen = ScreenMode::Fullscreen;
 
     clickButton(1);
-    EXPECT_EQ(menus.pendingLanguage, "hu_HU");
+    EXPECT_EQ(gameFlow().menus.pendingLanguage, "hu_HU");
     clickButton(1);
     clickButton(1);
-    EXPECT_EQ(menus.pendingLanguage, "en_GB");  // after the last comes the first
+    EXPECT_EQ(gameFlow().menus.pendingLanguage, "en_GB");  // after the last comes the first
     clickButton(2);
-    EXPECT_EQ(menus.pendingMusic, 1);  // settings.Music was 0
+    EXPECT_EQ(gameFlow().menus.pendingMusic, 1);  // settings.Music was 0
     clickButton(3);
-    EXPECT_EQ(menus.pendingSounds, 1);
+    EXPECT_EQ(gameFlow().menus.pendingSounds, 1);
     for (ScreenMode expected : {ScreenMode::Windowed, ScreenMode::Borderless, ScreenMode::Fullscreen}) {
         clickButton(4);
-        EXPECT_EQ(menus.pendingGameScreen, expected);
+        EXPECT_EQ(gameFlow().menus.pendingGameScreen, expected);
     }
-    menus.pendingGameScreen = ScreenMode::Windowed;
-    menus.pendingResolution = display.lastResolution;
+    gameFlow().menus.pendingGameScreen = ScreenMode::Windowed;
+    gameFlow().menus.pendingResolution = display.lastResolution;
     clickButton(5);
-    EXPECT_EQ(menus.pendingResolution, 0);
+    EXPECT_EQ(gameFlow().menus.pendingResolution, 0);
     EXPECT_EQ(settings.Music, 0);
     EXPECT_EQ(settings.Language, "en_GB");
 
     clickButton(7);
-    EXPECT_EQ(menus.settings.slide, -25);
-    EXPECT_EQ(menus.settings.choice, 0);
+    EXPECT_EQ(gameFlow().menus.settings.slide, -25);
+    EXPECT_EQ(gameFlow().menus.settings.choice, 0);
 }
 
 TEST_F(Panels, TheLanguageRowDoesNothingWithoutLanguages) {
-    enterState(Settings);
-    menus.pendingLanguage = "en_GB";
+    enterState(gameFlow(), Settings);
+    gameFlow().menus.pendingLanguage = "en_GB";
     clickButton(1);
-    EXPECT_EQ(menus.pendingLanguage, "en_GB");
+    EXPECT_EQ(gameFlow().menus.pendingLanguage, "en_GB");
 }
 
 TEST_F(Panels, ClicksChooseWhatTheHoveredButtonDoes) {
-    enterState(MainMenu);
-    dispatchClick(150, 20);  // nothing hovered
-    EXPECT_EQ(menus.mainMenu.slide, 0);
+    enterState(gameFlow(), MainMenu);
+    dispatchClick(gameRun(), 150, 20);  // nothing hovered
+    EXPECT_EQ(gameFlow().menus.mainMenu.slide, 0);
     clickButton(3);
-    EXPECT_EQ(menus.mainMenu.slide, -25);
+    EXPECT_EQ(gameFlow().menus.mainMenu.slide, -25);
 
-    enterState(Help);
-    dispatchClick(150, 300);  // not the close icon
-    EXPECT_EQ(menus.help.slide, 0);
-    dispatchClick(150, 120);
-    EXPECT_EQ(menus.help.slide, -25);
+    enterState(gameFlow(), Help);
+    dispatchClick(gameRun(), 150, 300);  // not the close icon
+    EXPECT_EQ(gameFlow().menus.help.slide, 0);
+    dispatchClick(gameRun(), 150, 120);
+    EXPECT_EQ(gameFlow().menus.help.slide, -25);
 
-    enterState(QuitConfirm);
+    enterState(gameFlow(), QuitConfirm);
     clickButton(2);
-    EXPECT_EQ(menus.quit.slide, -25);
-    menus.quit.slide = 0;
+    EXPECT_EQ(gameFlow().menus.quit.slide, -25);
+    gameFlow().menus.quit.slide = 0;
     clickButton(1);
-    EXPECT_EQ(loop.quitRequested, 1);
+    EXPECT_EQ(gameRun().loop.quitRequested, 1);
 
-    board.gameActive = 1;
-    enterState(InGameQuitConfirm);
+    gameRun().board.gameActive = 1;
+    enterState(gameFlow(), InGameQuitConfirm);
     clickButton(1);
-    EXPECT_EQ(board.gameActive, 0);
-    EXPECT_EQ(menus.leaveGame, 1);
-    EXPECT_EQ(menus.inGameQuit.slide, -25);
+    EXPECT_EQ(gameRun().board.gameActive, 0);
+    EXPECT_EQ(gameFlow().menus.leaveGame, 1);
+    EXPECT_EQ(gameFlow().menus.inGameQuit.slide, -25);
 }
 
 TEST_F(Panels, NothingHappensWhileAPanelSlides) {
     for (const PanelRef& p : panelRefs) {
         for (int64_t counter : {25, 7, -1, -24}) {
             Panels::SetUp();
-            enterState(p.state);
+            enterState(gameFlow(), p.state);
             // Choices from before the slide, with the pointer on a button.
-            menus.mainMenu.choice = menus.inGameMenu.choice = menus.finished.choice = 1;
-            menus.quit.choice = menus.inGameQuit.choice = 1;
-            menus.settings.choice = 6;
-            (menus.*p.panel).slide = counter;
-            const int64_t slideBefore = (menus.*p.panel).slide;
-            updateHover(150, 220);
-            dispatchClick(150, 120);
+            gameFlow().menus.mainMenu.choice = gameFlow().menus.inGameMenu.choice = gameFlow().menus.finished.choice = 1;
+            gameFlow().menus.quit.choice = gameFlow().menus.inGameQuit.choice = 1;
+            gameFlow().menus.settings.choice = 6;
+            (gameFlow().menus.*p.panel).slide = counter;
+            const int64_t slideBefore = (gameFlow().menus.*p.panel).slide;
+            updateHover(gameRun(), 150, 220);
+            dispatchClick(gameRun(), 150, 120);
             // Escape quits the main menu and leaves the finished screen at once, sliding or not.
-            if (p.state != MainMenu && p.state != Finished) dispatchEscape();
-            EXPECT_EQ(loop.screenState, p.state) << p.state << " " << counter;
-            EXPECT_EQ(loop.quitRequested, 0) << p.state;
-            EXPECT_EQ((menus.*p.panel).slide, slideBefore) << p.state << " " << counter;
-            EXPECT_EQ(menus.leaveGame, 0);
-            EXPECT_EQ(board.gameActive, 0);
-            EXPECT_EQ(menus.mainMenu.choice + menus.inGameMenu.choice + menus.finished.choice + menus.quit.choice +
-                          menus.inGameQuit.choice,
+            if (p.state != MainMenu && p.state != Finished) dispatchEscape(gameRun());
+            EXPECT_EQ(gameFlow().screenState, p.state) << p.state << " " << counter;
+            EXPECT_EQ(gameRun().loop.quitRequested, 0) << p.state;
+            EXPECT_EQ((gameFlow().menus.*p.panel).slide, slideBefore) << p.state << " " << counter;
+            EXPECT_EQ(gameFlow().menus.leaveGame, 0);
+            EXPECT_EQ(gameRun().board.gameActive, 0);
+            EXPECT_EQ(gameFlow().menus.mainMenu.choice + gameFlow().menus.inGameMenu.choice + gameFlow().menus.finished.choice + gameFlow().menus.quit.choice +
+                          gameFlow().menus.inGameQuit.choice,
                       5)
                 << p.state;
-            EXPECT_EQ(menus.settings.choice, 6);
+            EXPECT_EQ(gameFlow().menus.settings.choice, 6);
         }
     }
 }
 
 TEST_F(Panels, EscapeByState) {
-    enterState(MainMenu);
-    dispatchEscape();
-    EXPECT_EQ(loop.quitRequested, 1);
+    enterState(gameFlow(), MainMenu);
+    dispatchEscape(gameRun());
+    EXPECT_EQ(gameRun().loop.quitRequested, 1);
 
-    loop.quitRequested = 0;
-    enterState(Finished);
-    menus.finished.slide = 0;
-    dispatchEscape();
-    EXPECT_EQ(loop.screenState, MainMenu);  // at once, without sliding out
-    EXPECT_EQ(menus.mainMenu.slide, 25);
-    EXPECT_EQ(menus.finished.slide, 0);
+    gameRun().loop.quitRequested = 0;
+    enterState(gameFlow(), Finished);
+    gameFlow().menus.finished.slide = 0;
+    dispatchEscape(gameRun());
+    EXPECT_EQ(gameFlow().screenState, MainMenu);  // at once, without sliding out
+    EXPECT_EQ(gameFlow().menus.mainMenu.slide, 25);
+    EXPECT_EQ(gameFlow().menus.finished.slide, 0);
 
-    enterState(InGameMenu);
-    menus.inGameMenu.slide = 0;
-    dispatchEscape();
-    EXPECT_EQ(menus.inGameMenu.choice, 1);  // continue the game
-    EXPECT_EQ(menus.inGameMenu.slide, -25);
+    enterState(gameFlow(), InGameMenu);
+    gameFlow().menus.inGameMenu.slide = 0;
+    dispatchEscape(gameRun());
+    EXPECT_EQ(gameFlow().menus.inGameMenu.choice, 1);  // continue the game
+    EXPECT_EQ(gameFlow().menus.inGameMenu.slide, -25);
 
     for (const PanelRef& p : panelRefs) {
         if (p.state == MainMenu || p.state == Finished || p.state == InGameMenu) continue;
-        enterState(p.state);
-        (menus.*p.panel).slide = 0;
-        menus.leaveGame = 1;
-        dispatchEscape();
-        EXPECT_EQ((menus.*p.panel).slide, -25) << p.state;
-        EXPECT_EQ(menus.leaveGame, p.state == InGameQuitConfirm ? 0 : 1);
+        enterState(gameFlow(), p.state);
+        (gameFlow().menus.*p.panel).slide = 0;
+        gameFlow().menus.leaveGame = 1;
+        dispatchEscape(gameRun());
+        EXPECT_EQ((gameFlow().menus.*p.panel).slide, -25) << p.state;
+        EXPECT_EQ(gameFlow().menus.leaveGame, p.state == InGameQuitConfirm ? 0 : 1);
     }
-    EXPECT_EQ(menus.settings.choice, 0);
+    EXPECT_EQ(gameFlow().menus.settings.choice, 0);
 
     for (ScreenState state : {StudioLogo, TitleIntro}) {
-        loop = Loop{};
-        enterState(state);
-        dispatchEscape();
-        dispatchClick(150, 120);
-        EXPECT_EQ(loop.screenState, state);
-        EXPECT_EQ(loop.quitRequested, 0);
+        gameRun().loop = Loop{};
+        enterState(gameFlow(), state);
+        dispatchEscape(gameRun());
+        dispatchClick(gameRun(), 150, 120);
+        EXPECT_EQ(gameFlow().screenState, state);
+        EXPECT_EQ(gameRun().loop.quitRequested, 0);
     }
 }
 
 TEST_F(Panels, TheInGameMenuHoldsTheClock) {
-    board.tileSprites[0] = 1;
-    enterState(Playing);
-    board.gameStartMs = platform::elapsedMs();
-    const int64_t start = board.gameStartMs;
-    dispatchEscape();
-    EXPECT_EQ(loop.screenState, InGameMenu);
-    EXPECT_EQ(menus.inGameMenu.slide, 25);
+    gameRun().board.tileSprites[0] = 1;
+    enterState(gameFlow(), Playing);
+    gameRun().board.gameStartMs = platform::elapsedMs();
+    const int64_t start = gameRun().board.gameStartMs;
+    dispatchEscape(gameRun());
+    EXPECT_EQ(gameFlow().screenState, InGameMenu);
+    EXPECT_EQ(gameFlow().menus.inGameMenu.slide, 25);
     runSlides(25);
     platform::advanceFastClock(10000);
-    dispatchEscape();
+    dispatchEscape(gameRun());
     runSlides(25);
-    EXPECT_EQ(loop.screenState, Playing);
-    EXPECT_EQ(board.gameStartMs, start + 10000);
+    EXPECT_EQ(gameFlow().screenState, Playing);
+    EXPECT_EQ(gameRun().board.gameStartMs, start + 10000);
 }
 
 }  // namespace

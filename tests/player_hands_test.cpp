@@ -44,13 +44,13 @@ void quickClickAt(Point p) {
 }
 
 void toMainMenu() {
-    ASSERT_TRUE(runUntil([] { return loop.screenState == ScreenState::MainMenu && menus.mainMenu.slide == 0; }, 400));
+    ASSERT_TRUE(runUntil([] { return gameFlow().screenState == ScreenState::MainMenu && gameFlow().menus.mainMenu.slide == 0; }, 400));
 }
 
 void toPlaying() {
     toMainMenu();
-    quickClickAt(centreOf(menus.mainMenu.buttons[1]));
-    ASSERT_TRUE(runUntil([] { return loop.screenState == ScreenState::Playing; }, 60));
+    quickClickAt(centreOf(gameFlow().menus.mainMenu.buttons[1]));
+    ASSERT_TRUE(runUntil([] { return gameFlow().screenState == ScreenState::Playing; }, 60));
 }
 
 // Two face-down cards with different pictures.
@@ -58,7 +58,7 @@ void wrongPair(CardPosition& a, CardPosition& b) {
     a = {0, 0};
     for (int64_t c = 0; c < boardColumns; ++c)
         for (int64_t r = 0; r < boardRows; ++r)
-            if (board.board[c][r].face != board.board[0][0].face) {
+            if (gameRun().board.board[c][r].face != gameRun().board.board[0][0].face) {
                 b = {c, r};
                 return;
             }
@@ -67,12 +67,12 @@ void wrongPair(CardPosition& a, CardPosition& b) {
 CardPosition partnerOf(CardPosition p) {
     for (int64_t c = 0; c < boardColumns; ++c)
         for (int64_t r = 0; r < boardRows; ++r)
-            if ((c != p.column || r != p.row) && board.board[c][r].face == board.board[p.column][p.row].face)
+            if ((c != p.column || r != p.row) && gameRun().board.board[c][r].face == gameRun().board.board[p.column][p.row].face)
                 return {c, r};
     return p;
 }
 
-Card& cardAt(CardPosition p) { return board.board[p.column][p.row]; }
+Card& cardAt(CardPosition p) { return gameRun().board.board[p.column][p.row]; }
 
 // The real game in a 1280x720 window, standing in its first frame.
 bool startSmallGame() {
@@ -82,8 +82,8 @@ bool startSmallGame() {
     return startHarness(options);
 }
 
-int64_t musicStatus() { return platform::soundStatus(MusicSound, audio.musicChannel); }
-int64_t gameClock() { return platform::elapsedMs() - board.gameStartMs; }
+int64_t musicStatus() { return platform::soundStatus(MusicSound, gameRun().audio.musicChannel); }
+int64_t gameClock() { return platform::elapsedMs() - gameRun().board.gameStartMs; }
 
 }  // namespace
 
@@ -93,27 +93,27 @@ TEST(PlayerHands, QuickClicksOnMenuLabelsEachActOnce) {
     ASSERT_TRUE(startSmallGame());
     toMainMenu();
     // No frame of hover before it: the press itself says which label it is on.
-    quickClickAt(centreOf(menus.mainMenu.buttons[2]));
+    quickClickAt(centreOf(gameFlow().menus.mainMenu.buttons[2]));
     harnessFrame();
-    EXPECT_EQ(menus.mainMenu.choice, 2);
-    EXPECT_EQ(menus.mainMenu.slide, -25);
-    ASSERT_TRUE(runUntil([] { return loop.screenState == ScreenState::Settings && menus.settings.slide == 0; }, 60));
+    EXPECT_EQ(gameFlow().menus.mainMenu.choice, 2);
+    EXPECT_EQ(gameFlow().menus.mainMenu.slide, -25);
+    ASSERT_TRUE(runUntil([] { return gameFlow().screenState == ScreenState::Settings && gameFlow().menus.settings.slide == 0; }, 60));
     // Two quick clicks on the language row within one frame: two steps through the list.
-    const int64_t before = currentLanguagePosition();
-    const int64_t count = static_cast<int64_t>(languageList.entries.size());
+    const int64_t before = currentLanguagePosition(gameRun().languages.languageList);
+    const int64_t count = static_cast<int64_t>(gameRun().languages.languageList.entries.size());
     ASSERT_GE(count, 3);
-    quickClickAt(centreOf(menus.settings.buttons[1]));
-    quickClickAt(centreOf(menus.settings.buttons[1]));
+    quickClickAt(centreOf(gameFlow().menus.settings.buttons[1]));
+    quickClickAt(centreOf(gameFlow().menus.settings.buttons[1]));
     harnessFrame();
-    EXPECT_EQ(currentLanguagePosition(), (before + 2) % count);
+    EXPECT_EQ(currentLanguagePosition(gameRun().languages.languageList), (before + 2) % count);
     // Back, then Start twice in one frame: the second press finds the panel already sliding.
-    quickClickAt(centreOf(menus.settings.buttons[7]));
-    ASSERT_TRUE(runUntil([] { return loop.screenState == ScreenState::MainMenu && menus.mainMenu.slide == 0; }, 60));
-    quickClickAt(centreOf(menus.mainMenu.buttons[1]));
-    quickClickAt(centreOf(menus.mainMenu.buttons[1]));
+    quickClickAt(centreOf(gameFlow().menus.settings.buttons[7]));
+    ASSERT_TRUE(runUntil([] { return gameFlow().screenState == ScreenState::MainMenu && gameFlow().menus.mainMenu.slide == 0; }, 60));
+    quickClickAt(centreOf(gameFlow().menus.mainMenu.buttons[1]));
+    quickClickAt(centreOf(gameFlow().menus.mainMenu.buttons[1]));
     harnessFrame();
-    EXPECT_EQ(menus.mainMenu.slide, -25);
-    ASSERT_TRUE(runUntil([] { return loop.screenState == ScreenState::Playing; }, 30));
+    EXPECT_EQ(gameFlow().menus.mainMenu.slide, -25);
+    ASSERT_TRUE(runUntil([] { return gameFlow().screenState == ScreenState::Playing; }, 30));
     stopHarness();
 }
 
@@ -158,28 +158,28 @@ TEST(PlayerHands, PressesInOneFrameTurnCardsInOrderWhereTheyHappened) {
     quickClickAt(centreOf(cardAt(second)));
     platform::injectMouseMove(5, 5);
     harnessFrame();
-    EXPECT_EQ(board.turnedCount, 2);
+    EXPECT_EQ(gameRun().board.turnedCount, 2);
     EXPECT_EQ(cardAt(first).state, CardState::FaceUp);
     EXPECT_EQ(cardAt(second).state, CardState::FaceUp);
-    EXPECT_EQ(board.firstCard.column, first.column);
-    EXPECT_EQ(board.firstCard.row, first.row);
-    EXPECT_EQ(board.secondCard.column, second.column);
-    EXPECT_EQ(board.secondCard.row, second.row);
+    EXPECT_EQ(gameRun().board.firstCard.column, first.column);
+    EXPECT_EQ(gameRun().board.firstCard.row, first.row);
+    EXPECT_EQ(gameRun().board.secondCard.column, second.column);
+    EXPECT_EQ(gameRun().board.secondCard.row, second.row);
 
     // A press held over many frames is one click; the next needs a new press.
-    ASSERT_TRUE(runUntil([] { return board.turnedCount == 0; }, 120));
+    ASSERT_TRUE(runUntil([] { return gameRun().board.turnedCount == 0; }, 120));
     const CardPosition third = partnerOf(first);
     platform::injectMouseMove(centreOf(cardAt(third)).x, centreOf(cardAt(third)).y);
     platform::injectMouseButton(MouseButton::Left, true);
     runFrames(5);
-    EXPECT_EQ(board.turnedCount, 1);
+    EXPECT_EQ(gameRun().board.turnedCount, 1);
     platform::injectMouseMove(centreOf(cardAt(first)).x, centreOf(cardAt(first)).y);
     runFrames(5);
-    EXPECT_EQ(board.turnedCount, 1);
+    EXPECT_EQ(gameRun().board.turnedCount, 1);
     platform::injectMouseButton(MouseButton::Left, false);
     quickClickAt(centreOf(cardAt(first)));
     harnessFrame();
-    EXPECT_EQ(board.turnedCount, 2);
+    EXPECT_EQ(gameRun().board.turnedCount, 2);
     stopHarness();
 }
 
@@ -195,9 +195,9 @@ TEST(PlayerHands, TheWrongPairWaitStartsAfreshWithEveryDeal) {
     platform::injectKey(platform::Key::Escape, true);
     platform::injectKey(platform::Key::Escape, false);
     ASSERT_TRUE(
-        runUntil([] { return loop.screenState == ScreenState::InGameMenu && menus.inGameMenu.slide == 0; }, 60));
-    quickClickAt(centreOf(menus.inGameMenu.buttons[2]));
-    ASSERT_TRUE(runUntil([] { return loop.screenState == ScreenState::Playing; }, 60));
+        runUntil([] { return gameFlow().screenState == ScreenState::InGameMenu && gameFlow().menus.inGameMenu.slide == 0; }, 60));
+    quickClickAt(centreOf(gameFlow().menus.inGameMenu.buttons[2]));
+    ASSERT_TRUE(runUntil([] { return gameFlow().screenState == ScreenState::Playing; }, 60));
     wrongPair(a, b);
     quickClickAt(centreOf(cardAt(a)));
     quickClickAt(centreOf(cardAt(b)));
@@ -236,10 +236,10 @@ TEST_P(FocusChanges, PictureClockMusicAndPointerComeBack) {
         platform::injectKey(platform::Key::Escape, true);
         platform::injectKey(platform::Key::Escape, false);
         ASSERT_TRUE(
-            runUntil([] { return loop.screenState == ScreenState::InGameMenu && menus.inGameMenu.slide == 0; }, 60));
+            runUntil([] { return gameFlow().screenState == ScreenState::InGameMenu && gameFlow().menus.inGameMenu.slide == 0; }, 60));
     }
     runFrames(3);
-    const ScreenState state = loop.screenState;
+    const ScreenState state = gameFlow().screenState;
     const int64_t clockBefore = gameClock();
     ASSERT_EQ(musicStatus(), platform::SoundPlaying);
 
@@ -248,7 +248,7 @@ TEST_P(FocusChanges, PictureClockMusicAndPointerComeBack) {
     harnessFrame();  // presents the last frame drawn while active
     const int64_t rendered = platform::renderedFrameCount();
     runFrames(30);  // three seconds away
-    EXPECT_EQ(loop.screenState, state);
+    EXPECT_EQ(gameFlow().screenState, state);
     EXPECT_FALSE(platform::pointerHeld());
     // Nothing new is drawn: the last picture stays, no empty frame replaces it.
     EXPECT_EQ(platform::renderedFrameCount(), rendered);
@@ -299,7 +299,7 @@ TEST(PlayerHands, OverlappingPausesLeaveTheClockOnce) {
     platform::injectKey(platform::Key::Escape, true);
     platform::injectKey(platform::Key::Escape, false);
     ASSERT_TRUE(
-        runUntil([] { return loop.screenState == ScreenState::InGameMenu && menus.inGameMenu.slide == 0; }, 60));
+        runUntil([] { return gameFlow().screenState == ScreenState::InGameMenu && gameFlow().menus.inGameMenu.slide == 0; }, 60));
     platform::injectWindowEvent(WindowEvent::FocusLost);
     platform::injectWindowEvent(WindowEvent::Minimised);
     runFrames(20);
@@ -309,7 +309,7 @@ TEST(PlayerHands, OverlappingPausesLeaveTheClockOnce) {
     runFrames(30);
     platform::injectKey(platform::Key::Escape, true);
     platform::injectKey(platform::Key::Escape, false);
-    ASSERT_TRUE(runUntil([] { return loop.screenState == ScreenState::Playing; }, 60));
+    ASSERT_TRUE(runUntil([] { return gameFlow().screenState == ScreenState::Playing; }, 60));
     EXPECT_NEAR(static_cast<double>(gameClock()), static_cast<double>(before), 60.0);
     stopHarness();
 }
@@ -327,7 +327,7 @@ TEST(PlayerHands, RightButtonGivesThePointerBackOnlyInAWindow) {
         platform::injectMouseButton(MouseButton::Right, false);
         harnessFrame();
         EXPECT_EQ(platform::pointerHeld(), mode == 0) << mode;
-        EXPECT_EQ(loop.pointerReleased, mode == 0 ? 0 : 1) << mode;
+        EXPECT_EQ(gameRun().loop.pointerReleased, mode == 0 ? 0 : 1) << mode;
         // Given back by the player, it stays with the desktop when the focus returns.
         platform::injectWindowEvent(WindowEvent::FocusLost);
         runFrames(3);
@@ -367,7 +367,7 @@ TEST_P(HandEditedSettings, ReadAsOnOffAndInRangeAndTheKeysWork) {
     EXPECT_EQ(settings.Music, c.readMusic);
     EXPECT_EQ(settings.Sounds, c.readSounds);
     EXPECT_EQ(settings.MusicVolume, c.readVolume);
-    const int64_t startChannel = audio.musicChannel;
+    const int64_t startChannel = gameRun().audio.musicChannel;
     const bool held = c.key == platform::Key::KeypadPlus || c.key == platform::Key::KeypadMinus;
     platform::injectKey(c.key, true);
     harnessFrame();
@@ -381,7 +381,7 @@ TEST_P(HandEditedSettings, ReadAsOnOffAndInRangeAndTheKeysWork) {
     EXPECT_EQ(musicStatus(), c.musicAfterKey);
     // M stopped the one music channel rather than starting a second one beside it.
     if (c.key == platform::Key::M) {
-        EXPECT_EQ(audio.musicChannel, startChannel);
+        EXPECT_EQ(gameRun().audio.musicChannel, startChannel);
     }
     // The values are written back as the game took them (saved the game's way: after the save the
     // key may have started in the background).
@@ -415,24 +415,24 @@ INSTANTIATE_TEST_SUITE_P(Table, HandEditedSettings,
 TEST(PlayerHands, SettingsPanelShowsTheAppliedValuesAfterANewLanguage) {
     ASSERT_TRUE(startSmallGame());
     toMainMenu();
-    quickClickAt(centreOf(menus.mainMenu.buttons[2]));
-    ASSERT_TRUE(runUntil([] { return loop.screenState == ScreenState::Settings && menus.settings.slide == 0; }, 60));
-    for (int i = 0; i < 10 && menus.pendingLanguage != "de_DE"; ++i) {
-        quickClickAt(centreOf(menus.settings.buttons[1]));
+    quickClickAt(centreOf(gameFlow().menus.mainMenu.buttons[2]));
+    ASSERT_TRUE(runUntil([] { return gameFlow().screenState == ScreenState::Settings && gameFlow().menus.settings.slide == 0; }, 60));
+    for (int i = 0; i < 10 && gameFlow().menus.pendingLanguage != "de_DE"; ++i) {
+        quickClickAt(centreOf(gameFlow().menus.settings.buttons[1]));
         harnessFrame();
     }
-    ASSERT_EQ(menus.pendingLanguage, "de_DE");
-    quickClickAt(centreOf(menus.settings.buttons[2]));  // music off
+    ASSERT_EQ(gameFlow().menus.pendingLanguage, "de_DE");
+    quickClickAt(centreOf(gameFlow().menus.settings.buttons[2]));  // music off
     harnessFrame();
-    quickClickAt(centreOf(menus.settings.buttons[6]));  // Apply
+    quickClickAt(centreOf(gameFlow().menus.settings.buttons[6]));  // Apply
     harnessFrame();
     ASSERT_EQ(settings.Language, "de_DE");
     ASSERT_EQ(settings.Music, 0);
-    ASSERT_LT(menus.settings.slide, 0);
-    EXPECT_EQ(menus.settings.buttons[2].sprite, MusicOffRow);
-    EXPECT_EQ(currentLanguageCode(), "de_DE");
-    const auto position = static_cast<size_t>(currentLanguagePosition());
-    ASSERT_LT(position, menus.languageRowSprites.size());
-    EXPECT_EQ(menus.settings.buttons[1].sprite, menus.languageRowSprites[position].normalSprite);
+    ASSERT_LT(gameFlow().menus.settings.slide, 0);
+    EXPECT_EQ(gameFlow().menus.settings.buttons[2].sprite, MusicOffRow);
+    EXPECT_EQ(currentLanguageCode(gameRun().languages.languageList), "de_DE");
+    const auto position = static_cast<size_t>(currentLanguagePosition(gameRun().languages.languageList));
+    ASSERT_LT(position, gameFlow().menus.languageRowSprites.size());
+    EXPECT_EQ(gameFlow().menus.settings.buttons[1].sprite, gameFlow().menus.languageRowSprites[position].normalSprite);
     stopHarness();
 }

@@ -40,6 +40,8 @@ void makePictures() {
 class PanelRendering : public ::testing::Test {
   protected:
     static inline bool ready = false;
+    Menus menus;                // the panels each case draws into
+    LanguageList languageList;  // the languages its settings screen lists
 
     static void SetUpTestSuite() {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -71,8 +73,6 @@ class PanelRendering : public ::testing::Test {
         makePictures();
         fillResolutionTable();
         setScreen(1920, 1080);
-        menus = Menus{};
-        languageList = LanguageList{};
         languageList.entries = {{"en_GB", "English"}, {"hu_HU", "Magyar"}};
         languageList.current = 0;
         const std::pair<const char*, const char*> texts[] = {
@@ -108,7 +108,7 @@ TEST_F(PanelRendering, LabelEdgesCoverTheDrawnLabelScaledToThePanel) {
 }
 
 TEST_F(PanelRendering, MainMenuAt1920x1080) {
-    drawMainMenu();
+    drawMainMenu(menus);
     const Menus& m = menus;
     EXPECT_EQ(platform::spriteWidth(MainMenuPanel), 515);
     EXPECT_EQ(platform::spriteHeight(MainMenuPanel), 650);
@@ -146,7 +146,7 @@ class MainMenuSizes : public PanelRendering, public ::testing::WithParamInterfac
 TEST_P(MainMenuSizes, PanelAndLabelsFollowTheScreenHeight) {
     const SizeCase& c = GetParam();
     setScreen(c.width, c.height);
-    drawMainMenu();
+    drawMainMenu(menus);
     EXPECT_EQ(platform::spriteWidth(MainMenuPanel), c.panelWidth);
     EXPECT_EQ(platform::spriteHeight(MainMenuPanel), c.panelHeight);
     EXPECT_EQ(platform::spriteWidth(MainMenuStartButton), c.panelWidth);
@@ -161,9 +161,9 @@ INSTANTIATE_TEST_SUITE_P(Edges, MainMenuSizes,
 
 TEST_F(PanelRendering, InGameAndQuitPanelsTakeTheMainMenuWidthAt720) {
     setScreen(1280, 720);
-    drawMainMenu();
-    drawInGameMenu();
-    drawQuitConfirm();
+    drawMainMenu(menus);
+    drawInGameMenu(menus);
+    drawQuitConfirm(menus);
     EXPECT_EQ(platform::spriteWidth(InGameMenuPanel), 343);
     EXPECT_EQ(platform::spriteHeight(InGameMenuPanel), 372);
     EXPECT_EQ(platform::spriteHeight(QuitPanel), 372);
@@ -173,7 +173,7 @@ TEST_F(PanelRendering, InGameAndQuitPanelsTakeTheMainMenuWidthAt720) {
 }
 
 TEST_F(PanelRendering, SettingsAt1920x1080) {
-    drawSettings(true);
+    drawSettings(menus, languageList, true);
     const Menus& m = menus;
     EXPECT_EQ(platform::spriteWidth(SettingsPanel), 732);
     EXPECT_EQ(platform::spriteHeight(SettingsPanel), 650);
@@ -205,7 +205,7 @@ TEST_F(PanelRendering, SettingsAt1920x1080) {
 }
 
 TEST_F(PanelRendering, SettingsRowsFollowThePendingValues) {
-    drawSettings(true);
+    drawSettings(menus, languageList, true);
     Menus& m = menus;
     ASSERT_EQ(m.languageRowSprites.size(), 2u);
     m.pendingMusic = 0;
@@ -215,36 +215,36 @@ TEST_F(PanelRendering, SettingsRowsFollowThePendingValues) {
     languageList.current = 1;
     const ResolutionEntry& entry = display.resolutionTable[3];
 
-    highlightSettings(SettingsRow::None);
+    highlightSettings(menus, languageList, SettingsRow::None);
     EXPECT_EQ(m.settings.buttons[1].sprite, m.languageRowSprites[1].normalSprite);
     EXPECT_EQ(m.settings.buttons[2].sprite, MusicOffRow);
     EXPECT_EQ(m.settings.buttons[3].sprite, SoundsOnRow);
     EXPECT_EQ(m.settings.buttons[4].sprite, BorderlessRow);
     EXPECT_EQ(m.settings.buttons[5].sprite, entry.disabledSprite);
-    highlightSettings(SettingsRow::Resolution);  // grey even when hovered: the resolution needs a window
+    highlightSettings(menus, languageList, SettingsRow::Resolution);  // grey even when hovered: the resolution needs a window
     EXPECT_EQ(m.settings.buttons[5].sprite, entry.disabledSprite);
-    highlightSettings(SettingsRow::Language);
+    highlightSettings(menus, languageList, SettingsRow::Language);
     EXPECT_EQ(m.settings.buttons[1].sprite, m.languageRowSprites[1].hoverSprite);
-    highlightSettings(SettingsRow::Music);
+    highlightSettings(menus, languageList, SettingsRow::Music);
     EXPECT_EQ(m.settings.buttons[1].sprite, m.languageRowSprites[1].normalSprite);
     EXPECT_EQ(m.settings.buttons[2].sprite, MusicOffRow + 1);
-    highlightSettings(SettingsRow::GameScreen);
+    highlightSettings(menus, languageList, SettingsRow::GameScreen);
     EXPECT_EQ(m.settings.buttons[4].sprite, BorderlessRow + 1);
 
     m.pendingGameScreen = ScreenMode::Windowed;
-    highlightSettings(SettingsRow::Resolution);
+    highlightSettings(menus, languageList, SettingsRow::Resolution);
     EXPECT_EQ(m.settings.buttons[5].sprite, entry.hoverSprite);
     EXPECT_EQ(m.settings.buttons[4].sprite, WindowedRow);
     m.pendingGameScreen = static_cast<ScreenMode>(7);  // not a mode: the row keeps what it showed
-    highlightSettings(SettingsRow::None);
+    highlightSettings(menus, languageList, SettingsRow::None);
     EXPECT_EQ(m.settings.buttons[4].sprite, WindowedRow);
 }
 
 TEST_F(PanelRendering, RenderingTheSettingsAgainReleasesTheEarlierRows) {
-    drawSettings(true);
+    drawSettings(menus, languageList, true);
     const int64_t sprites = platform::spriteCount();
     const int64_t oldRow = display.resolutionTable[0].normalSprite;
-    for (int i = 0; i < 5; ++i) drawSettings(false);
+    for (int i = 0; i < 5; ++i) drawSettings(menus, languageList, false);
     EXPECT_EQ(platform::spriteCount(), sprites);
     EXPECT_FALSE(platform::spriteExists(oldRow));
     EXPECT_EQ(menus.settings.x, 594);  // placePanel 0 keeps the placement
@@ -252,12 +252,12 @@ TEST_F(PanelRendering, RenderingTheSettingsAgainReleasesTheEarlierRows) {
 
 TEST_F(PanelRendering, WithoutLanguagesTheLanguageRowShowsItsLabelAlone) {
     languageList = LanguageList{};
-    drawSettings(true);
+    drawSettings(menus, languageList, true);
     EXPECT_TRUE(menus.languageRowSprites.empty());
     const int64_t row = menus.settings.buttons[1].sprite;
     EXPECT_NE(row, 0);
     EXPECT_EQ(platform::spriteHeight(row), 37);
-    highlightSettings(SettingsRow::Language);
+    highlightSettings(menus, languageList, SettingsRow::Language);
     EXPECT_NE(menus.settings.buttons[1].sprite, 0);
     EXPECT_NE(menus.settings.buttons[1].sprite, row);
 }
@@ -269,8 +269,8 @@ TEST_F(PanelRendering, LanguageNamesAreShownInUpperCase) {
 }
 
 TEST_F(PanelRendering, HelpAndCreditsAt1920x1080) {
-    drawHelp();
-    drawCredits();
+    drawHelp(menus);
+    drawCredits(menus);
     const Menus& m = menus;
     for (int64_t panel : {HelpPanel, CreditsPanel}) {
         EXPECT_EQ(platform::spriteWidth(panel), 595);
@@ -286,9 +286,9 @@ TEST_F(PanelRendering, HelpAndCreditsAt1920x1080) {
 }
 
 TEST_F(PanelRendering, InGameMenuAndQuitAt1920x1080) {
-    drawMainMenu();
-    drawInGameMenu();
-    drawQuitConfirm();
+    drawMainMenu(menus);
+    drawInGameMenu(menus);
+    drawQuitConfirm(menus);
     const Menus& m = menus;
     for (int64_t panel : {InGameMenuPanel, QuitPanel}) {
         EXPECT_EQ(platform::spriteWidth(panel), 515);
@@ -321,8 +321,8 @@ TEST_F(PanelRendering, InGameMenuAndQuitAt1920x1080) {
 }
 
 TEST_F(PanelRendering, FinishedScreenWithAndWithoutButtons) {
-    drawMainMenu();
-    drawFinished(true);
+    drawMainMenu(menus);
+    drawFinished(menus, 0, true);
     Menus& m = menus;
     EXPECT_EQ(m.finished.slideStep, 33);
     EXPECT_EQ(m.finished.buttons[1].top, 515);
@@ -331,23 +331,23 @@ TEST_F(PanelRendering, FinishedScreenWithAndWithoutButtons) {
     EXPECT_EQ(m.finished.buttons[1].y, 1081 + 260);
     const MenuButton kept = m.finished.buttons[1];
     m.finished.y = 5;
-    highlightFinished(2);
-    drawFinished(false);  // a new time: the panel again, the buttons as they were
+    highlightFinished(menus, 2);
+    drawFinished(menus, 83000, false);  // a new time: the panel again, the buttons as they were
     EXPECT_EQ(m.finished.y, 1081);
     EXPECT_EQ(m.finished.buttons[1].top, kept.top);
     EXPECT_EQ(m.finished.buttons[2].sprite, FinishedMenuButton + 1);
-    highlightFinished(0);
+    highlightFinished(menus, 0);
     EXPECT_EQ(m.finished.buttons[2].sprite, FinishedMenuButton);
 }
 
 TEST_F(PanelRendering, HighlightsSwapOnlyTheHoveredRecord) {
-    drawMainMenu();
-    drawInGameMenu();
+    drawMainMenu(menus);
+    drawInGameMenu(menus);
     for (int64_t item = -1; item <= 6; ++item) {
-        highlightMainMenu(item);
+        highlightMainMenu(menus, item);
         for (int64_t i = 1; i <= 5; ++i)
             EXPECT_EQ(menus.mainMenu.buttons[i].sprite, 22 + 2 * i + (i == item ? 1 : 0)) << item;
-        highlightInGameMenu(item);
+        highlightInGameMenu(menus, item);
         for (int64_t i = 1; i <= 3; ++i)
             EXPECT_EQ(menus.inGameMenu.buttons[i].sprite, 32 + 2 * i + (i == item ? 1 : 0)) << item;
     }

@@ -29,9 +29,9 @@ using enum ScreenState;
 namespace {
 
 void openSettings() {
-    ASSERT_TRUE(runUntil([] { return loop.screenState == MainMenu && menus.mainMenu.slide == 0; }, 400));
-    clickButton(menus.mainMenu.buttons[2]);
-    ASSERT_TRUE(runUntil([] { return loop.screenState == Settings && menus.settings.slide == 0; }, 60));
+    ASSERT_TRUE(runUntil([] { return gameFlow().screenState == MainMenu && gameFlow().menus.mainMenu.slide == 0; }, 400));
+    clickButton(gameFlow().menus.mainMenu.buttons[2]);
+    ASSERT_TRUE(runUntil([] { return gameFlow().screenState == Settings && gameFlow().menus.settings.slide == 0; }, 60));
 }
 
 std::string logText() {
@@ -61,11 +61,11 @@ void expectLaidOutFor(int64_t width, int64_t height) {
     EXPECT_EQ(display.TileSize, expected.TileSize);
     EXPECT_EQ(display.OffsetX, expected.OffsetX);
     EXPECT_EQ(display.OffsetY, expected.OffsetY);
-    EXPECT_EQ(loop.screenState, TitleIntro);
-    EXPECT_EQ(loop.frameCounter, 1);  // the release frame after Apply already ran the intro once
-    EXPECT_EQ(menus.mainMenu.y, height + 1);
-    EXPECT_EQ(menus.settings.y, height + 1);
-    EXPECT_EQ(menus.mainMenu.x, width / 2 - platform::spriteWidth(8) / 2);
+    EXPECT_EQ(gameFlow().screenState, TitleIntro);
+    EXPECT_EQ(gameRun().loop.frameCounter, 1);  // the release frame after Apply already ran the intro once
+    EXPECT_EQ(gameFlow().menus.mainMenu.y, height + 1);
+    EXPECT_EQ(gameFlow().menus.settings.y, height + 1);
+    EXPECT_EQ(gameFlow().menus.mainMenu.x, width / 2 - platform::spriteWidth(8) / 2);
 }
 
 long peakRssKiB() {
@@ -83,21 +83,21 @@ TEST(SettingsFlow, LanguageChangeRedrawsWithoutReopening) {
     ASSERT_TRUE(startHarness(options));
     openSettings();
     const std::string englishStart = lookupText("tMenuSTART");
-    for (int i = 0; i < 10 && menus.pendingLanguage != "de_DE"; ++i) clickButton(menus.settings.buttons[1]);
-    ASSERT_EQ(menus.pendingLanguage, "de_DE");
-    const int64_t restingY = menus.settings.y;
-    clickButton(menus.settings.buttons[6]);
+    for (int i = 0; i < 10 && gameFlow().menus.pendingLanguage != "de_DE"; ++i) clickButton(gameFlow().menus.settings.buttons[1]);
+    ASSERT_EQ(gameFlow().menus.pendingLanguage, "de_DE");
+    const int64_t restingY = gameFlow().menus.settings.y;
+    clickButton(gameFlow().menus.settings.buttons[6]);
     EXPECT_EQ(settings.Language, "de_DE");
     EXPECT_NE(lookupText("tMenuSTART"), englishStart);
     EXPECT_NE(logText().find("Load language (de_DE):\t\tOK\n"), std::string::npos);
     // No re-open: the settings panel slides out from where it rested and the main menu returns.
-    EXPECT_EQ(loop.screenState, Settings);
-    EXPECT_GT(menus.settings.y, restingY);
-    ASSERT_TRUE(runUntil([] { return loop.screenState == MainMenu && menus.mainMenu.slide == 0; }, 60));
+    EXPECT_EQ(gameFlow().screenState, Settings);
+    EXPECT_GT(gameFlow().menus.settings.y, restingY);
+    ASSERT_TRUE(runUntil([] { return gameFlow().screenState == MainMenu && gameFlow().menus.mainMenu.slide == 0; }, 60));
     // The main menu's new hit edges are screen coordinates of the resting panel.
-    const MenuButton& start = menus.mainMenu.buttons[1];
-    EXPECT_GT(start.top, menus.mainMenu.y);
-    EXPECT_LT(start.bottom, menus.mainMenu.y + platform::spriteHeight(8));
+    const MenuButton& start = gameFlow().menus.mainMenu.buttons[1];
+    EXPECT_GT(start.top, gameFlow().menus.mainMenu.y);
+    EXPECT_LT(start.bottom, gameFlow().menus.mainMenu.y + platform::spriteHeight(8));
     stopHarness();
 }
 
@@ -107,13 +107,13 @@ TEST(SettingsFlow, MusicSwitchedOffWhilePausedStaysPaused) {
     options.height = 720;
     ASSERT_TRUE(startHarness(options));
     openSettings();
-    pauseMusicIfPlaying();
-    ASSERT_EQ(platform::soundStatus(MusicSound, audio.musicChannel), platform::SoundPaused);
-    clickButton(menus.settings.buttons[2]);
-    EXPECT_EQ(menus.pendingMusic, 0);
-    clickButton(menus.settings.buttons[6]);
+    pauseMusicIfPlaying(gameRun().audio);
+    ASSERT_EQ(platform::soundStatus(MusicSound, gameRun().audio.musicChannel), platform::SoundPaused);
+    clickButton(gameFlow().menus.settings.buttons[2]);
+    EXPECT_EQ(gameFlow().menus.pendingMusic, 0);
+    clickButton(gameFlow().menus.settings.buttons[6]);
     EXPECT_EQ(settings.Music, 0);
-    EXPECT_EQ(platform::soundStatus(MusicSound, audio.musicChannel), platform::SoundPaused);
+    EXPECT_EQ(platform::soundStatus(MusicSound, gameRun().audio.musicChannel), platform::SoundPaused);
     EXPECT_NE(logText().find("Music:\t\tOFF\n"), std::string::npos);
     stopHarness();
 }
@@ -130,9 +130,9 @@ TEST(SettingsFlow, ScreenModesAndResolutionsReopenTheScreen) {
     const int64_t expectedModes[] = {2, 0, 1};
     for (int64_t mode : expectedModes) {
         openSettings();
-        clickButton(menus.settings.buttons[4]);
-        ASSERT_EQ(menus.pendingGameScreen, static_cast<ScreenMode>(mode));
-        clickButton(menus.settings.buttons[6]);
+        clickButton(gameFlow().menus.settings.buttons[4]);
+        ASSERT_EQ(gameFlow().menus.pendingGameScreen, static_cast<ScreenMode>(mode));
+        clickButton(gameFlow().menus.settings.buttons[6]);
         EXPECT_EQ(settings.GameScreen, static_cast<ScreenMode>(mode));
         if (mode == 1)
             expectLaidOutFor(1280, 720);
@@ -142,9 +142,9 @@ TEST(SettingsFlow, ScreenModesAndResolutionsReopenTheScreen) {
 
     // A new window size: 1280x720 -> 1366x768.
     openSettings();
-    clickButton(menus.settings.buttons[5]);
-    ASSERT_EQ(menus.pendingResolution, 2);
-    clickButton(menus.settings.buttons[6]);
+    clickButton(gameFlow().menus.settings.buttons[5]);
+    ASSERT_EQ(gameFlow().menus.pendingResolution, 2);
+    clickButton(gameFlow().menus.settings.buttons[6]);
     expectLaidOutFor(1366, 768);
     EXPECT_EQ(display.TileSize, 118);
     EXPECT_EQ(display.OffsetX, 48);
@@ -162,11 +162,11 @@ TEST(SettingsFlow, ScreenModesAndResolutionsReopenTheScreen) {
     EXPECT_NE(log.find("TileSize: \t\t118\n"), std::string::npos);
 
     // The next game is dealt on the new layout.
-    ASSERT_TRUE(runUntil([] { return loop.screenState == MainMenu && menus.mainMenu.slide == 0; }, 400));
-    clickButton(menus.mainMenu.buttons[1]);
-    ASSERT_TRUE(runUntil([] { return loop.screenState == Playing; }, 40));
-    EXPECT_EQ(board.board[0][0].left, 48);
-    EXPECT_EQ(board.board[9][5].right, 48 + 9 * 128 + 118);
+    ASSERT_TRUE(runUntil([] { return gameFlow().screenState == MainMenu && gameFlow().menus.mainMenu.slide == 0; }, 400));
+    clickButton(gameFlow().menus.mainMenu.buttons[1]);
+    ASSERT_TRUE(runUntil([] { return gameFlow().screenState == Playing; }, 40));
+    EXPECT_EQ(gameRun().board.board[0][0].left, 48);
+    EXPECT_EQ(gameRun().board.board[9][5].right, 48 + 9 * 128 + 118);
     stopHarness();
 }
 
@@ -181,12 +181,12 @@ TEST(SettingsFlow, TwentyReopensKeepSpritesAndMemoryFlat) {
     for (int i = 1; i <= 20; ++i) {
         openSettings();
         // Alternate between 1280x720 and 1366x768.
-        clickButton(menus.settings.buttons[5]);
-        if (menus.pendingResolution > 2) {
-            while (menus.pendingResolution != 1) clickButton(menus.settings.buttons[5]);
+        clickButton(gameFlow().menus.settings.buttons[5]);
+        if (gameFlow().menus.pendingResolution > 2) {
+            while (gameFlow().menus.pendingResolution != 1) clickButton(gameFlow().menus.settings.buttons[5]);
         }
-        clickButton(menus.settings.buttons[6]);
-        ASSERT_EQ(loop.screenState, TitleIntro);
+        clickButton(gameFlow().menus.settings.buttons[6]);
+        ASSERT_EQ(gameFlow().screenState, TitleIntro);
         if (i == 1) {
             spritesAfterFirst = platform::spriteCount();
             rssAfterFirst = peakRssKiB();

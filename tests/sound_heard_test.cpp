@@ -148,37 +148,37 @@ TEST(SoundHeard, MusicPausesResumesStopsAndFollowsTheVolume) {
 
 TEST(SoundHeard, OneMatchEffectPerFoundPair) {
     ASSERT_TRUE(startWithDiskAudio(0));
-    ASSERT_TRUE(runUntil([] { return loop.screenState == ScreenState::MainMenu && menus.mainMenu.slide == 0; }, 400));
+    ASSERT_TRUE(runUntil([] { return gameFlow().screenState == ScreenState::MainMenu && gameFlow().menus.mainMenu.slide == 0; }, 400));
     // The effect played once by itself, as the reference.
     platform::playSound(MatchSound, platform::SoundNewChannel, 25);
     const Level once = levelAfter(audioBytes() - bytesPerSecond / 8, 1.5);
     ASSERT_GT(once.peak, 300);
     ASSERT_TRUE(silenceFollows());
 
-    const MenuButton& start = menus.mainMenu.buttons[1];
+    const MenuButton& start = gameFlow().menus.mainMenu.buttons[1];
     quickClick((start.left + start.right) / 2, (start.top + start.bottom) / 2);
-    ASSERT_TRUE(runUntil([] { return loop.screenState == ScreenState::Playing; }, 60));
+    ASSERT_TRUE(runUntil([] { return gameFlow().screenState == ScreenState::Playing; }, 60));
     for (int pair = 0; pair < 2; ++pair) {
         // A face-down card and its partner.
         CardPosition a{-1, -1}, b{-1, -1};
         for (int64_t c = 0; c < boardColumns && b.column < 0; ++c)
             for (int64_t r = 0; r < boardRows && b.column < 0; ++r) {
-                const Card& card = board.board[c][r];
+                const Card& card = gameRun().board.board[c][r];
                 if (card.state != CardState::FaceDown) continue;
                 if (a.column < 0) {
                     a = {c, r};
-                } else if (card.face == board.board[a.column][a.row].face) {
+                } else if (card.face == gameRun().board.board[a.column][a.row].face) {
                     b = {c, r};
                 }
             }
         ASSERT_GE(b.column, 0);
-        const Card& first = board.board[a.column][a.row];
-        const Card& second = board.board[b.column][b.row];
+        const Card& first = gameRun().board.board[a.column][a.row];
+        const Card& second = gameRun().board.board[b.column][b.row];
         quickClick((first.left + first.right) / 2, (first.top + first.bottom) / 2);
         quickClick((second.left + second.right) / 2, (second.top + second.bottom) / 2);
         const int64_t before = audioBytes();
-        const int64_t left = board.cardsLeft;
-        ASSERT_TRUE(runUntil([&] { return board.cardsLeft == left - 2; }, 60));
+        const int64_t left = gameRun().board.cardsLeft;
+        ASSERT_TRUE(runUntil([&] { return gameRun().board.cardsLeft == left - 2; }, 60));
         const Level heard = levelAfter(before - bytesPerSecond / 8, 1.5);
         // Heard, and as loud as one play: not again in each frame of the fade.
         EXPECT_GT(heard.peak, once.peak * 7 / 10) << "pair " << pair;

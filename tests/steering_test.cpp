@@ -40,7 +40,7 @@ void tapTimes(Key key, int64_t times) {
 }
 
 bool panelAtRest() {
-    const PanelView view = panelShownIn(loop.screenState);
+    const PanelView view = panelShownIn(gameFlow(), gameFlow().screenState);
     return view.panel == nullptr || view.panel->slide == 0;
 }
 
@@ -56,10 +56,10 @@ bool startAtMainMenu() {
     if (!startHarness(options)) return false;
     platform::injectMouseMove(2, 2);
     harnessFrame();
-    return loop.screenState == MainMenu && settle();
+    return gameFlow().screenState == MainMenu && settle();
 }
 
-const Panel& shownPanel() { return *panelShownIn(loop.screenState).panel; }
+const Panel& shownPanel() { return *panelShownIn(gameFlow(), gameFlow().screenState).panel; }
 
 // Whether the frame just drawn shows the keys' ring on the left of a button (the ring's colour in
 // the middle of its left side).
@@ -165,19 +165,19 @@ class PanelWalk : public ::testing::TestWithParam<Walk> {};
 TEST_P(PanelWalk, TheArrowsMoveTheHoveredChoice) {
     const Walk& walk = GetParam();
     ASSERT_TRUE(startAtMainMenu());
-    EXPECT_EQ(menus.mainMenu.choice, 0);
+    EXPECT_EQ(gameFlow().menus.mainMenu.choice, 0);
     for (Key key : walk.reach) {
         tap(key);
         ASSERT_TRUE(settle());
     }
-    ASSERT_EQ(loop.screenState, walk.state);
+    ASSERT_EQ(gameFlow().screenState, walk.state);
     if (!walk.reach.empty()) {
         EXPECT_EQ(shownPanel().choice, 1) << "at rest";
     }
     for (size_t i = 0; i < walk.steps.size(); ++i) {
         tap(walk.steps[i].key);
         const Panel& panel = shownPanel();
-        ASSERT_EQ(loop.screenState, walk.state) << "step " << i;
+        ASSERT_EQ(gameFlow().screenState, walk.state) << "step " << i;
         EXPECT_EQ(panel.choice, walk.steps[i].choice) << "step " << i;
         // Lit exactly as under the pointer: the hovered label's sprite is the one after its normal one.
         for (int64_t b = 1; walk.firstLabel != 0 && b <= panel.ridingButtons; ++b) {
@@ -192,7 +192,7 @@ TEST_P(PanelWalk, TheArrowsMoveTheHoveredChoice) {
             EXPECT_EQ(ringShownAround(panel.buttons[b]), ringed) << "step " << i << " button " << b;
         }
     }
-    EXPECT_TRUE(loop.keysSteer);
+    EXPECT_TRUE(gameRun().loop.keysSteer);
     // The mouse takes over: no ring any more.
     platform::injectMouseMove(3, 3);
     harnessFrame();
@@ -247,11 +247,11 @@ TEST(BoardFocus, MovesToTheNextCardInItsDirection) {
 // The presses that bring the focus to a card: the shorter way round of right and left.
 void focusOn(CardPosition target) {
     int64_t right = 0;
-    for (CardPosition p = board.focus; p.column != target.column || p.row != target.row; ++right)
-        p = moveFocus(board.board, p, Direction::Right);
+    for (CardPosition p = gameRun().board.focus; p.column != target.column || p.row != target.row; ++right)
+        p = moveFocus(gameRun().board.board, p, Direction::Right);
     int64_t left = 0;
-    for (CardPosition p = board.focus; p.column != target.column || p.row != target.row; ++left)
-        p = moveFocus(board.board, p, Direction::Left);
+    for (CardPosition p = gameRun().board.focus; p.column != target.column || p.row != target.row; ++left)
+        p = moveFocus(gameRun().board.board, p, Direction::Left);
     if (right <= left)
         tapTimes(Key::Right, right);
     else
@@ -261,8 +261,8 @@ void focusOn(CardPosition target) {
 CardPosition partnerOf(CardPosition card) {
     for (int64_t c = 0; c < boardColumns; ++c)
         for (int64_t r = 0; r < boardRows; ++r)
-            if ((c != card.column || r != card.row) && board.board[c][r].state == CardState::FaceDown &&
-                board.board[c][r].face == board.board[card.column][card.row].face)
+            if ((c != card.column || r != card.row) && gameRun().board.board[c][r].state == CardState::FaceDown &&
+                gameRun().board.board[c][r].face == gameRun().board.board[card.column][card.row].face)
                 return {c, r};
     return card;
 }
@@ -272,32 +272,32 @@ CardPosition partnerOf(CardPosition card) {
 TEST(KeyboardGame, AWholeSeededGameWithoutTheMouse) {
     ASSERT_TRUE(startAtMainMenu());
     tap(Key::Down);
-    EXPECT_EQ(menus.mainMenu.choice, 1);
+    EXPECT_EQ(gameFlow().menus.mainMenu.choice, 1);
     tap(Key::KeypadEnter);
     // Nothing acts during a slide.
     tap(Key::Down);
-    EXPECT_EQ(menus.mainMenu.choice, 1);
-    ASSERT_TRUE(runUntil([] { return loop.screenState == Playing; }, 60));
-    EXPECT_EQ(board.focus.column, 0);
-    EXPECT_EQ(board.focus.row, 0);
+    EXPECT_EQ(gameFlow().menus.mainMenu.choice, 1);
+    ASSERT_TRUE(runUntil([] { return gameFlow().screenState == Playing; }, 60));
+    EXPECT_EQ(gameRun().board.focus.column, 0);
+    EXPECT_EQ(gameRun().board.focus.row, 0);
 
     // A wrong pair first: it turns back as after two clicks.
     const CardPosition first{0, 0};
     CardPosition wrong{1, 0};
-    if (board.board[1][0].face == board.board[0][0].face) wrong = {2, 0};
+    if (gameRun().board.board[1][0].face == gameRun().board.board[0][0].face) wrong = {2, 0};
     tap(Key::Enter);
-    EXPECT_EQ(board.board[0][0].state, CardState::FaceUp);
+    EXPECT_EQ(gameRun().board.board[0][0].state, CardState::FaceUp);
     focusOn(wrong);
     tap(Key::Space);
-    EXPECT_EQ(board.turnedCount, 2);
-    ASSERT_TRUE(runUntil([] { return board.turnedCount == 0; }, 200));
-    EXPECT_EQ(board.board[first.column][first.row].state, CardState::FaceDown);
+    EXPECT_EQ(gameRun().board.turnedCount, 2);
+    ASSERT_TRUE(runUntil([] { return gameRun().board.turnedCount == 0; }, 200));
+    EXPECT_EQ(gameRun().board.board[first.column][first.row].state, CardState::FaceDown);
 
     for (int64_t pair = 0; pair < 30; ++pair) {
         CardPosition a{-1, -1};
         for (int64_t c = 0; c < boardColumns && a.column < 0; ++c)
             for (int64_t r = 0; r < boardRows; ++r)
-                if (board.board[c][r].state == CardState::FaceDown) {
+                if (gameRun().board.board[c][r].state == CardState::FaceDown) {
                     a = {c, r};
                     break;
                 }
@@ -307,58 +307,58 @@ TEST(KeyboardGame, AWholeSeededGameWithoutTheMouse) {
         tap(Key::Enter);
         focusOn(b);
         tap(pair % 2 == 0 ? Key::Space : Key::KeypadEnter);
-        ASSERT_EQ(board.turnedCount, 2) << "pair " << pair;
-        ASSERT_TRUE(runUntil([] { return board.turnedCount == 0 || loop.screenState == Finished; }, 200));
-        ASSERT_EQ(board.cardsLeft, 58 - 2 * pair);
+        ASSERT_EQ(gameRun().board.turnedCount, 2) << "pair " << pair;
+        ASSERT_TRUE(runUntil([] { return gameRun().board.turnedCount == 0 || gameFlow().screenState == Finished; }, 200));
+        ASSERT_EQ(gameRun().board.cardsLeft, 58 - 2 * pair);
     }
-    ASSERT_EQ(loop.screenState, Finished);
+    ASSERT_EQ(gameFlow().screenState, Finished);
     ASSERT_TRUE(settle());
-    EXPECT_EQ(menus.finished.choice, 1);
+    EXPECT_EQ(gameFlow().menus.finished.choice, 1);
     tap(Key::Down);
-    EXPECT_EQ(menus.finished.choice, 2);
+    EXPECT_EQ(gameFlow().menus.finished.choice, 2);
     tap(Key::Down);
-    EXPECT_EQ(menus.finished.choice, 1);
+    EXPECT_EQ(gameFlow().menus.finished.choice, 1);
 
     // Play again: a fresh deal, the focus on the first card.
     tap(Key::Enter);
-    ASSERT_TRUE(runUntil([] { return loop.screenState == Playing; }, 60));
-    EXPECT_EQ(board.cardsLeft, 60);
+    ASSERT_TRUE(runUntil([] { return gameFlow().screenState == Playing; }, 60));
+    EXPECT_EQ(gameRun().board.cardsLeft, 60);
     tap(Key::Right);
-    EXPECT_EQ(board.focus.column, 1);
+    EXPECT_EQ(gameRun().board.focus.column, 1);
 
     // The in-game menu: resume, then quit; the confirmation's no, then its yes.
     tap(Key::Escape);
     ASSERT_TRUE(settle());
-    ASSERT_EQ(loop.screenState, InGameMenu);
-    EXPECT_EQ(menus.inGameMenu.choice, 1);
+    ASSERT_EQ(gameFlow().screenState, InGameMenu);
+    EXPECT_EQ(gameFlow().menus.inGameMenu.choice, 1);
     tap(Key::Enter);
-    ASSERT_TRUE(runUntil([] { return loop.screenState == Playing; }, 60));
+    ASSERT_TRUE(runUntil([] { return gameFlow().screenState == Playing; }, 60));
     tap(Key::Escape);
     ASSERT_TRUE(settle());
     tap(Key::Up);
-    EXPECT_EQ(menus.inGameMenu.choice, 3);
+    EXPECT_EQ(gameFlow().menus.inGameMenu.choice, 3);
     tap(Key::Space);
-    ASSERT_TRUE(runUntil([] { return loop.screenState == InGameQuitConfirm && panelAtRest(); }, 100));
+    ASSERT_TRUE(runUntil([] { return gameFlow().screenState == InGameQuitConfirm && panelAtRest(); }, 100));
     tap(Key::Right);
     tap(Key::Enter);
-    ASSERT_TRUE(runUntil([] { return loop.screenState == InGameMenu && panelAtRest(); }, 100));
-    EXPECT_TRUE(board.gameActive);
+    ASSERT_TRUE(runUntil([] { return gameFlow().screenState == InGameMenu && panelAtRest(); }, 100));
+    EXPECT_TRUE(gameRun().board.gameActive);
     tap(Key::Up);
     tap(Key::Enter);
-    ASSERT_TRUE(runUntil([] { return loop.screenState == InGameQuitConfirm && panelAtRest(); }, 100));
-    EXPECT_EQ(menus.inGameQuit.choice, 1);
+    ASSERT_TRUE(runUntil([] { return gameFlow().screenState == InGameQuitConfirm && panelAtRest(); }, 100));
+    EXPECT_EQ(gameFlow().menus.inGameQuit.choice, 1);
     tap(Key::Enter);
-    ASSERT_TRUE(runUntil([] { return loop.screenState == MainMenu && panelAtRest(); }, 100));
-    EXPECT_FALSE(board.gameActive);
+    ASSERT_TRUE(runUntil([] { return gameFlow().screenState == MainMenu && panelAtRest(); }, 100));
+    EXPECT_FALSE(gameRun().board.gameActive);
 
     // Quit from the main menu through its confirmation.
-    EXPECT_EQ(menus.mainMenu.choice, 1);
+    EXPECT_EQ(gameFlow().menus.mainMenu.choice, 1);
     tap(Key::Up);
-    EXPECT_EQ(menus.mainMenu.choice, 5);
+    EXPECT_EQ(gameFlow().menus.mainMenu.choice, 5);
     tap(Key::Enter);
-    ASSERT_TRUE(runUntil([] { return loop.screenState == QuitConfirm && panelAtRest(); }, 100));
+    ASSERT_TRUE(runUntil([] { return gameFlow().screenState == QuitConfirm && panelAtRest(); }, 100));
     tap(Key::Enter);
-    EXPECT_TRUE(loop.quitRequested);
+    EXPECT_TRUE(gameRun().loop.quitRequested);
     stopHarness();
 }
 
@@ -367,19 +367,19 @@ TEST(KeyboardGame, MovingTheMouseHandsTheHoverBackToThePointer) {
     ASSERT_TRUE(startAtMainMenu());
     tap(Key::Down);
     tap(Key::Down);
-    EXPECT_TRUE(loop.keysSteer);
-    EXPECT_EQ(menus.mainMenu.choice, 2);
-    const MenuButton& fourth = menus.mainMenu.buttons[4];
+    EXPECT_TRUE(gameRun().loop.keysSteer);
+    EXPECT_EQ(gameFlow().menus.mainMenu.choice, 2);
+    const MenuButton& fourth = gameFlow().menus.mainMenu.buttons[4];
     platform::injectMouseMove((fourth.left + fourth.right) / 2, (fourth.top + fourth.bottom) / 2);
     harnessFrame();
-    EXPECT_FALSE(loop.keysSteer);
-    EXPECT_EQ(menus.mainMenu.choice, 4);
+    EXPECT_FALSE(gameRun().loop.keysSteer);
+    EXPECT_EQ(gameFlow().menus.mainMenu.choice, 4);
     tap(Key::Up);
-    EXPECT_TRUE(loop.keysSteer);
-    EXPECT_EQ(menus.mainMenu.choice, 3);
+    EXPECT_TRUE(gameRun().loop.keysSteer);
+    EXPECT_EQ(gameFlow().menus.mainMenu.choice, 3);
     // The pointer resting where it was does not take the hover back.
     runFrames(5);
-    EXPECT_EQ(menus.mainMenu.choice, 3);
+    EXPECT_EQ(gameFlow().menus.mainMenu.choice, 3);
     stopHarness();
 }
 
@@ -449,63 +449,63 @@ class Pad : public ::testing::Test {
 
 TEST_F(Pad, DpadAndStickStepWithARepeatAndADeadZone) {
     press(PadButton::Down);
-    EXPECT_EQ(menus.mainMenu.choice, 1);
-    EXPECT_TRUE(loop.keysSteer);
+    EXPECT_EQ(gameFlow().menus.mainMenu.choice, 1);
+    EXPECT_TRUE(gameRun().loop.keysSteer);
     // Held: a step at once, the next after 24 frames, then one every 6.
     platform::setScriptedPadButton(pad, PadButton::Down, true);
     harnessFrame();
-    EXPECT_EQ(menus.mainMenu.choice, 2);
+    EXPECT_EQ(gameFlow().menus.mainMenu.choice, 2);
     runFrames(23);
-    EXPECT_EQ(menus.mainMenu.choice, 2);
+    EXPECT_EQ(gameFlow().menus.mainMenu.choice, 2);
     harnessFrame();
-    EXPECT_EQ(menus.mainMenu.choice, 3);
+    EXPECT_EQ(gameFlow().menus.mainMenu.choice, 3);
     runFrames(6);
-    EXPECT_EQ(menus.mainMenu.choice, 4);
+    EXPECT_EQ(gameFlow().menus.mainMenu.choice, 4);
     platform::setScriptedPadButton(pad, PadButton::Down, false);
     runFrames(30);
-    EXPECT_EQ(menus.mainMenu.choice, 4);
+    EXPECT_EQ(gameFlow().menus.mainMenu.choice, 4);
     // The stick inside its dead zone does nothing; pushed further it steps like the d-pad.
     platform::setScriptedPadStick(pad, 0, -11000);
     runFrames(30);
-    EXPECT_EQ(menus.mainMenu.choice, 4);
+    EXPECT_EQ(gameFlow().menus.mainMenu.choice, 4);
     platform::setScriptedPadStick(pad, 0, -25000);
     harnessFrame();
-    EXPECT_EQ(menus.mainMenu.choice, 3);
+    EXPECT_EQ(gameFlow().menus.mainMenu.choice, 3);
     platform::setScriptedPadStick(pad, 0, 0);
     runFrames(30);
-    EXPECT_EQ(menus.mainMenu.choice, 3);
+    EXPECT_EQ(gameFlow().menus.mainMenu.choice, 3);
     // A presses: the help panel; its close button is chosen once it rests, and A closes it.
     press(PadButton::A);
-    ASSERT_TRUE(runUntil([] { return loop.screenState == Help && panelAtRest(); }, 100));
+    ASSERT_TRUE(runUntil([] { return gameFlow().screenState == Help && panelAtRest(); }, 100));
     press(PadButton::A);
-    ASSERT_TRUE(runUntil([] { return loop.screenState == MainMenu && panelAtRest(); }, 100));
+    ASSERT_TRUE(runUntil([] { return gameFlow().screenState == MainMenu && panelAtRest(); }, 100));
 }
 
 // Plugged out and in again in the middle of a game: nothing else changes.
 TEST_F(Pad, UnpluggedAndPluggedMidGame) {
     // With nothing chosen, A chooses the first button; the next A presses it.
     press(PadButton::A);
-    EXPECT_EQ(menus.mainMenu.choice, 1);
-    EXPECT_EQ(loop.screenState, MainMenu);
+    EXPECT_EQ(gameFlow().menus.mainMenu.choice, 1);
+    EXPECT_EQ(gameFlow().screenState, MainMenu);
     press(PadButton::A);
-    ASSERT_TRUE(runUntil([] { return loop.screenState == Playing; }, 100));
+    ASSERT_TRUE(runUntil([] { return gameFlow().screenState == Playing; }, 100));
     press(PadButton::Right);
     press(PadButton::A);
-    EXPECT_EQ(board.board[1][0].state, CardState::FaceUp);
-    const int64_t left = board.cardsLeft, turned = board.turnedCount;
+    EXPECT_EQ(gameRun().board.board[1][0].state, CardState::FaceUp);
+    const int64_t left = gameRun().board.cardsLeft, turned = gameRun().board.turnedCount;
     platform::detachScriptedPad(pad);
     runFrames(3);
     EXPECT_EQ(platform::padCount(), 0);
     pad = platform::attachScriptedPad();
     runFrames(3);
     EXPECT_EQ(platform::padCount(), 1);
-    EXPECT_EQ(loop.screenState, Playing);
-    EXPECT_TRUE(board.gameActive);
-    EXPECT_EQ(board.cardsLeft, left);
-    EXPECT_EQ(board.turnedCount, turned);
-    EXPECT_EQ(board.focus.column, 1);
+    EXPECT_EQ(gameFlow().screenState, Playing);
+    EXPECT_TRUE(gameRun().board.gameActive);
+    EXPECT_EQ(gameRun().board.cardsLeft, left);
+    EXPECT_EQ(gameRun().board.turnedCount, turned);
+    EXPECT_EQ(gameRun().board.focus.column, 1);
     press(PadButton::Down);
-    EXPECT_EQ(board.focus.row, 1);
+    EXPECT_EQ(gameRun().board.focus.row, 1);
 }
 
 struct PadButtonCase {
@@ -554,9 +554,9 @@ TEST_P(PadButtons, ActAsTheirKeys) {
         ASSERT_TRUE(settle());
     }
     press(c.button);
-    EXPECT_EQ(loop.quitRequested, c.quits);
+    EXPECT_EQ(gameRun().loop.quitRequested, c.quits);
     if (c.quits) return;
-    ASSERT_TRUE(runUntil([&] { return loop.screenState == c.then && panelAtRest(); }, 200));
+    ASSERT_TRUE(runUntil([&] { return gameFlow().screenState == c.then && panelAtRest(); }, 200));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryState, PadButtons, ::testing::ValuesIn(padButtonCases));

@@ -71,7 +71,7 @@ void shownSettled(int64_t frames, const char* name) {
 }
 
 bool waitFor(ScreenState state) {
-    if (runUntil([state] { return loop.screenState == state; }, 400)) return true;
+    if (runUntil([state] { return gameFlow().screenState == state; }, 400)) return true;
     fail("state " + std::to_string(static_cast<int>(state)) + " not reached");
     return false;
 }
@@ -79,21 +79,21 @@ bool waitFor(ScreenState state) {
 void pressEscape() { pressKey(static_cast<int64_t>(platform::Key::Escape)); }
 
 void clickCard(int64_t c, int64_t r) {
-    const Card& card = board.board[c][r];
+    const Card& card = gameRun().board.board[c][r];
     clickAt((card.left + card.right) / 2, (card.top + card.bottom) / 2);
 }
 
 void playWholeGame() {
     for (int64_t c = 0; c < boardColumns; ++c) {
         for (int64_t r = 0; r < boardRows; ++r) {
-            if (board.board[c][r].state != FaceDown) continue;
+            if (gameRun().board.board[c][r].state != FaceDown) continue;
             for (int64_t c2 = 0; c2 < boardColumns; ++c2)
                 for (int64_t r2 = 0; r2 < boardRows; ++r2)
-                    if ((c2 != c || r2 != r) && board.board[c2][r2].state == FaceDown &&
-                        board.board[c2][r2].face == board.board[c][r].face) {
+                    if ((c2 != c || r2 != r) && gameRun().board.board[c2][r2].state == FaceDown &&
+                        gameRun().board.board[c2][r2].face == gameRun().board.board[c][r].face) {
                         clickCard(c, r);
                         clickCard(c2, r2);
-                        runUntil([] { return board.turnedCount == 0; }, 200);
+                        runUntil([] { return gameRun().board.turnedCount == 0; }, 200);
                     }
         }
     }
@@ -113,7 +113,7 @@ void walk(int64_t width, int64_t height) {
     shownAfter(50 + 12, "title-rising");
     if (!waitFor(MainMenu)) return stopHarness();
     shownSettled(30, "main-menu");
-    clickButton(menus.mainMenu.buttons[1]);
+    clickButton(gameFlow().menus.mainMenu.buttons[1]);
     shownSettled(12, "main-menu-sinking");
     stopHarness();
     startHarness(options);
@@ -121,36 +121,36 @@ void walk(int64_t width, int64_t height) {
     if (!waitFor(MainMenu)) return stopHarness();
     settle(30);
 
-    clickButton(menus.mainMenu.buttons[2]);
+    clickButton(gameFlow().menus.mainMenu.buttons[2]);
     if (!waitFor(Settings)) return stopHarness();
     shownSettled(12, "settings-rising");
     shownSettled(30, "settings");
-    clickButton(menus.settings.buttons[7]);
+    clickButton(gameFlow().menus.settings.buttons[7]);
     if (!waitFor(MainMenu)) return stopHarness();
     settle(30);
 
-    clickButton(menus.mainMenu.buttons[3]);
+    clickButton(gameFlow().menus.mainMenu.buttons[3]);
     if (!waitFor(Help)) return stopHarness();
     shownSettled(30, "help");
     pressEscape();
     if (!waitFor(MainMenu)) return stopHarness();
     settle(30);
 
-    clickButton(menus.mainMenu.buttons[4]);
+    clickButton(gameFlow().menus.mainMenu.buttons[4]);
     if (!waitFor(Credits)) return stopHarness();
     shownSettled(30, "credits");
     pressEscape();
     if (!waitFor(MainMenu)) return stopHarness();
     settle(30);
 
-    clickButton(menus.mainMenu.buttons[5]);
+    clickButton(gameFlow().menus.mainMenu.buttons[5]);
     if (!waitFor(QuitConfirm)) return stopHarness();
     shownSettled(30, "quit-confirm");
     pressEscape();
     if (!waitFor(MainMenu)) return stopHarness();
     settle(30);
 
-    clickButton(menus.mainMenu.buttons[1]);
+    clickButton(gameFlow().menus.mainMenu.buttons[1]);
     if (!waitFor(Playing)) return stopHarness();
     settle(5);
     clickCard(0, 0);
@@ -158,7 +158,7 @@ void walk(int64_t width, int64_t height) {
     pressEscape();
     if (!waitFor(InGameMenu)) return stopHarness();
     shownSettled(30, "in-game-menu");
-    clickButton(menus.inGameMenu.buttons[3]);
+    clickButton(gameFlow().menus.inGameMenu.buttons[3]);
     if (!waitFor(InGameQuitConfirm)) return stopHarness();
     shownSettled(30, "in-game-quit");
     pressEscape();
@@ -171,7 +171,7 @@ void walk(int64_t width, int64_t height) {
     if (!waitFor(Finished)) return stopHarness();
     shownSettled(12, "finished-rising");
     shownSettled(30, "finished");
-    const MenuButton& again = menus.finished.buttons[1];
+    const MenuButton& again = gameFlow().menus.finished.buttons[1];
     platform::injectMouseMove((again.left + again.right) / 2, (again.top + again.bottom) / 2);
     shownAfter(2, "finished-hover");
     stopHarness();

@@ -15,14 +15,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    clearTextMap(languageCatalogue);
+    Languages languages;
+    LanguageList& list = languages.languageList;
     clearTextMap(stringTable);
-    if (!buildLanguageCatalogueFromMemory(data, size)) return 0;
-    if (languageCount() != static_cast<int64_t>(textMapSize(languageCatalogue))) abort();
-    if (languageCount() == 0) return 0;
-    firstLanguage();
-    (void)loadLanguageFromMemory(data, size, currentLanguageCode());
-    if (languageCount() > 1 && selectLanguage(languageCount() - 1))
-        (void)loadLanguageFromMemory(data, size, currentLanguageCode());
+    if (!buildLanguageCatalogueFromMemory(languages, data, size)) return 0;
+    if (languageCount(list) != static_cast<int64_t>(textMapSize(languages.languageCatalogue))) abort();
+    if (languageCount(list) == 0) return 0;
+    firstLanguage(list);
+    (void)loadLanguageFromMemory(data, size, currentLanguageCode(list));
+    if (languageCount(list) > 1 && selectLanguage(list, languageCount(list) - 1))
+        (void)loadLanguageFromMemory(data, size, currentLanguageCode(list));
     return 0;
 }

@@ -7,11 +7,13 @@
 #include "settings/strings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    clearTextMap(languageCatalogue);
+    Languages languages;
+    const LanguageList& list = languages.languageList;
     clearTextMap(stringTable);
-    useLanguageFile("xx_XX", data, size);
-    if (languageCount() != static_cast<int64_t>(textMapSize(languageCatalogue)) || languageCount() != 1) abort();
-    if (!firstLanguage() || currentLanguageCode() != "xx_XX") abort();
+    useLanguageFile(languages, "xx_XX", data, size);
+    if (languageCount(list) != static_cast<int64_t>(textMapSize(languages.languageCatalogue)) || languageCount(list) != 1)
+        abort();
+    if (!firstLanguage(languages.languageList) || currentLanguageCode(list) != "xx_XX") abort();
     (void)lookupText("tLangFileNAME");
     return 0;
 }

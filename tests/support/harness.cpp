@@ -17,6 +17,8 @@ namespace {
 
 std::string directory;
 bool running = false;
+// The run the harness plays: a new one for each start.
+Run run;
 
 void writePreferences(const HarnessOptions& o) {
     std::ofstream prefs(directory + "/Tavimo.prefs", std::ios::binary);
@@ -47,7 +49,8 @@ bool startHarness(const HarnessOptions& options) {
     }
     writePreferences(options);
     platform::useFastClock(true);
-    if (startUp(RunOptions{options.log, directory + "/"})) return false;
+    run = Run{};
+    if (startUp(run, RunOptions{options.log, directory + "/"})) return false;
     running = true;
     if (options.skipIntro) runFrames(101 + 126);
     return true;
@@ -55,7 +58,7 @@ bool startHarness(const HarnessOptions& options) {
 
 bool harnessFrame() {
     if (!running) return false;
-    running = ::runFrame().outcome == FrameResult::Continue;
+    running = ::runFrame(run).outcome == FrameResult::Continue;
     return running;
 }
 
@@ -78,6 +81,10 @@ void stopHarness() {
     std::error_code error;
     std::filesystem::remove_all(directory, error);
 }
+
+ScreenFlow& gameFlow() { return run.flow; }
+
+Run& gameRun() { return run; }
 
 std::string harnessDir() { return directory + "/"; }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "app/run.h"
 #include "screens/screens.h"
 
 struct HarnessOptions {
@@ -32,6 +33,11 @@ void runFrames(int64_t count);
 bool runUntil(const std::function<bool()>& done, int64_t maxFrames);
 // Ends the loop as a close request would (preferences written), then releases everything.
 void stopHarness();
+// The screen flow of the game the harness runs (tests that call the panels and rules directly use
+// it too, after resetToQuietGame).
+ScreenFlow& gameFlow();
+// The whole run of that game: its loop, screen flow and board.
+Run& gameRun();
 // The temporary folder that is GameDir and SaveTo.
 std::string harnessDir();
 // Clicks: move there, press in one frame, release in the next.

@@ -3,20 +3,14 @@
 
 #include <cstdlib>
 
-#include "app/loop.h"
-#include "game/board.h"
-#include "game/pause.h"
 #include "platform/clock.h"
-#include "screens/screens.h"
 #include "settings/settings.h"
+#include "support/harness.h"
 
 void resetToQuietGame() {
     setenv("TAVIMO_TEST_SEED", "4242", 0);
     platform::useFastClock(true);
-    board = Board{};
-    loop = Loop{};
-    menus = Menus{};
-    clearGamePauses();
+    gameRun() = Run{};
     settings.Music = 0;
     settings.Sounds = 0;
 }

@@ -30,6 +30,9 @@
 
 namespace {
 
+// The run this benchmark plays (one per process).
+Run run;
+
 double nowSeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
@@ -73,7 +76,7 @@ std::string prepareHome(int64_t gameScreen, int64_t resolution) {
 
 void startGame(int64_t resolution) {
     prepareHome(1, resolution);
-    startUp(RunOptions{false, std::string(TAVIMO_BUILD_DIR) + "/"});
+    startUp(run, RunOptions{false, std::string(TAVIMO_BUILD_DIR) + "/"});
 }
 
 // Resident memory now and at its peak, from /proc (KiB).
@@ -87,16 +90,16 @@ long statusKiB(const char* field) {
 }
 
 void runUntil(bool (*done)(), int limit) {
-    for (int i = 0; i < limit && !done(); ++i) runFrame();
+    for (int i = 0; i < limit && !done(); ++i) runFrame(run);
 }
 
 void clickAt(int64_t x, int64_t y) {
     platform::injectMouseMove(x, y);
-    runFrame();
+    runFrame(run);
     platform::injectMouseButton(platform::MouseButton::Left, true);
-    runFrame();
+    runFrame(run);
     platform::injectMouseButton(platform::MouseButton::Left, false);
-    runFrame();
+    runFrame(run);
 }
 
 void clickButton(const MenuButton& button) {
@@ -105,18 +108,18 @@ void clickButton(const MenuButton& button) {
 
 void tapKey(platform::Key key) {
     platform::injectKey(key, true);
-    runFrame();
+    runFrame(run);
     platform::injectKey(key, false);
-    runFrame();
+    runFrame(run);
 }
 
-bool atRestInMainMenu() { return loop.screenState == ScreenState::MainMenu && menus.mainMenu.slide == 0; }
+bool atRestInMainMenu() { return run.flow.screenState == ScreenState::MainMenu && run.flow.menus.mainMenu.slide == 0; }
 
 // A panel of the main menu opened, left with Escape, back at the menu at rest.
 void visitFromMainMenu(int64_t item) {
     runUntil(atRestInMainMenu, 2000);
-    clickButton(menus.mainMenu.buttons[item]);
-    for (int i = 0; i < 60; ++i) runFrame();
+    clickButton(run.flow.menus.mainMenu.buttons[item]);
+    for (int i = 0; i < 60; ++i) runFrame(run);
     tapKey(platform::Key::Escape);
     runUntil(atRestInMainMenu, 2000);
 }
@@ -128,56 +131,56 @@ void visitFromMainMenu(int64_t item) {
 void wholeGameMemory() {
     prepareHome(0, 1);
     platform::useFastClock(true);
-    startUp(RunOptions{false, std::string(TAVIMO_BUILD_DIR) + "/"});
+    startUp(run, RunOptions{false, std::string(TAVIMO_BUILD_DIR) + "/"});
     const long atStart = statusKiB("VmHWM:");
     runUntil(atRestInMainMenu, 2000);
     const long atMenu = statusKiB("VmHWM:");
     visitFromMainMenu(2);  // settings
     visitFromMainMenu(3);  // help
     visitFromMainMenu(4);  // credits
-    clickButton(menus.mainMenu.buttons[1]);
-    runUntil([] { return loop.screenState == ScreenState::Playing; }, 2000);
+    clickButton(run.flow.menus.mainMenu.buttons[1]);
+    runUntil([] { return run.flow.screenState == ScreenState::Playing; }, 2000);
     auto faceDown = [](CardPosition& at) {
         for (int64_t c = 0; c < boardColumns; ++c)
             for (int64_t r = 0; r < boardRows; ++r)
-                if (board.board[c][r].state == CardState::FaceDown) {
+                if (run.board.board[c][r].state == CardState::FaceDown) {
                     at = {c, r};
                     return true;
                 }
         return false;
     };
     auto clickCard = [](CardPosition at) {
-        const Card& card = board.board[at.column][at.row];
+        const Card& card = run.board.board[at.column][at.row];
         clickAt((card.left + card.right) / 2, (card.top + card.bottom) / 2);
     };
     tapKey(platform::Key::Escape);  // the in-game menu, and back
-    for (int i = 0; i < 60; ++i) runFrame();
+    for (int i = 0; i < 60; ++i) runFrame(run);
     tapKey(platform::Key::Escape);
-    runUntil([] { return loop.screenState == ScreenState::Playing; }, 2000);
+    runUntil([] { return run.flow.screenState == ScreenState::Playing; }, 2000);
     bool wrongPairShown = false;
     CardPosition card;
-    for (int turns = 0; turns < 200 && loop.screenState == ScreenState::Playing && faceDown(card); ++turns) {
+    for (int turns = 0; turns < 200 && run.flow.screenState == ScreenState::Playing && faceDown(card); ++turns) {
         CardPosition mate = card;
         for (int64_t c = 0; c < boardColumns; ++c)
             for (int64_t r = 0; r < boardRows; ++r)
-                if ((c != card.column || r != card.row) && board.board[c][r].state == CardState::FaceDown &&
-                    (board.board[c][r].face == board.board[card.column][card.row].face) != !wrongPairShown)
+                if ((c != card.column || r != card.row) && run.board.board[c][r].state == CardState::FaceDown &&
+                    (run.board.board[c][r].face == run.board.board[card.column][card.row].face) != !wrongPairShown)
                     mate = {c, r};
         wrongPairShown = true;
         clickCard(card);
         clickCard(mate);
-        for (int i = 0; i < 120 && board.turnedCount != 0; ++i) runFrame();
+        for (int i = 0; i < 120 && run.board.turnedCount != 0; ++i) runFrame(run);
     }
-    runUntil([] { return loop.screenState == ScreenState::Finished; }, 2000);
-    for (int i = 0; i < 60; ++i) runFrame();
+    runUntil([] { return run.flow.screenState == ScreenState::Finished; }, 2000);
+    for (int i = 0; i < 60; ++i) runFrame(run);
     tapKey(platform::Key::F2);
-    for (int i = 0; i < 10; ++i) runFrame();
-    clickButton(menus.finished.buttons[2]);
-    for (int i = 0; i < 120; ++i) runFrame();
+    for (int i = 0; i < 10; ++i) runFrame(run);
+    clickButton(run.flow.menus.finished.buttons[2]);
+    for (int i = 0; i < 120; ++i) runFrame(run);
     std::printf(
         "%dx%d %s: peak RSS after start-up %6.1f MiB, at the menu %6.1f MiB, whole game %6.1f MiB (now %6.1f MiB)\n",
         static_cast<int>(display.ScreenWidth), static_cast<int>(display.ScreenHeight),
-        loop.screenState == ScreenState::MainMenu ? "game played through" : "GAME DID NOT FINISH",
+        run.flow.screenState == ScreenState::MainMenu ? "game played through" : "GAME DID NOT FINISH",
         static_cast<double>(atStart) / 1024.0, static_cast<double>(atMenu) / 1024.0,
         static_cast<double>(statusKiB("VmHWM:")) / 1024.0, static_cast<double>(statusKiB("VmRSS:")) / 1024.0);
 }
@@ -230,8 +233,8 @@ void bareDraw(Bare& bare, int width, int height) {
 
 void gameStartup() {
     startGame(3);  // 1920x1080 windowed
-    runFrame();    // presents nothing yet: the first picture is drawn in this frame
-    runFrame();    // presents the studio splash
+    runFrame(run);    // presents nothing yet: the first picture is drawn in this frame
+    runFrame(run);    // presents the studio splash
     std::printf("%.1f %ld\n", sinceProcessStart() * 1000.0, peakRssKiB());
 }
 
