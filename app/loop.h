@@ -1,9 +1,8 @@
-// The frame loop's state: frame counters, quitting and mouse latches.
+// The frame loop's state: frame counters, quitting, the pointer and who steers.
 #pragma once
 
 #include <cstdint>
 
-#include "app/flow.h"
 #include "app/navigation.h"
 #include "base/failure.h"
 
@@ -11,8 +10,6 @@ struct Loop {
     int64_t frameCounter = 0;
     bool quitRequested = false;
     bool pointerReleased = false;
-    bool leftArmed = true;
-    bool rightArmed = true;
     bool screenActive = true;  // false from the first inactive frame until the screen is active again
     // The keys or a controller were used last: no pointer sprite, hover follows the keys, and the
     // board shows its focus. Moving the mouse hands the hover back to the pointer.

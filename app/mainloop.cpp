@@ -173,22 +173,17 @@ void screenActiveAgain(Run& run) {
 // the button hovered at that point is the one it presses.
 void handleLeftPresses(Run& run) {
     platform::ButtonPress press;
-    bool pressed = false;
     while (platform::nextButtonPress(platform::MouseButton::Left, press)) {
-        pressed = true;
         run.loop.keysSteer = false;
         updateHover(run, press.x, press.y);
         dispatchClick(run, press.x, press.y);
     }
-    run.loop.leftArmed = !pressed && !platform::mouseButtonDown(platform::MouseButton::Left);
 }
 
 // In a window the right button gives the pointer to the desktop and takes it back, once per press.
 void handleRightPresses(Run& run) {
     platform::ButtonPress press;
-    bool pressed = false;
     while (platform::nextButtonPress(platform::MouseButton::Right, press)) {
-        pressed = true;
         if (!hasWindow(settings.GameScreen)) continue;
         if (!run.loop.pointerReleased) {
             platform::releasePointer();
@@ -198,7 +193,6 @@ void handleRightPresses(Run& run) {
             run.loop.pointerReleased = false;
         }
     }
-    run.loop.rightArmed = !pressed && !platform::mouseButtonDown(platform::MouseButton::Right);
 }
 
 void handleKeys(Run& run) {
@@ -341,7 +335,7 @@ FrameResult runFrame(Run& run) {
     followDesktopSize(run);
     if (run.loop.failure) return {FrameResult::Fatal, *run.loop.failure};
     // A setting changed in this frame goes to the disk beside the next ones.
-    keepSettingsSaved();
+    keepSettingsSaved(run.saver);
     // Termination signals end the game like the close button.
     if (platform::terminationRequested()) run.loop.quitRequested = true;
     return {run.loop.quitRequested ? FrameResult::Quit : FrameResult::Continue, {}};

@@ -6,6 +6,7 @@
 
 #include "app/flow.h"
 #include "app/loop.h"
+#include "app/saving.h"
 #include "audio/audio.h"
 #include "base/failure.h"
 #include "game/board.h"
@@ -26,6 +27,7 @@ struct Run {
     Board board;
     Audio audio;
     Languages languages;
+    SettingsSaver saver;
 };
 
 // Every start-up step up to the main loop; the failure that stopped it, if one did.
@@ -40,7 +42,7 @@ struct FrameResult {
 FrameResult runFrame(Run& run);
 // After the loop: the preferences are written into SaveTo. False (and the player told on stderr)
 // when they could not be written.
-bool finishRun();
+bool finishRun(Run& run);
 // The whole program: start-up, the loop, saving, shutdown. Returns the exit status.
 int runGame(Run& run, const RunOptions& options);
 
@@ -52,5 +54,3 @@ std::string userDirectory();
 // The display set-up that start-up runs and Apply repeats after re-opening the screen; the first
 // picture (StudioPicture or TitlePicture) is shown as soon as it is loaded.
 Failed setUpDisplay(Run& run, int64_t firstPicture);
-// Sets every global to its start value (tests start the game more than once in one process).
-void resetGlobals();

@@ -119,8 +119,8 @@ void tellNoSound(const std::string& problem) {
 
 // The display went away (a logout, a crashed X server): nothing can be shown any more, but the
 // settings are kept and the player reads why the game ended.
-void endOnLostDisplay() {
-    const bool saved = saveSettingsNow();
+void endOnLostDisplay(void* saver) {
+    const bool saved = saveSettingsNow(*static_cast<SettingsSaver*>(saver));
     const std::string line = std::string("the connection to the display was lost; ") +
                              (saved ? "the settings were saved" : "the settings could not be saved");
     std::fprintf(stderr, "Tavimo: %s\n", line.c_str());
@@ -130,17 +130,6 @@ void endOnLostDisplay() {
 }
 
 }  // namespace
-
-
-void resetGlobals() {
-    stopKeepingSettingsSaved();
-    forgetSettingsOnFile();
-    clearTextMap(stringTable);
-    logState.logStamp.clear();
-    paths = Paths{};
-    display = Display{};
-    settings = PlayerSettings{};
-}
 
 std::string userDirectory() {
     bool found = false;
@@ -278,8 +267,14 @@ Failed setUpDisplay(Run& run, int64_t firstPicture) {
 }
 
 Failed startUp(Run& run, const RunOptions& options) {
-    // Start values and the resolution table.
-    resetGlobals();
+    // Start values and the resolution table. What lives for the whole process starts afresh here
+    // (tests and benchmarks start more than one game in one process); the rest of the game's state
+    // is the run's, made new for it.
+    settings = PlayerSettings{};
+    display = Display{};
+    clearTextMap(stringTable);
+    paths = Paths{};
+    logState.logStamp.clear();
     fillResolutionTable();
     // Until the display is set up, a termination request ends the game at once: the settings are
     // still the ones on disk, and nothing else of the player's is open.
@@ -292,10 +287,10 @@ Failed startUp(Run& run, const RunOptions& options) {
     paths.UserDir = userDirectory();
     paths.SaveTo = paths.GameDir;
     std::string folderProblem;
-    if (!loadPreferences(paths.GameDir)) {
+    if (!loadPreferences(paths.GameDir, run.saver.lastSeen)) {
         if (!platform::pathExists(paths.UserDir) && createDirectoryPath(paths.UserDir, &folderProblem) == 0)
             folderProblem = "cannot create the folder " + paths.UserDir + " (" + folderProblem + ")";
-        loadPreferences(paths.UserDir);
+        loadPreferences(paths.UserDir, run.saver.lastSeen);
         paths.SaveTo = paths.UserDir;
         if (settings.Language.empty()) settings.Language = systemLanguage();
         if (settings.Language.empty()) settings.Language = "en_GB";
@@ -411,13 +406,13 @@ Failed startUp(Run& run, const RunOptions& options) {
     platform::seedShuffle();
     enterState(run.flow, ScreenState::StudioLogo);
     // From here on the display going away ends the game with its settings saved too.
-    startKeepingSettingsSaved();
-    platform::whenDisplayLost(endOnLostDisplay);
+    startKeepingSettingsSaved(run.saver);
+    platform::whenDisplayLost(endOnLostDisplay, &run.saver);
     return std::nullopt;
 }
 
-bool finishRun() {
-    if (saveSettingsNow()) return true;
+bool finishRun(Run& run) {
+    if (saveSettingsNow(run.saver)) return true;
     reportSavingProblem("the settings were not saved to " + paths.SaveTo + preferencesFileName + " (" +
                         platform::lastFileError() + ")");
     return false;
@@ -433,5 +428,5 @@ int runGame(Run& run, const RunOptions& options) {
     }
     // Settings that could not be kept have been reported on stderr (and in the log), and the exit
     // status tells scripts and launchers that something was lost.
-    return endProgram(finishRun() ? 0 : 1);
+    return endProgram(finishRun(run) ? 0 : 1);
 }

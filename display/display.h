@@ -67,6 +67,9 @@ struct Display {
     PictureChecks pictureChecks;
 };
 
+// One of the game's three process-wide objects: there is one screen per process, and its size,
+// layout and pictures are read by every piece of drawing, by the screen's own set-up and by the
+// frame's hit tests. The display folder writes it (start-up and Apply by calling it).
 extern Display display;
 
 // Fills the resolution table, "1024x576" to "3840x2160".

@@ -239,12 +239,13 @@ void onTerminationSignal(int number) {
     }
 }
 
-std::atomic<void (*)()> displayLost{nullptr};
+std::atomic<void*> displayLostContext{nullptr};
+std::atomic<void (*)(void*)> displayLost{nullptr};
 
 // Xlib calls this when the connection breaks, and ends the process itself (exit, from under
 // whatever the game was doing) if it returns; it never does.
 int onDisplayConnectionLost(void*) {
-    if (void (*lost)() = displayLost.exchange(nullptr)) lost();
+    if (void (*lost)(void*) = displayLost.exchange(nullptr)) lost(displayLostContext.load());
     _exit(1);
 }
 
@@ -467,7 +468,10 @@ void terminationEndsStartUp(bool duringStartUp, int status, const std::string& f
     inStartUp.store(duringStartUp);
 }
 
-void whenDisplayLost(void (*lost)()) { displayLost.store(lost); }
+void whenDisplayLost(void (*lost)(void*), void* context) {
+    displayLostContext.store(context);
+    displayLost.store(lost);
+}
 
 void watchDisplayConnection() {
     if (!driverNamed("x11")) return;

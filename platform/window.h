@@ -27,8 +27,8 @@ void installTerminationHandlers();
 
 // What to do when the connection to the display is lost (a logout, a crashed X server): `lost`
 // runs on the thread that noticed, and the process then ends with status 1. Nothing can be drawn
-// or shown any more by then.
-void whenDisplayLost(void (*lost)());
+// or shown any more by then. `lost` is given `context`.
+void whenDisplayLost(void (*lost)(void* context), void* context);
 
 // Scripted window events for tests (queued like real ones).
 void injectWindowEvent(WindowEvent event);

@@ -321,13 +321,6 @@ bool closePreferenceFile(PreferenceFile& file) {
 
 namespace {
 
-// The six settings as a file holds them; `present` marks the keys it has (one bit each, in the
-// order of the file).
-struct SettingsOnFile {
-    PlayerSettings values;
-    unsigned present = 0;
-    std::string path;  // the file they were read from or written to
-};
 constexpr unsigned allSettings = 0x3F;
 
 SettingsOnFile readSettings(PreferenceFile& file, ScreenMode modeWhenMissing) {
@@ -355,13 +348,9 @@ SettingsOnFile readSettings(PreferenceFile& file, ScreenMode modeWhenMissing) {
     return found;
 }
 
-// The settings as this copy of the game last read or wrote them: a save writes only the ones that
-// have changed since, so another copy's changes made meanwhile are kept. None is known before the
-// file has been read.
-SettingsOnFile lastSeen;
-
-// Each setting this copy changed since it last read or wrote the file, else the file's own value.
-PlayerSettings mergedSettings(const PlayerSettings& ours, const SettingsOnFile& onFile) {
+// Each setting this copy changed since it last read or wrote the file (lastSeen), else the file's
+// own value.
+PlayerSettings mergedSettings(const PlayerSettings& ours, const SettingsOnFile& onFile, const SettingsOnFile& lastSeen) {
     PlayerSettings merged = ours;
     // Settings last seen in another file say nothing about this one.
     const unsigned known = lastSeen.path == onFile.path ? lastSeen.present & onFile.present : 0;
@@ -378,10 +367,8 @@ PlayerSettings mergedSettings(const PlayerSettings& ours, const SettingsOnFile& 
 
 }  // namespace
 
-void forgetSettingsOnFile() { lastSeen = SettingsOnFile{}; }
-
-bool loadPreferences(const std::string& directory) {
-    forgetSettingsOnFile();
+bool loadPreferences(const std::string& directory, SettingsOnFile& lastSeen) {
+    lastSeen = SettingsOnFile{};
     PreferenceFile file;
     if (!openPreferenceFile(file, directory + preferencesFileName)) return false;
     lastSeen = readSettings(file, settings.GameScreen);
@@ -390,8 +377,6 @@ bool loadPreferences(const std::string& directory) {
     closePreferenceFile(file);
     return true;
 }
-
-bool savePreferences(const std::string& directory) { return savePreferences(directory, settings); }
 
 std::string preferencesTextFor(const PlayerSettings& values) {
     PreferenceFile file;
@@ -416,7 +401,7 @@ PlayerSettings settingsInFile(PreferenceFile& file, ScreenMode modeWhenMissing) 
     return readSettings(file, modeWhenMissing).values;
 }
 
-bool savePreferences(const std::string& directory, const PlayerSettings& ours) {
+bool savePreferences(const std::string& directory, const PlayerSettings& ours, SettingsOnFile& lastSeen) {
     const std::string path = directory + preferencesFileName;
     // What the file holds now: another copy of the game may have saved since this one read it.
     SettingsOnFile onFile;
@@ -426,7 +411,7 @@ bool savePreferences(const std::string& directory, const PlayerSettings& ours) {
     closePreferenceFile(current);
 
     // Written whole beside the old file and renamed over it: nothing at all when that fails.
-    if (!platform::writeFileAtomically(path, preferencesTextFor(mergedSettings(ours, onFile)))) return false;
+    if (!platform::writeFileAtomically(path, preferencesTextFor(mergedSettings(ours, onFile, lastSeen)))) return false;
     // From now on a change is a difference from what this copy has: what it kept of the other
     // copy's values stays theirs until this copy changes it.
     lastSeen.values = ours;

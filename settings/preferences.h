@@ -64,16 +64,23 @@ int64_t parsePreferenceInteger(const std::string& text);
 
 #include "settings/settings.h"
 
-// The settings in directory + "Tavimo.prefs" (directory ends in "/").
-bool loadPreferences(const std::string& directory);
-// Writes the settings (`settings`, or the ones given) with the file's whole layout. Two copies of
-// the game can share the file: each writes only the settings it changed since it last read or
-// wrote the file, on top of what the file holds now, so neither undoes the other's changes.
-bool savePreferences(const std::string& directory);
-bool savePreferences(const std::string& directory, const PlayerSettings& values);
+// The six settings as a preferences file holds them; `present` marks the keys it has (one bit each,
+// in the order of the file). Kept by each copy of the game as what it last read from or wrote to
+// its file; nothing is known before the file has been read.
+struct SettingsOnFile {
+    PlayerSettings values;
+    unsigned present = 0;
+    std::string path;  // the file they were read from or written to
+};
+
+// The settings in directory + "Tavimo.prefs" (directory ends in "/"); lastSeen records them.
+bool loadPreferences(const std::string& directory, SettingsOnFile& lastSeen);
+// Writes the settings given with the file's whole layout. Two copies of the game can share the
+// file: each writes only the settings it changed since it last read or wrote the file (lastSeen,
+// which then records this save), on top of what the file holds now, so neither undoes the other's
+// changes.
+bool savePreferences(const std::string& directory, const PlayerSettings& values, SettingsOnFile& lastSeen);
 // The six settings a parsed file holds (each missing one at its default; GameScreen at the one given).
 PlayerSettings settingsInFile(PreferenceFile& file, ScreenMode modeWhenMissing);
 // The whole text savePreferences writes for these settings.
 std::string preferencesTextFor(const PlayerSettings& values);
-// Forgets what the file was last seen to hold (every setting is then written at the next save).
-void forgetSettingsOnFile();

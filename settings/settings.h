@@ -16,6 +16,10 @@ struct PlayerSettings {
     int64_t Resolution = 1;                          // index into the resolution table; windowed mode only
 };
 
+// One of the game's three process-wide objects: the six settings are read in four folders below
+// the run (the sound, the screen's set-up, the settings screen, the saves), each of which would
+// otherwise have them handed through most of its calls. Start-up reads them, the keys and Apply
+// change them, and the saves write them out.
 extern PlayerSettings settings;
 
 // A Music or Sounds value: 0 is off, every other value on.

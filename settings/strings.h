@@ -63,7 +63,9 @@ void clearTextMap(TextMap<Value>& map) {
     map.index.clear();
 }
 
-// Texts of the languages loaded so far: a later language replaces the keys it defines.
+// Texts of the languages loaded so far: a later language replaces the keys it defines. One of the
+// game's three process-wide objects: every label, title and message box looks its texts up here,
+// including the message box of a failure, which the top of the program shows without a run.
 extern TextMap<std::string> stringTable;
 
 // The text under key; a missing key is added with the empty text and gives the empty text.

@@ -386,7 +386,7 @@ TEST_P(HandEditedSettings, ReadAsOnOffAndInRangeAndTheKeysWork) {
     // The values are written back as the game took them (saved the game's way: after the save the
     // key may have started in the background).
     ASSERT_EQ(paths.SaveTo, harnessDir());
-    ASSERT_TRUE(saveSettingsNow());
+    ASSERT_TRUE(saveSettingsNow(gameRun().saver));
     const std::string saved = readTextFile(harnessDir() + "Tavimo.prefs");
     EXPECT_NE(saved.find("Sounds = " + std::to_string(settings.Sounds) + "\n"), std::string::npos);
     EXPECT_NE(saved.find("MusicVolume = " + std::to_string(settings.MusicVolume) + "\n"), std::string::npos);

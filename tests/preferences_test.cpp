@@ -62,6 +62,7 @@ const PlayerSettings defaults = with("", 1, 1, 100, 0, 1);
 }  // namespace
 
 TEST(PreferencesTest, LoadReadsEveryRule) {
+    SettingsOnFile seen;  // what this copy last read or wrote
     const std::string garbage("\x00\x01\xFF\xFE\x80\x9C\x7F\x00\x10\r\x00\xC3", 12);
     const LoadCase cases[] = {
         {"lower-case group and key, no spaces", bom + "[settings]\nmusic=0\n", with("", 0, 1, 100, 0, 1)},
@@ -99,7 +100,7 @@ TEST(PreferencesTest, LoadReadsEveryRule) {
         TempDir dir;
         writeBytes(dir.path + "Tavimo.prefs", c.bytes);
         settings = with("xx_XX", 5, 5, 5, 0, 5);
-        ASSERT_TRUE(loadPreferences(dir.path));
+        ASSERT_TRUE(loadPreferences(dir.path, seen));
         EXPECT_EQ(settings.Language, c.expected.Language);
         EXPECT_EQ(settings.Music, c.expected.Music);
         EXPECT_EQ(settings.Sounds, c.expected.Sounds);
@@ -111,17 +112,18 @@ TEST(PreferencesTest, LoadReadsEveryRule) {
 }
 
 TEST(PreferencesTest, MissingFileLeavesSettingsAlone) {
+    SettingsOnFile seen;  // what this copy last read or wrote
     TempDir dir;
     settings = with("de_DE", 0, 0, 30, 1, 4);
-    EXPECT_FALSE(loadPreferences(dir.path));
-    EXPECT_FALSE(loadPreferences(dir.path + "missing/"));
+    EXPECT_FALSE(loadPreferences(dir.path, seen));
+    EXPECT_FALSE(loadPreferences(dir.path + "missing/", seen));
     EXPECT_EQ(settings.Language, "de_DE");
     EXPECT_EQ(settings.MusicVolume, 30);
     EXPECT_EQ(settings.Resolution, 4);
     // GameScreen's default is the value it already holds.
     writeBytes(dir.path + "Tavimo.prefs", bom + "[Settings]\n");
     settings.GameScreen = ScreenMode::Borderless;
-    EXPECT_TRUE(loadPreferences(dir.path));
+    EXPECT_TRUE(loadPreferences(dir.path, seen));
     EXPECT_EQ(settings.GameScreen, ScreenMode::Borderless);
     settings = PlayerSettings{};
 }
@@ -216,10 +218,11 @@ TEST(PreferencesTest, EditsLandWhereTheyBelong) {
 }
 
 TEST(PreferencesTest, SaveWritesTheExactLayout) {
+    SettingsOnFile seen;  // what this copy last read or wrote
     TempDir dir;
     writeBytes(dir.path + "Tavimo.prefs", "; old comment\r\n[Keep]\r\nunknown = 3\r\n[Settings]\r\n  Music=0\r\n");
     settings = with("en_GB", 1, 1, 100, 0, 1);
-    ASSERT_TRUE(savePreferences(dir.path));
+    ASSERT_TRUE(savePreferences(dir.path, settings, seen));
     const std::string expected = bom +
                                  "\n; Tavimo Preferences\n[Info]\nTitle = Tavimo\nVersion = " TAVIMO_VERSION
                                  "\n"
@@ -230,9 +233,9 @@ TEST(PreferencesTest, SaveWritesTheExactLayout) {
     EXPECT_EQ(readBytes(dir.path + "Tavimo.prefs"), expected);
 
     settings = with("hu_HU", 0, 1, -3, 2, 42);
-    ASSERT_TRUE(savePreferences(dir.path));
+    ASSERT_TRUE(savePreferences(dir.path, settings, seen));
     settings = PlayerSettings{};
-    ASSERT_TRUE(loadPreferences(dir.path));
+    ASSERT_TRUE(loadPreferences(dir.path, seen));
     EXPECT_EQ(settings.Language, "hu_HU");
     EXPECT_EQ(settings.Music, 0);
     EXPECT_EQ(settings.MusicVolume, -3);
@@ -247,10 +250,11 @@ TEST(PreferencesTest, SaveWritesTheExactLayout) {
 // what this copy changed, so the other copy's change stays. A setting both changed ends as the
 // saver's own.
 TEST(PreferencesTest, SaveKeepsWhatAnotherCopyChangedMeanwhile) {
+    SettingsOnFile seen;  // what this copy last read or wrote
     TempDir dir;
     const std::string path = dir.path + "Tavimo.prefs";
     writeBytes(path, bom + "[Settings]\nLanguage = en_GB\nMusic = 1\nSounds = 1\nMusicVolume = 100\n");
-    ASSERT_TRUE(loadPreferences(dir.path));
+    ASSERT_TRUE(loadPreferences(dir.path, seen));
     // The other copy: music off, volume 40.
     writeBytes(path, bom + "[Settings]\nLanguage = en_GB\nMusic = 0\nSounds = 1\nMusicVolume = 40\n");
     // This copy: sounds off, volume 70.
@@ -261,22 +265,23 @@ TEST(PreferencesTest, SaveKeepsWhatAnotherCopyChangedMeanwhile) {
         EXPECT_TRUE(openPreferenceFile(file, path));
         return settingsInFile(file, ScreenMode::Fullscreen);
     };
-    ASSERT_TRUE(savePreferences(dir.path));
+    ASSERT_TRUE(savePreferences(dir.path, settings, seen));
     EXPECT_EQ(onDisk().Music, 0);
     EXPECT_EQ(onDisk().Sounds, 0);
     EXPECT_EQ(onDisk().MusicVolume, 70);
     // A later save of this copy, with nothing more changed, keeps it so.
-    ASSERT_TRUE(savePreferences(dir.path));
+    ASSERT_TRUE(savePreferences(dir.path, settings, seen));
     EXPECT_EQ(onDisk().Music, 0);
     settings = PlayerSettings{};
 }
 
 TEST(PreferencesTest, SaveIntoMissingDirectoryWritesNothing) {
+    SettingsOnFile seen;  // what this copy last read or wrote
     TempDir dir;
-    EXPECT_FALSE(savePreferences(dir.path + "missing/"));
+    EXPECT_FALSE(savePreferences(dir.path + "missing/", settings, seen));
     EXPECT_FALSE(std::filesystem::exists(dir.path + "missing"));
     std::filesystem::create_directory(dir.path + "Tavimo.prefs");  // a directory in the file's place
-    EXPECT_FALSE(savePreferences(dir.path));
+    EXPECT_FALSE(savePreferences(dir.path, settings, seen));
     EXPECT_TRUE(std::filesystem::is_directory(dir.path + "Tavimo.prefs"));
 }
 

@@ -165,7 +165,8 @@ class SavingTargets : public ::testing::TestWithParam<std::tuple<SaveCase, Saver
 // What savePreferences writes for the current settings, saved once where anything can be written.
 std::string settingsText() {
     const std::string dir = makeTempDir() + "/";
-    EXPECT_TRUE(savePreferences(dir));
+    SettingsOnFile seen;
+    EXPECT_TRUE(savePreferences(dir, settings, seen));
     const std::string text = readTextFile(dir + "Tavimo.prefs");
     fs::remove_all(dir);
     return text;
@@ -183,11 +184,12 @@ TEST_P(SavingTargets, SaveAsAPlayerWould) {
     const std::string path = c.prepare(dir);
     const bool expectSaved = c.saved;
     const std::string expectedReason = c.reason;
+    SettingsOnFile seen;
     const int status = runAsPlayer([&, saver = saver] {
         // A failure tells why, and what start-up predicts (asked after a failure, which changed
         // nothing) agrees with what the save did.
         const bool saved = saver == Saver::File ? platform::writeFileAtomically(path, newText)
-                                                : savePreferences(path.substr(0, path.rfind('/') + 1));
+                                                : savePreferences(path.substr(0, path.rfind('/') + 1), settings, seen);
         if (saved != expectSaved) return 1;
         if (!saved && platform::lastFileError() != expectedReason) return 2;
         if (platform::savingProblem(path) != expectedReason) return 3;

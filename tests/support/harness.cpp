@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,7 @@ namespace {
 std::string directory;
 bool running = false;
 // The run the harness plays: a new one for each start.
-Run run;
+std::optional<Run> run;
 
 void writePreferences(const HarnessOptions& o) {
     std::ofstream prefs(directory + "/Tavimo.prefs", std::ios::binary);
@@ -49,8 +50,8 @@ bool startHarness(const HarnessOptions& options) {
     }
     writePreferences(options);
     platform::useFastClock(true);
-    run = Run{};
-    if (startUp(run, RunOptions{options.log, directory + "/"})) return false;
+    freshRun();
+    if (startUp(*run, RunOptions{options.log, directory + "/"})) return false;
     running = true;
     if (options.skipIntro) runFrames(101 + 126);
     return true;
@@ -58,7 +59,7 @@ bool startHarness(const HarnessOptions& options) {
 
 bool harnessFrame() {
     if (!running) return false;
-    running = ::runFrame(run).outcome == FrameResult::Continue;
+    running = ::runFrame(*run).outcome == FrameResult::Continue;
     return running;
 }
 
@@ -75,16 +76,24 @@ bool runUntil(const std::function<bool()>& done, int64_t maxFrames) {
 }
 
 void stopHarness() {
-    finishRun();
+    finishRun(*run);
     releaseEverything();
     running = false;
     std::error_code error;
     std::filesystem::remove_all(directory, error);
 }
 
-ScreenFlow& gameFlow() { return run.flow; }
+Run& freshRun() {
+    run.emplace();
+    return *run;
+}
 
-Run& gameRun() { return run; }
+ScreenFlow& gameFlow() { return gameRun().flow; }
+
+Run& gameRun() {
+    if (!run) run.emplace();
+    return *run;
+}
 
 std::string harnessDir() { return directory + "/"; }
 

@@ -38,6 +38,8 @@ void stopHarness();
 ScreenFlow& gameFlow();
 // The whole run of that game: its loop, screen flow and board.
 Run& gameRun();
+// A new run in place of the last one (startHarness makes one too).
+Run& freshRun();
 // The temporary folder that is GameDir and SaveTo.
 std::string harnessDir();
 // Clicks: move there, press in one frame, release in the next.

@@ -10,7 +10,7 @@
 void resetToQuietGame() {
     setenv("TAVIMO_TEST_SEED", "4242", 0);
     platform::useFastClock(true);
-    gameRun() = Run{};
+    freshRun();
     settings.Music = 0;
     settings.Sounds = 0;
 }

@@ -14,13 +14,14 @@ int main(int argc, char** argv) {
     if (argc < 3) return 2;
     const std::string directory = argv[1];
     settings.Language = "en_GB";
+    SettingsOnFile seen;  // what this copy last wrote
     if (std::strcmp(argv[2], "once") == 0) {
         settings.Music = argc > 3 ? std::atoi(argv[3]) : 1;
-        return savePreferences(directory) ? 0 : 1;
+        return savePreferences(directory, settings, seen) ? 0 : 1;
     }
     for (int64_t i = 0;; ++i) {
         settings.Music = i % 2;
-        if (!savePreferences(directory)) return 1;
+        if (!savePreferences(directory, settings, seen)) return 1;
         // Tells the test that saves are under way: from here every moment is in or between saves.
         if (i == 0) {
             std::fputc('.', stdout);
