@@ -21,4 +21,3 @@ struct Loop {
     // again) leaves its failure here; the frame then ends the run with it.
     Failed failure;
 };
-

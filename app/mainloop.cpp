@@ -276,7 +276,8 @@ void drawIconRing(const Run& run) {
 // Full screen and borderless cover the desktop: when its size changes (a new resolution chosen for
 // the monitor), the screen is opened again at the new size, as Apply does. Asked twice a second.
 void followDesktopSize(Run& run) {
-    if (settings.GameScreen == ScreenMode::Windowed || ++run.loop.desktopFrames % 30 != 0 || !platform::desktopResized())
+    if (settings.GameScreen == ScreenMode::Windowed || ++run.loop.desktopFrames % 30 != 0 ||
+        !platform::desktopResized())
         return;
     logValue("Desktop resized:", "OK");
     enterState(run.flow, reopenScreen(run, settings.GameScreen, settings.Resolution));

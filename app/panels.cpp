@@ -100,12 +100,14 @@ void hoverSettings(Run& run, Panel& panel, int64_t px, int64_t py) {
             highlightSettings(run.flow.menus, run.languages.languageList, hit);
         }
     } else if (hit == Resolution) {
-        if (chosen >= Language && chosen <= GameScreen) highlightSettings(run.flow.menus, run.languages.languageList, None);
+        if (chosen >= Language && chosen <= GameScreen)
+            highlightSettings(run.flow.menus, run.languages.languageList, None);
         choice = 0;
     } else if (hit == Apply || hit == Back) {
         choice = static_cast<int64_t>(hit);
     } else {
-        if (chosen >= Language && chosen <= Resolution) highlightSettings(run.flow.menus, run.languages.languageList, None);
+        if (chosen >= Language && chosen <= Resolution)
+            highlightSettings(run.flow.menus, run.languages.languageList, None);
         choice = 0;
     }
 }

@@ -12,11 +12,11 @@
 // A run's saves: what was handed to the disk last, the save under way, and what the preferences
 // file held when this copy last read or wrote it.
 struct SettingsSaver {
-    bool started = false;       // the run's settings are being kept
-    PlayerSettings handedOver;  // what the last save wrote or is writing
+    bool started = false;         // the run's settings are being kept
+    PlayerSettings handedOver;    // what the last save wrote or is writing
     int64_t lastStartMs = -1000;  // so that the first change is saved at once
     std::atomic<bool> busy{false};
-    PlayerSettings writing;  // the copy the background save works on
+    PlayerSettings writing;   // the copy the background save works on
     SettingsOnFile lastSeen;  // written by the save under way, read by the next one
     platform::BackgroundWork work;
 };

@@ -37,7 +37,6 @@
 #include "settings/settings.h"
 #include "settings/strings.h"
 
-
 namespace {
 
 std::string languagesPath() { return paths.GameDir + languagesFileName; }
@@ -184,7 +183,8 @@ namespace {
 
 // Opening the screen with its first picture: the screen or a picture can fail.
 // Its log lines are added to `log`.
-Failed openScreenWithFirstPicture(Board& board, int64_t firstPicture, LogLines& log, const std::function<void()>& shown = {}) {
+Failed openScreenWithFirstPicture(Board& board, int64_t firstPicture, LogLines& log,
+                                  const std::function<void()>& shown = {}) {
     if (!openGameScreen(log)) return Failure{"", "tErrorSCREEN", ""};
     display.AspectRatio = classifyAspectRatio(display.ScreenWidth, display.ScreenHeight);
     log.value("AspectRatio:", static_cast<int64_t>(display.AspectRatio));
@@ -213,8 +213,9 @@ void finishDisplay(Run& run) {
     Menus& menus = run.flow.menus;
     const int64_t gameTimeMs = run.board.gameTimeMs;
     for (const std::function<void()>& draw : std::initializer_list<std::function<void()>>{
-             [&] { drawMainMenu(menus); }, [&] { drawInGameMenu(menus); }, [&] { drawSettings(menus, run.languages.languageList, true); },
-             [&] { drawCredits(menus); }, [&] { drawHelp(menus); }, [&] { drawQuitConfirm(menus); },
+             [&] { drawMainMenu(menus); }, [&] { drawInGameMenu(menus); },
+             [&] { drawSettings(menus, run.languages.languageList, true); }, [&] { drawCredits(menus); },
+             [&] { drawHelp(menus); }, [&] { drawQuitConfirm(menus); },
              [&] { drawFinished(menus, gameTimeMs, true); }}) {
         draw();
         platform::packPicturesOutOfUse();

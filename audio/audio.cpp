@@ -12,7 +12,9 @@ void startMusic(Audio& audio) {
 
 void stopMusic(const Audio& audio) { platform::stopSound(MusicSound, audio.musicChannel); }
 
-bool musicIsPlaying(const Audio& audio) { return platform::soundStatus(MusicSound, audio.musicChannel) == platform::SoundPlaying; }
+bool musicIsPlaying(const Audio& audio) {
+    return platform::soundStatus(MusicSound, audio.musicChannel) == platform::SoundPlaying;
+}
 
 void pauseMusicIfPlaying(const Audio& audio) {
     if (musicIsPlaying(audio)) platform::pauseSound(MusicSound, audio.musicChannel);

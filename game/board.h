@@ -51,4 +51,3 @@ struct Board {
     int64_t openPauses = 0;  // what holds the game clock: one bit per PauseReason
     int64_t gameTimeMs = 0;
 };
-

@@ -24,7 +24,8 @@ void releaseEarlierRowSprites(Menus& menus) {
     menus.madeRowSprites.clear();
 }
 
-platform::SpriteId newRowSprite(Menus& menus, const std::string& label, const std::string& value, uint32_t colour, int64_t width) {
+platform::SpriteId newRowSprite(Menus& menus, const std::string& label, const std::string& value, uint32_t colour,
+                                int64_t width) {
     const platform::SpriteId sprite = screens::renderRowSprite(platform::NewSprite, label, value, colour, width);
     if (sprite != 0) menus.madeRowSprites.push_back(sprite);
     return sprite;

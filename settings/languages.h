@@ -35,7 +35,6 @@ struct LanguageList {
     int64_t current = -1;
 };
 
-
 // Limits that keep a huge or hostile "Tavimo.languages" from stalling start-up or filling memory.
 // Largest language file, in a directory as in an archive; a bigger one is left out.
 constexpr size_t maxLanguageFileBytes = 1024 * 1024;

@@ -350,7 +350,8 @@ SettingsOnFile readSettings(PreferenceFile& file, ScreenMode modeWhenMissing) {
 
 // Each setting this copy changed since it last read or wrote the file (lastSeen), else the file's
 // own value.
-PlayerSettings mergedSettings(const PlayerSettings& ours, const SettingsOnFile& onFile, const SettingsOnFile& lastSeen) {
+PlayerSettings mergedSettings(const PlayerSettings& ours, const SettingsOnFile& onFile,
+                              const SettingsOnFile& lastSeen) {
     PlayerSettings merged = ours;
     // Settings last seen in another file say nothing about this one.
     const unsigned known = lastSeen.path == onFile.path ? lastSeen.present & onFile.present : 0;

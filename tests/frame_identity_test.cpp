@@ -152,7 +152,8 @@ TEST_P(KeptScreen, ShowsWhatAWholeRedrawShows) {
     runFrames(14);
     expectSame("board, a pair half faded");
     pointerAt(first.left + 10, first.top + 10, "board, pointer over the fading card");
-    ASSERT_TRUE(runUntil([] { return gameRun().board.turnedCount == 0 && gameRun().board.board[0][0].state == Gone; }, 400));
+    ASSERT_TRUE(
+        runUntil([] { return gameRun().board.turnedCount == 0 && gameRun().board.board[0][0].state == Gone; }, 400));
     expectSame("board, the pair gone");
 
     // The in-game menu sliding in over the dimmed board, a hover on it, and out again.

@@ -38,7 +38,9 @@ void clickCard(int64_t column, int64_t row) {
 CardPosition partnerOf(int64_t column, int64_t row) {
     for (int64_t c = 0; c < boardColumns; ++c)
         for (int64_t r = 0; r < boardRows; ++r)
-            if ((c != column || r != row) && gameRun().board.board[c][r].face == gameRun().board.board[column][row].face) return {c, r};
+            if ((c != column || r != row) &&
+                gameRun().board.board[c][r].face == gameRun().board.board[column][row].face)
+                return {c, r};
     return {column, row};
 }
 
@@ -153,7 +155,8 @@ TEST(GameFlow, WholeGameWithPausesAndBothQuitConfirmations) {
     EXPECT_EQ(gameRun().board.cardsLeft, 0);
     EXPECT_EQ(gameFlow().screenState, Finished);
     EXPECT_EQ(gameRun().board.gameActive, 0);
-    EXPECT_NEAR(static_cast<double>(gameRun().board.gameTimeMs), static_cast<double>(platform::elapsedMs() - playStart), 100.0);
+    EXPECT_NEAR(static_cast<double>(gameRun().board.gameTimeMs), static_cast<double>(platform::elapsedMs() - playStart),
+                100.0);
 
     // Play again: the panel slides out and a new board is dealt with the music on again.
     runFrames(25);
@@ -252,7 +255,8 @@ void runMonkey(uint32_t seed, int64_t frames) {
             ++windowChanges;
         } else if (action < 64) {
             // A press and release in the same instant on a button of the panel on screen.
-            const Panel* panel = gameFlow().screenState == TitleIntro ? nullptr : panelShownIn(gameFlow(), gameFlow().screenState).panel;
+            const Panel* panel =
+                gameFlow().screenState == TitleIntro ? nullptr : panelShownIn(gameFlow(), gameFlow().screenState).panel;
             if (panel != nullptr) {
                 const MenuButton* buttons = panel->buttons;
                 const size_t count = panel->buttonCount + 1;
@@ -262,7 +266,9 @@ void runMonkey(uint32_t seed, int64_t frames) {
                 if (gameFlow().screenState == QuitConfirm && index == 1) continue;
                 // Apply re-opens the screen; big windows would make a million frames unaffordable.
                 if (gameFlow().screenState == Settings && index == 6) {
-                    if (gameFlow().menus.pendingGameScreen != ScreenMode::Windowed || gameFlow().menus.pendingResolution > 2) continue;
+                    if (gameFlow().menus.pendingGameScreen != ScreenMode::Windowed ||
+                        gameFlow().menus.pendingResolution > 2)
+                        continue;
                     ++applies;
                 }
                 const int64_t x = (b.left + b.right) / 2, y = (b.top + b.bottom) / 2;
@@ -330,7 +336,8 @@ void runMonkey(uint32_t seed, int64_t frames) {
             }
         ASSERT_TRUE(gameFlow().screenState >= StudioLogo && gameFlow().screenState <= Finished) << "frame " << frame;
         // The keys' focus stays on the board and their choice among the panel's buttons.
-        ASSERT_TRUE(gameRun().board.focus.column >= 0 && gameRun().board.focus.column < boardColumns) << "frame " << frame;
+        ASSERT_TRUE(gameRun().board.focus.column >= 0 && gameRun().board.focus.column < boardColumns)
+            << "frame " << frame;
         ASSERT_TRUE(gameRun().board.focus.row >= 0 && gameRun().board.focus.row < boardRows) << "frame " << frame;
         if (const Panel* shown = panelShownIn(gameFlow(), gameFlow().screenState).panel) {
             ASSERT_TRUE(shown->choice >= 0 && shown->choice <= shown->buttonCount) << "frame " << frame;
@@ -359,14 +366,19 @@ void runMonkey(uint32_t seed, int64_t frames) {
             int64_t slide, y, step;
         };
         const Resting panels[] = {
-            {MainMenu, gameFlow().menus.mainMenu.slide, gameFlow().menus.mainMenu.y, gameFlow().menus.mainMenu.slideStep},
-            {InGameMenu, gameFlow().menus.inGameMenu.slide, gameFlow().menus.inGameMenu.y, gameFlow().menus.inGameMenu.slideStep},
-            {Finished, gameFlow().menus.finished.slide, gameFlow().menus.finished.y, gameFlow().menus.finished.slideStep},
+            {MainMenu, gameFlow().menus.mainMenu.slide, gameFlow().menus.mainMenu.y,
+             gameFlow().menus.mainMenu.slideStep},
+            {InGameMenu, gameFlow().menus.inGameMenu.slide, gameFlow().menus.inGameMenu.y,
+             gameFlow().menus.inGameMenu.slideStep},
+            {Finished, gameFlow().menus.finished.slide, gameFlow().menus.finished.y,
+             gameFlow().menus.finished.slideStep},
             {Help, gameFlow().menus.help.slide, gameFlow().menus.help.y, gameFlow().menus.help.slideStep},
             {Credits, gameFlow().menus.credits.slide, gameFlow().menus.credits.y, gameFlow().menus.credits.slideStep},
-            {Settings, gameFlow().menus.settings.slide, gameFlow().menus.settings.y, gameFlow().menus.settings.slideStep},
+            {Settings, gameFlow().menus.settings.slide, gameFlow().menus.settings.y,
+             gameFlow().menus.settings.slideStep},
             {QuitConfirm, gameFlow().menus.quit.slide, gameFlow().menus.quit.y, gameFlow().menus.quit.slideStep},
-            {InGameQuitConfirm, gameFlow().menus.inGameQuit.slide, gameFlow().menus.inGameQuit.y, gameFlow().menus.inGameQuit.slideStep}};
+            {InGameQuitConfirm, gameFlow().menus.inGameQuit.slide, gameFlow().menus.inGameQuit.y,
+             gameFlow().menus.inGameQuit.slideStep}};
         for (const Resting& p : panels) {
             if (gameFlow().screenState == p.state && p.slide == 0) {
                 ASSERT_EQ(p.y, h + 1 - 25 * p.step) << "state " << p.state << " frame " << frame;

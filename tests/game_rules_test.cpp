@@ -11,8 +11,8 @@
 #include "display/display.h"
 #include "game/board.h"
 #include "game/game.h"
-#include "screens/board_view.h"
 #include "platform/clock.h"
+#include "screens/board_view.h"
 #include "screens/screens.h"
 #include "settings/settings.h"
 #include "support/harness.h"
@@ -105,7 +105,8 @@ TEST_F(GameRules, DealLaysTheDeckOutColumnByColumn) {
             EXPECT_EQ(card.top, offsetY + (tile + 10) * r);
             EXPECT_EQ(card.right - card.left, tile);
             EXPECT_EQ(card.bottom - card.top, tile);
-            shuffled = shuffled || gameRun().board.deck[c * boardRows + r] != gameRun().board.tileSprites[(c * boardRows + r) / 2];
+            shuffled = shuffled ||
+                       gameRun().board.deck[c * boardRows + r] != gameRun().board.tileSprites[(c * boardRows + r) / 2];
         }
     EXPECT_TRUE(shuffled);
     EXPECT_EQ(gameRun().board.board[9][5].right, offsetX + 9 * (tile + 10) + tile);

@@ -344,7 +344,7 @@ TEST_F(LanguagesTest, ListPositionsAndFindLanguageIndex) {
     EXPECT_EQ(findLanguageIndex(installed.languageList, "hu_HU"), 1);
     EXPECT_EQ(currentLanguagePosition(installed.languageList), 1);
     EXPECT_EQ(findLanguageIndex(installed.languageList, "xx_XX"), 0);
-    EXPECT_EQ(currentLanguagePosition(installed.languageList), 2);   // the walk ends on the last entry
+    EXPECT_EQ(currentLanguagePosition(installed.languageList), 2);     // the walk ends on the last entry
     EXPECT_EQ(findLanguageIndex(installed.languageList, "EN_GB"), 0);  // codes are case-sensitive
     EXPECT_FALSE(nextLanguage(installed.languageList));
     EXPECT_EQ(currentLanguagePosition(installed.languageList), 2);

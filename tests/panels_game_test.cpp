@@ -177,7 +177,8 @@ TEST_F(RunningPanels, HelpClosesOnItsIconAndTheMainMenuComesBackToItsPlace) {
     clickAt(1100, 600);  // not the icon
     EXPECT_EQ(gameFlow().menus.help.slide, 0);
     clickRecord(gameFlow().menus.help.buttons[1]);
-    ASSERT_TRUE(runUntil([] { return gameFlow().screenState == MainMenu && gameFlow().menus.mainMenu.slide == 0; }, 60));
+    ASSERT_TRUE(
+        runUntil([] { return gameFlow().screenState == MainMenu && gameFlow().menus.mainMenu.slide == 0; }, 60));
     EXPECT_EQ(gameFlow().menus.mainMenu.y, 406);
     EXPECT_EQ(gameFlow().menus.help.y, 1081);
 }

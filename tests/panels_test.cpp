@@ -12,8 +12,8 @@
 #include "screens/screens.h"
 #include "settings/languages.h"
 #include "settings/settings.h"
-#include "support/printing.h"
 #include "support/harness.h"
+#include "support/printing.h"
 #include "support/quiet_game.h"
 
 using enum ScreenState;
@@ -91,9 +91,11 @@ TEST_F(Panels, EveryPanelRisesIn25StepsAndRestsExactlyWhereItWasPlaced) {
         EXPECT_EQ((gameFlow().menus.*p.panel).slide, 1) << p.state;
         runSlides(1);
         EXPECT_EQ((gameFlow().menus.*p.panel).slide, 0) << p.state;
-        EXPECT_EQ((gameFlow().menus.*p.panel).y, screenHeight + 1 - 25 * ((gameFlow().menus.*p.panel).slideStep)) << p.state;
+        EXPECT_EQ((gameFlow().menus.*p.panel).y, screenHeight + 1 - 25 * ((gameFlow().menus.*p.panel).slideStep))
+            << p.state;
         runSlides(10);  // at rest nothing moves
-        EXPECT_EQ((gameFlow().menus.*p.panel).y, screenHeight + 1 - 25 * ((gameFlow().menus.*p.panel).slideStep)) << p.state;
+        EXPECT_EQ((gameFlow().menus.*p.panel).y, screenHeight + 1 - 25 * ((gameFlow().menus.*p.panel).slideStep))
+            << p.state;
         EXPECT_EQ(gameFlow().screenState, p.state);
     }
 }
@@ -297,7 +299,8 @@ TEST_F(Panels, NothingHappensWhileAPanelSlides) {
             Panels::SetUp();
             enterState(gameFlow(), p.state);
             // Choices from before the slide, with the pointer on a button.
-            gameFlow().menus.mainMenu.choice = gameFlow().menus.inGameMenu.choice = gameFlow().menus.finished.choice = 1;
+            gameFlow().menus.mainMenu.choice = gameFlow().menus.inGameMenu.choice = gameFlow().menus.finished.choice =
+                1;
             gameFlow().menus.quit.choice = gameFlow().menus.inGameQuit.choice = 1;
             gameFlow().menus.settings.choice = 6;
             (gameFlow().menus.*p.panel).slide = counter;
@@ -311,7 +314,8 @@ TEST_F(Panels, NothingHappensWhileAPanelSlides) {
             EXPECT_EQ((gameFlow().menus.*p.panel).slide, slideBefore) << p.state << " " << counter;
             EXPECT_EQ(gameFlow().menus.leaveGame, 0);
             EXPECT_EQ(gameRun().board.gameActive, 0);
-            EXPECT_EQ(gameFlow().menus.mainMenu.choice + gameFlow().menus.inGameMenu.choice + gameFlow().menus.finished.choice + gameFlow().menus.quit.choice +
+            EXPECT_EQ(gameFlow().menus.mainMenu.choice + gameFlow().menus.inGameMenu.choice +
+                          gameFlow().menus.finished.choice + gameFlow().menus.quit.choice +
                           gameFlow().menus.inGameQuit.choice,
                       5)
                 << p.state;

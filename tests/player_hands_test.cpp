@@ -44,7 +44,8 @@ void quickClickAt(Point p) {
 }
 
 void toMainMenu() {
-    ASSERT_TRUE(runUntil([] { return gameFlow().screenState == ScreenState::MainMenu && gameFlow().menus.mainMenu.slide == 0; }, 400));
+    ASSERT_TRUE(runUntil(
+        [] { return gameFlow().screenState == ScreenState::MainMenu && gameFlow().menus.mainMenu.slide == 0; }, 400));
 }
 
 void toPlaying() {
@@ -67,7 +68,8 @@ void wrongPair(CardPosition& a, CardPosition& b) {
 CardPosition partnerOf(CardPosition p) {
     for (int64_t c = 0; c < boardColumns; ++c)
         for (int64_t r = 0; r < boardRows; ++r)
-            if ((c != p.column || r != p.row) && gameRun().board.board[c][r].face == gameRun().board.board[p.column][p.row].face)
+            if ((c != p.column || r != p.row) &&
+                gameRun().board.board[c][r].face == gameRun().board.board[p.column][p.row].face)
                 return {c, r};
     return p;
 }
@@ -97,7 +99,8 @@ TEST(PlayerHands, QuickClicksOnMenuLabelsEachActOnce) {
     harnessFrame();
     EXPECT_EQ(gameFlow().menus.mainMenu.choice, 2);
     EXPECT_EQ(gameFlow().menus.mainMenu.slide, -25);
-    ASSERT_TRUE(runUntil([] { return gameFlow().screenState == ScreenState::Settings && gameFlow().menus.settings.slide == 0; }, 60));
+    ASSERT_TRUE(runUntil(
+        [] { return gameFlow().screenState == ScreenState::Settings && gameFlow().menus.settings.slide == 0; }, 60));
     // Two quick clicks on the language row within one frame: two steps through the list.
     const int64_t before = currentLanguagePosition(gameRun().languages.languageList);
     const int64_t count = static_cast<int64_t>(gameRun().languages.languageList.entries.size());
@@ -108,7 +111,8 @@ TEST(PlayerHands, QuickClicksOnMenuLabelsEachActOnce) {
     EXPECT_EQ(currentLanguagePosition(gameRun().languages.languageList), (before + 2) % count);
     // Back, then Start twice in one frame: the second press finds the panel already sliding.
     quickClickAt(centreOf(gameFlow().menus.settings.buttons[7]));
-    ASSERT_TRUE(runUntil([] { return gameFlow().screenState == ScreenState::MainMenu && gameFlow().menus.mainMenu.slide == 0; }, 60));
+    ASSERT_TRUE(runUntil(
+        [] { return gameFlow().screenState == ScreenState::MainMenu && gameFlow().menus.mainMenu.slide == 0; }, 60));
     quickClickAt(centreOf(gameFlow().menus.mainMenu.buttons[1]));
     quickClickAt(centreOf(gameFlow().menus.mainMenu.buttons[1]));
     harnessFrame();
@@ -194,8 +198,9 @@ TEST(PlayerHands, TheWrongPairWaitStartsAfreshWithEveryDeal) {
     // Restart from the in-game menu while the wrong pair waits.
     platform::injectKey(platform::Key::Escape, true);
     platform::injectKey(platform::Key::Escape, false);
-    ASSERT_TRUE(
-        runUntil([] { return gameFlow().screenState == ScreenState::InGameMenu && gameFlow().menus.inGameMenu.slide == 0; }, 60));
+    ASSERT_TRUE(runUntil(
+        [] { return gameFlow().screenState == ScreenState::InGameMenu && gameFlow().menus.inGameMenu.slide == 0; },
+        60));
     quickClickAt(centreOf(gameFlow().menus.inGameMenu.buttons[2]));
     ASSERT_TRUE(runUntil([] { return gameFlow().screenState == ScreenState::Playing; }, 60));
     wrongPair(a, b);
@@ -235,8 +240,9 @@ TEST_P(FocusChanges, PictureClockMusicAndPointerComeBack) {
     if (c.stage == Stage::InGameMenu) {
         platform::injectKey(platform::Key::Escape, true);
         platform::injectKey(platform::Key::Escape, false);
-        ASSERT_TRUE(
-            runUntil([] { return gameFlow().screenState == ScreenState::InGameMenu && gameFlow().menus.inGameMenu.slide == 0; }, 60));
+        ASSERT_TRUE(runUntil(
+            [] { return gameFlow().screenState == ScreenState::InGameMenu && gameFlow().menus.inGameMenu.slide == 0; },
+            60));
     }
     runFrames(3);
     const ScreenState state = gameFlow().screenState;
@@ -298,8 +304,9 @@ TEST(PlayerHands, OverlappingPausesLeaveTheClockOnce) {
     // The menu opens, the focus goes and the window is minimised, it comes back, then play goes on.
     platform::injectKey(platform::Key::Escape, true);
     platform::injectKey(platform::Key::Escape, false);
-    ASSERT_TRUE(
-        runUntil([] { return gameFlow().screenState == ScreenState::InGameMenu && gameFlow().menus.inGameMenu.slide == 0; }, 60));
+    ASSERT_TRUE(runUntil(
+        [] { return gameFlow().screenState == ScreenState::InGameMenu && gameFlow().menus.inGameMenu.slide == 0; },
+        60));
     platform::injectWindowEvent(WindowEvent::FocusLost);
     platform::injectWindowEvent(WindowEvent::Minimised);
     runFrames(20);
@@ -416,7 +423,8 @@ TEST(PlayerHands, SettingsPanelShowsTheAppliedValuesAfterANewLanguage) {
     ASSERT_TRUE(startSmallGame());
     toMainMenu();
     quickClickAt(centreOf(gameFlow().menus.mainMenu.buttons[2]));
-    ASSERT_TRUE(runUntil([] { return gameFlow().screenState == ScreenState::Settings && gameFlow().menus.settings.slide == 0; }, 60));
+    ASSERT_TRUE(runUntil(
+        [] { return gameFlow().screenState == ScreenState::Settings && gameFlow().menus.settings.slide == 0; }, 60));
     for (int i = 0; i < 10 && gameFlow().menus.pendingLanguage != "de_DE"; ++i) {
         quickClickAt(centreOf(gameFlow().menus.settings.buttons[1]));
         harnessFrame();

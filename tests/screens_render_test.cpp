@@ -221,7 +221,8 @@ TEST_F(PanelRendering, SettingsRowsFollowThePendingValues) {
     EXPECT_EQ(m.settings.buttons[3].sprite, SoundsOnRow);
     EXPECT_EQ(m.settings.buttons[4].sprite, BorderlessRow);
     EXPECT_EQ(m.settings.buttons[5].sprite, entry.disabledSprite);
-    highlightSettings(menus, languageList, SettingsRow::Resolution);  // grey even when hovered: the resolution needs a window
+    highlightSettings(menus, languageList,
+                      SettingsRow::Resolution);  // grey even when hovered: the resolution needs a window
     EXPECT_EQ(m.settings.buttons[5].sprite, entry.disabledSprite);
     highlightSettings(menus, languageList, SettingsRow::Language);
     EXPECT_EQ(m.settings.buttons[1].sprite, m.languageRowSprites[1].hoverSprite);

@@ -29,9 +29,11 @@ using enum ScreenState;
 namespace {
 
 void openSettings() {
-    ASSERT_TRUE(runUntil([] { return gameFlow().screenState == MainMenu && gameFlow().menus.mainMenu.slide == 0; }, 400));
+    ASSERT_TRUE(
+        runUntil([] { return gameFlow().screenState == MainMenu && gameFlow().menus.mainMenu.slide == 0; }, 400));
     clickButton(gameFlow().menus.mainMenu.buttons[2]);
-    ASSERT_TRUE(runUntil([] { return gameFlow().screenState == Settings && gameFlow().menus.settings.slide == 0; }, 60));
+    ASSERT_TRUE(
+        runUntil([] { return gameFlow().screenState == Settings && gameFlow().menus.settings.slide == 0; }, 60));
 }
 
 std::string logText() {
@@ -83,7 +85,8 @@ TEST(SettingsFlow, LanguageChangeRedrawsWithoutReopening) {
     ASSERT_TRUE(startHarness(options));
     openSettings();
     const std::string englishStart = lookupText("tMenuSTART");
-    for (int i = 0; i < 10 && gameFlow().menus.pendingLanguage != "de_DE"; ++i) clickButton(gameFlow().menus.settings.buttons[1]);
+    for (int i = 0; i < 10 && gameFlow().menus.pendingLanguage != "de_DE"; ++i)
+        clickButton(gameFlow().menus.settings.buttons[1]);
     ASSERT_EQ(gameFlow().menus.pendingLanguage, "de_DE");
     const int64_t restingY = gameFlow().menus.settings.y;
     clickButton(gameFlow().menus.settings.buttons[6]);
@@ -93,7 +96,8 @@ TEST(SettingsFlow, LanguageChangeRedrawsWithoutReopening) {
     // No re-open: the settings panel slides out from where it rested and the main menu returns.
     EXPECT_EQ(gameFlow().screenState, Settings);
     EXPECT_GT(gameFlow().menus.settings.y, restingY);
-    ASSERT_TRUE(runUntil([] { return gameFlow().screenState == MainMenu && gameFlow().menus.mainMenu.slide == 0; }, 60));
+    ASSERT_TRUE(
+        runUntil([] { return gameFlow().screenState == MainMenu && gameFlow().menus.mainMenu.slide == 0; }, 60));
     // The main menu's new hit edges are screen coordinates of the resting panel.
     const MenuButton& start = gameFlow().menus.mainMenu.buttons[1];
     EXPECT_GT(start.top, gameFlow().menus.mainMenu.y);
@@ -162,7 +166,8 @@ TEST(SettingsFlow, ScreenModesAndResolutionsReopenTheScreen) {
     EXPECT_NE(log.find("TileSize: \t\t118\n"), std::string::npos);
 
     // The next game is dealt on the new layout.
-    ASSERT_TRUE(runUntil([] { return gameFlow().screenState == MainMenu && gameFlow().menus.mainMenu.slide == 0; }, 400));
+    ASSERT_TRUE(
+        runUntil([] { return gameFlow().screenState == MainMenu && gameFlow().menus.mainMenu.slide == 0; }, 400));
     clickButton(gameFlow().menus.mainMenu.buttons[1]);
     ASSERT_TRUE(runUntil([] { return gameFlow().screenState == Playing; }, 40));
     EXPECT_EQ(gameRun().board.board[0][0].left, 48);

@@ -148,7 +148,8 @@ TEST(SoundHeard, MusicPausesResumesStopsAndFollowsTheVolume) {
 
 TEST(SoundHeard, OneMatchEffectPerFoundPair) {
     ASSERT_TRUE(startWithDiskAudio(0));
-    ASSERT_TRUE(runUntil([] { return gameFlow().screenState == ScreenState::MainMenu && gameFlow().menus.mainMenu.slide == 0; }, 400));
+    ASSERT_TRUE(runUntil(
+        [] { return gameFlow().screenState == ScreenState::MainMenu && gameFlow().menus.mainMenu.slide == 0; }, 400));
     // The effect played once by itself, as the reference.
     platform::playSound(MatchSound, platform::SoundNewChannel, 25);
     const Level once = levelAfter(audioBytes() - bytesPerSecond / 8, 1.5);

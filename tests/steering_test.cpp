@@ -308,7 +308,8 @@ TEST(KeyboardGame, AWholeSeededGameWithoutTheMouse) {
         focusOn(b);
         tap(pair % 2 == 0 ? Key::Space : Key::KeypadEnter);
         ASSERT_EQ(gameRun().board.turnedCount, 2) << "pair " << pair;
-        ASSERT_TRUE(runUntil([] { return gameRun().board.turnedCount == 0 || gameFlow().screenState == Finished; }, 200));
+        ASSERT_TRUE(
+            runUntil([] { return gameRun().board.turnedCount == 0 || gameFlow().screenState == Finished; }, 200));
         ASSERT_EQ(gameRun().board.cardsLeft, 58 - 2 * pair);
     }
     ASSERT_EQ(gameFlow().screenState, Finished);

@@ -11,7 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const LanguageList& list = languages.languageList;
     clearTextMap(stringTable);
     useLanguageFile(languages, "xx_XX", data, size);
-    if (languageCount(list) != static_cast<int64_t>(textMapSize(languages.languageCatalogue)) || languageCount(list) != 1)
+    if (languageCount(list) != static_cast<int64_t>(textMapSize(languages.languageCatalogue)) ||
+        languageCount(list) != 1)
         abort();
     if (!firstLanguage(languages.languageList) || currentLanguageCode(list) != "xx_XX") abort();
     (void)lookupText("tLangFileNAME");

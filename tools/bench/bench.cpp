@@ -233,8 +233,8 @@ void bareDraw(Bare& bare, int width, int height) {
 
 void gameStartup() {
     startGame(3);  // 1920x1080 windowed
-    runFrame(run);    // presents nothing yet: the first picture is drawn in this frame
-    runFrame(run);    // presents the studio splash
+    runFrame(run);  // presents nothing yet: the first picture is drawn in this frame
+    runFrame(run);  // presents the studio splash
     std::printf("%.1f %ld\n", sinceProcessStart() * 1000.0, peakRssKiB());
 }
 
