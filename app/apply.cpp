@@ -30,17 +30,17 @@ ScreenState applySettings(Run& run) {
     }
     settings.Sounds = m.pendingSounds;
 
-    display.screenReopened = false;
+    run.loop.screenReopened = false;
     if (m.pendingGameScreen != settings.GameScreen)
-        display.screenReopened = true;
+        run.loop.screenReopened = true;
     else if (m.pendingGameScreen == ScreenMode::Windowed && m.pendingResolution != settings.Resolution)
-        display.screenReopened = true;
+        run.loop.screenReopened = true;
 
     if (m.pendingLanguage != settings.Language) {
         settings.Language = m.pendingLanguage;
         const bool loaded = loadLanguage(paths.GameDir + languagesFileName, settings.Language);
         logValue("Load language (" + settings.Language + "):", loaded ? "OK" : "FAILED");
-        if (!display.screenReopened) {
+        if (!run.loop.screenReopened) {
             drawMainMenu(m);
             drawInGameMenu(m);
             drawCredits(m);
@@ -53,7 +53,7 @@ ScreenState applySettings(Run& run) {
         }
     }
 
-    if (!display.screenReopened) {
+    if (!run.loop.screenReopened) {
         m.settings.choice = 0;
         m.settings.slide = -slideFrames;
         return ScreenState::Settings;

@@ -12,6 +12,7 @@
 #include "base/log.h"
 #include "display/assets.h"
 #include "display/display.h"
+#include "display/layout.h"
 #include "display/screenshot.h"
 #include "display/sprite_slots.h"
 #include "game/board.h"
@@ -55,10 +56,10 @@ void handleWindowEvent(Run& run, platform::WindowEvent event) {
                 pauseMusicIfPlaying(run.audio);
                 // Re-opening the screen takes the focus away once; that must not minimise the
                 // new window.
-                if (!display.screenReopened)
+                if (!run.loop.screenReopened)
                     platform::minimiseWindow();
                 else
-                    display.screenReopened = false;
+                    run.loop.screenReopened = false;
             }
             break;
         case WindowEvent::CloseRequested: run.loop.quitRequested = true; break;
@@ -119,20 +120,9 @@ void advanceTitle(Run& run) {
     if (run.flow.screenState != ScreenState::TitleIntro) return;
     run.loop.frameCounter += 1;
     if (run.loop.frameCounter <= 100) return;
-    if (display.logoPercent != 25) {
-        // The menu rises in as many steps as the logo shrinks.
-        if (display.logoPercent == 50) run.flow.menus.mainMenu.slide = slideFrames;
-        display.logoPercent -= 1;
-        display.logoY -= display.logoStepY;
-        platform::resetZoom(Logo);
-        const double w = static_cast<double>(platform::spriteWidth(Logo));
-        const double h = static_cast<double>(platform::spriteHeight(Logo));
-        const int64_t width = display.ScreenWidth / 100 * display.logoPercent;
-        const double height =
-            static_cast<double>(display.logoPercent) * (static_cast<double>(display.ScreenWidth) / 100.0) * h / w;
-        const int64_t zoomedWidth = w > 0 ? width : 0;
-        platform::zoomSprite(Logo, zoomedWidth, static_cast<int64_t>(std::nearbyint(static_cast<float>(height))));
-        display.logoX = display.ScreenWidth / 2 - platform::spriteWidth(Logo) / 2;
+    // The menu rises in as many steps as the logo shrinks.
+    if (display.logoPercent == 50) run.flow.menus.mainMenu.slide = slideFrames;
+    if (shrinkLogoStep()) {
         slideStep(run.flow.menus.mainMenu);
     } else {
         run.loop.frameCounter = 0;

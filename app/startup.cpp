@@ -186,9 +186,8 @@ namespace {
 Failed openScreenWithFirstPicture(Board& board, int64_t firstPicture, LogLines& log,
                                   const std::function<void()>& shown = {}) {
     if (!openGameScreen(log)) return Failure{"", "tErrorSCREEN", ""};
-    display.AspectRatio = classifyAspectRatio(display.ScreenWidth, display.ScreenHeight);
-    log.value("AspectRatio:", static_cast<int64_t>(display.AspectRatio));
     computeBoardLayout();
+    log.value("AspectRatio:", static_cast<int64_t>(display.AspectRatio));
     if (firstPicture == StudioPicture) {
         if (Failed failed = loadImageAssets(board.tileSprites, firstPicture, log, [&] {
                 showFirstPicture(StudioPicture);
@@ -370,10 +369,8 @@ Failed startUp(Run& run, const RunOptions& options) {
     // The desktop, and the window size in windowed mode. Without any display the
     // video system does not come up, the desktop reads 0 x 0 and the screen fails to open.
     platform::initVideo();
-    display.ScreenWidth = platform::desktopWidth();
-    display.ScreenHeight = platform::desktopHeight();
-    logValue("ScreenWidth:", display.ScreenWidth);
-    logValue("ScreenHeight:", display.ScreenHeight);
+    logValue("ScreenWidth:", platform::desktopWidth());
+    logValue("ScreenHeight:", platform::desktopHeight());
     chooseScreenSize();
     if (settings.GameScreen != ScreenMode::Windowed)
         fitFirstPictureAhead(StudioPicture, display.ScreenWidth, display.ScreenHeight);

@@ -9,7 +9,7 @@ Display display;
 void fillResolutionTable() {
     display.lastResolution = resolutionCount - 1;
     for (int64_t i = 0; i < resolutionCount; ++i)
-        display.resolutionTable[i] = ResolutionEntry{resolutionTexts[i], 0, 0, 0};
+        display.resolutionTable[i] = ResolutionEntry{resolutionTexts[i]};
 }
 
 void parseResolution(const std::string& text, int64_t& width, int64_t& height) {

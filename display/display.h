@@ -7,9 +7,6 @@
 
 struct ResolutionEntry {
     std::string text;          // "1280x720"
-    int64_t normalSprite = 0;  // settings row pictures, made by the settings screen
-    int64_t hoverSprite = 0;
-    int64_t disabledSprite = 0;
 };
 
 enum class AspectClass : int64_t {
@@ -61,7 +58,6 @@ struct Display {
     int64_t logoY = 0;
     int64_t logoPercent = 50;
     int64_t logoStepY = 0;
-    bool screenReopened = false;
     int64_t desktopWidth = 0;  // desktop 0 as last measured: what a window must fit in (0: no limit)
     int64_t desktopHeight = 0;
     PictureChecks pictureChecks;

@@ -6,6 +6,8 @@
 #include <cstdio>
 
 #include "display/display.h"
+#include "display/sprite_slots.h"
+#include "platform/screen.h"
 
 AspectClass classifyAspectRatio(int64_t width, int64_t height) {
     // The class is decided on the ratio written with two decimals, not with a tolerance:
@@ -28,6 +30,7 @@ AspectClass classifyAspectRatio(int64_t width, int64_t height) {
 }
 
 void computeBoardLayout() {
+    display.AspectRatio = classifyAspectRatio(display.ScreenWidth, display.ScreenHeight);
     const int64_t widthLimited = (display.ScreenWidth - 100) / 10;
     const int64_t heightLimited = (display.ScreenHeight - 60) / 6;
     switch (display.AspectRatio) {
@@ -55,6 +58,22 @@ void placeLogo(int64_t logoWidth, int64_t logoHeight) {
     const double step = (static_cast<double>(display.logoY) - 0.05 * static_cast<double>(display.ScreenHeight) + 0.0) /
                         static_cast<double>(slideFrames);
     display.logoStepY = static_cast<int64_t>(std::nearbyint(step));
+}
+
+bool shrinkLogoStep() {
+    if (display.logoPercent == 25) return false;
+    display.logoPercent -= 1;
+    display.logoY -= display.logoStepY;
+    platform::resetZoom(Logo);
+    const double w = static_cast<double>(platform::spriteWidth(Logo));
+    const double h = static_cast<double>(platform::spriteHeight(Logo));
+    const int64_t width = display.ScreenWidth / 100 * display.logoPercent;
+    const double height =
+        static_cast<double>(display.logoPercent) * (static_cast<double>(display.ScreenWidth) / 100.0) * h / w;
+    const int64_t zoomedWidth = w > 0 ? width : 0;
+    platform::zoomSprite(Logo, zoomedWidth, static_cast<int64_t>(std::nearbyint(static_cast<float>(height))));
+    display.logoX = display.ScreenWidth / 2 - platform::spriteWidth(Logo) / 2;
+    return true;
 }
 
 std::string aspectLogLine(AspectClass aspectClass) {

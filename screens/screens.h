@@ -44,6 +44,14 @@ enum class SettingsRow : int64_t {
     Back = 7,
 };
 
+// A resolution's row on the settings screen in its three colours (the last for a mode without a
+// window).
+struct ResolutionRowSprites {
+    int64_t normalSprite = 0;
+    int64_t hoverSprite = 0;
+    int64_t disabledSprite = 0;
+};
+
 struct LanguageRowSprites {
     int64_t normalSprite = 0;
     int64_t hoverSprite = 0;
@@ -92,7 +100,8 @@ struct Menus {
     int64_t pendingMusic = 1, pendingSounds = 1;
     ScreenMode pendingGameScreen = ScreenMode::Fullscreen;
     int64_t pendingResolution = 1;
-    std::vector<LanguageRowSprites> languageRowSprites;  // parallel to languageList
+    ResolutionRowSprites resolutionRowSprites[resolutionCount];  // parallel to the resolution table
+    std::vector<LanguageRowSprites> languageRowSprites;          // parallel to languageList
     LanguageRowSprites emptyLanguageRow;  // the row shown when no language is installed: the label alone
     // Row sprites made under new numbers by the settings screen's last render; released before the
     // next render makes new ones, so repeated renders do not pile up sprites. Emptied when the

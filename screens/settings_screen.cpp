@@ -106,16 +106,16 @@ void drawSettings(Menus& menus, const LanguageList& languageList, bool placePane
     // One row per resolution, in three colours.
     const std::string resolutionLabel = lookupText("tSettingsRESOLUTION");
     for (int64_t i = 0; i <= display.lastResolution; ++i) {
-        ResolutionEntry& entry = display.resolutionTable[i];
-        entry.normalSprite = newRowSprite(menus, resolutionLabel, entry.text, normalColour, wr);
+        const std::string& text = display.resolutionTable[i].text;
+        menus.resolutionRowSprites[i].normalSprite = newRowSprite(menus, resolutionLabel, text, normalColour, wr);
     }
     for (int64_t i = 0; i <= display.lastResolution; ++i) {
-        ResolutionEntry& entry = display.resolutionTable[i];
-        entry.hoverSprite = newRowSprite(menus, resolutionLabel, entry.text, hoverColour, wr);
+        const std::string& text = display.resolutionTable[i].text;
+        menus.resolutionRowSprites[i].hoverSprite = newRowSprite(menus, resolutionLabel, text, hoverColour, wr);
     }
     for (int64_t i = 0; i <= display.lastResolution; ++i) {
-        ResolutionEntry& entry = display.resolutionTable[i];
-        entry.disabledSprite = newRowSprite(menus, resolutionLabel, entry.text, disabledColour, wr);
+        const std::string& text = display.resolutionTable[i].text;
+        menus.resolutionRowSprites[i].disabledSprite = newRowSprite(menus, resolutionLabel, text, disabledColour, wr);
     }
 
     // One row per installed language, kept parallel to the language list.
@@ -143,7 +143,7 @@ void drawSettings(Menus& menus, const LanguageList& languageList, bool placePane
         MusicOnRow,
         SoundsOnRow,
         WindowedRow,
-        display.resolutionTable[0].hoverSprite,
+        menus.resolutionRowSprites[0].hoverSprite,
     };
     for (int64_t i = 1; i <= menus.settings.ridingButtons; ++i) {
         MenuButton& row = menus.settings.buttons[i];
@@ -159,7 +159,7 @@ void highlightSettings(Menus& menus, const LanguageList& languageList, SettingsR
     const LanguageRowSprites& language = shownLanguageRow(menus, languageList);
     const int64_t resolution = menus.pendingResolution;
     const bool resolutionKnown = resolution >= 0 && resolution <= display.lastResolution;
-    const ResolutionEntry* entry = resolutionKnown ? &display.resolutionTable[resolution] : nullptr;
+    const ResolutionRowSprites* entry = resolutionKnown ? &menus.resolutionRowSprites[resolution] : nullptr;
 
     records[1].sprite = language.normalSprite;
     records[2].sprite = isOn(menus.pendingMusic) ? MusicOnRow : MusicOffRow;

@@ -195,7 +195,7 @@ TEST_F(PanelRendering, SettingsAt1920x1080) {
     }
     EXPECT_EQ(m.settings.buttons[1].sprite, m.languageRowSprites[0].normalSprite);
     EXPECT_EQ(m.settings.buttons[4].sprite, WindowedRow);
-    EXPECT_EQ(m.settings.buttons[5].sprite, display.resolutionTable[0].hoverSprite);
+    EXPECT_EQ(m.settings.buttons[5].sprite, menus.resolutionRowSprites[0].hoverSprite);
     const MenuButton& apply = m.settings.buttons[6];
     const MenuButton& back = m.settings.buttons[7];
     EXPECT_EQ((std::vector<int64_t>{apply.left, apply.top, apply.right, apply.bottom}),
@@ -213,7 +213,7 @@ TEST_F(PanelRendering, SettingsRowsFollowThePendingValues) {
     m.pendingGameScreen = ScreenMode::Borderless;
     m.pendingResolution = 3;
     languageList.current = 1;
-    const ResolutionEntry& entry = display.resolutionTable[3];
+    const ResolutionRowSprites& entry = m.resolutionRowSprites[3];
 
     highlightSettings(menus, languageList, SettingsRow::None);
     EXPECT_EQ(m.settings.buttons[1].sprite, m.languageRowSprites[1].normalSprite);
@@ -244,7 +244,7 @@ TEST_F(PanelRendering, SettingsRowsFollowThePendingValues) {
 TEST_F(PanelRendering, RenderingTheSettingsAgainReleasesTheEarlierRows) {
     drawSettings(menus, languageList, true);
     const int64_t sprites = platform::spriteCount();
-    const int64_t oldRow = display.resolutionTable[0].normalSprite;
+    const int64_t oldRow = menus.resolutionRowSprites[0].normalSprite;
     for (int i = 0; i < 5; ++i) drawSettings(menus, languageList, false);
     EXPECT_EQ(platform::spriteCount(), sprites);
     EXPECT_FALSE(platform::spriteExists(oldRow));
