@@ -24,7 +24,10 @@ namespace {
 struct Layer {
     SDL_Texture* texture = nullptr;
     size_t entries = 0;                // 0: holds nothing
-    std::vector<Placement> placements;  // of those entries
+    std::vector<Placement> placements;  // of those entries, as the texture holds them
+    // Where the texture is behind the frame being drawn: entries that change from frame to frame
+    // (a fading pair) are drawn straight on the window surface, not composed into the layer first.
+    std::vector<ScreenArea> behind;
 };
 
 struct FrameState {
@@ -195,6 +198,14 @@ SDL_Rect rectOf(const ScreenArea& area) {
             static_cast<int>(area.height)};
 }
 
+bool overlapsAny(const ScreenArea& area, const std::vector<ScreenArea>& others) {
+    for (const ScreenArea& other : others)
+        if (area.x < other.x + other.width && other.x < area.x + area.width && area.y < other.y + other.height &&
+            other.y < area.y + area.height)
+            return true;
+    return false;
+}
+
 // Draws the first `count` entries of `frame` into `target` inside each of `areas`.
 bool composeInto(SDL_Texture* target, const std::vector<DisplayEntry>& frame, size_t count,
                  const std::vector<ScreenArea>& areas) {
@@ -264,12 +275,24 @@ bool keepLayer(Layer& layer, const std::vector<DisplayEntry>& frame) {
     if (frame.size() <= layer.entries || !coversScreen(frame)) return false;
     std::vector<Placement> now = placements(frame);
     now.resize(layer.entries);
-    const std::vector<ScreenArea> areas = changedAreas(layer.placements, now, screen().width, screen().height);
+    std::vector<ScreenArea> areas = changedAreas(layer.placements, now, screen().width, screen().height);
     int64_t changed = 0;
     for (const ScreenArea& area : areas) changed += area.width * area.height;
     if (changed * 2 > screen().width * screen().height) return false;
+    // Entries of the layer that changed since the last frame are likely to change again in the
+    // next (a fading pair changes in every frame): composing them into the layer first would be
+    // undone a frame later. The areas where the layer is behind are drawn whole on the surface
+    // instead, and composed into the layer once its entries stand still.
+    bool moving = false;
+    for (size_t i = 0; !moving && i < layer.entries; ++i)
+        moving = i >= before.size() || !frame[i].sameAs(before[i]);
+    if (moving) {
+        layer.behind = std::move(areas);
+        return true;
+    }
     if (!areas.empty() && !composeInto(layer.texture, frame, layer.entries, areas)) return false;
     layer.placements = std::move(now);
+    layer.behind.clear();
     return true;
 }
 
@@ -308,7 +331,9 @@ void renderChanges(const std::vector<DisplayEntry>& frame) {
     for (const ScreenArea& area : areas) {
         const SDL_Rect clip = rectOf(area);
         SDL_RenderSetClipRect(screen().renderer, &clip);
-        if (frames.base.entries > 0) {
+        // Where the base is behind, the area is drawn whole: the base is up to date elsewhere.
+        const bool fromBase = frames.base.entries > 0 && !overlapsAny(area, frames.base.behind);
+        if (fromBase) {
             SDL_SetTextureBlendMode(frames.base.texture, SDL_BLENDMODE_NONE);
             SDL_RenderCopy(screen().renderer, frames.base.texture, &clip, &clip);
         } else if (!covered) {
@@ -316,7 +341,7 @@ void renderChanges(const std::vector<DisplayEntry>& frame) {
             SDL_SetRenderDrawColor(screen().renderer, 0, 0, 0, 255);
             SDL_RenderFillRect(screen().renderer, &clip);
         }
-        drawEntries(frame, &clip, frames.base.entries);
+        drawEntries(frame, &clip, fromBase ? frames.base.entries : 0);
         frames.unsent.push_back(clip);
     }
     SDL_RenderSetClipRect(screen().renderer, nullptr);
