@@ -372,7 +372,7 @@ bool blendOverHole(const std::vector<DisplayEntry>& frame, size_t first, const S
 // Keeps a layer holding the first entries of `frame`, as many as it held: the areas where they
 // changed (a label's hover, a card turned or fading) are composed again in it. False when it
 // cannot: the frame has no more entries than that, or the changes cover much of the screen.
-bool keepLayer(Layer& layer, const std::vector<DisplayEntry>& frame) {
+bool keepLayer(Layer& layer, const std::vector<DisplayEntry>& frame, const std::vector<ScreenArea>& drawn) {
     // Entries gone from inside the layer (a faded pair taken off the board), the ones above it
     // the same pictures as before: the layer goes on holding the rest, drawn again where those were.
     const std::vector<DisplayEntry>& before = frames.onSurface;
@@ -400,7 +400,13 @@ bool keepLayer(Layer& layer, const std::vector<DisplayEntry>& frame) {
     // are composed whole once the entries stand still (the next frame that changes anything).
     size_t moving = 0;
     while (moving < layer.entries && moving < before.size() && frame[moving].sameAs(before[moving])) ++moving;
-    if (moving < layer.entries) {
+    // An area to be drawn that lies partly in a hole is drawn whole, every entry under it; when
+    // such areas are much larger than the holes (a panel sliding in over a fading pair), the layer
+    // is brought up to date instead, as for entries at rest.
+    int64_t straddling = 0;
+    for (const ScreenArea& area : drawn)
+        if (overlapsAny(area, behind) && !insideAny(area, behind)) straddling += area.width * area.height;
+    if (moving < layer.entries && straddling <= 2 * changed) {
         bool holesHold = behind.size() == layer.holes.size() && layer.below.size() <= moving;
         for (size_t i = 0; holesHold && i < layer.below.size(); ++i) holesHold = frame[i].placement() == layer.below[i];
         if (holesHold) return true;
@@ -419,8 +425,8 @@ bool keepLayer(Layer& layer, const std::vector<DisplayEntry>& frame) {
 }
 
 // The base brought to `frame`, or the layer below it when the base cannot be kept.
-void keepBase(const std::vector<DisplayEntry>& frame) {
-    while (frames.base.entries > 0 && !keepLayer(frames.base, frame)) {
+void keepBase(const std::vector<DisplayEntry>& frame, const std::vector<ScreenArea>& drawn) {
+    while (frames.base.entries > 0 && !keepLayer(frames.base, frame, drawn)) {
         dropLayer(frames.base);
         std::swap(frames.base, frames.lower);
     }
@@ -446,7 +452,7 @@ void renderChanges(const std::vector<DisplayEntry>& frame) {
         areas.push_back({0, 0, screen().width, screen().height});
     }
     if (frames.surfaceValid)
-        keepBase(frame);
+        keepBase(frame, areas);
     else
         dropBase();
     const bool covered = coversScreen(frame);
