@@ -26,11 +26,9 @@ inline uint32_t blendPixel(uint32_t s, uint32_t d, uint32_t extra) {
 }
 
 #if defined(__SSE2__)
-// The same for the eight 16-bit lanes of two pixels' channels at once.
-inline __m128i by255(__m128i v) {
-    v = _mm_add_epi16(v, _mm_set1_epi16(128));
-    return _mm_srli_epi16(_mm_add_epi16(v, _mm_srli_epi16(v, 8)), 8);
-}
+// The same for the eight 16-bit lanes of two pixels' channels at once: (v + 128) * 257 / 65536
+// is the same as adding the high byte and shifting, in one multiply.
+inline __m128i by255(__m128i v) { return _mm_mulhi_epu16(_mm_add_epi16(v, _mm_set1_epi16(128)), _mm_set1_epi16(257)); }
 
 inline __m128i blendTwo(__m128i s, __m128i d, __m128i extra) {
     const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xff), 0xff);
@@ -45,16 +43,14 @@ inline __m128i blendTwo(__m128i s, __m128i d, __m128i extra) {
 #if defined(__x86_64__)
 // The same again for the sixteen lanes of four pixels, on processors with AVX2.
 __attribute__((target("avx2"))) inline __m256i by255(__m256i v) {
-    v = _mm256_add_epi16(v, _mm256_set1_epi16(128));
-    return _mm256_srli_epi16(_mm256_add_epi16(v, _mm256_srli_epi16(v, 8)), 8);
+    return _mm256_mulhi_epu16(_mm256_add_epi16(v, _mm256_set1_epi16(128)), _mm256_set1_epi16(257));
 }
 
-__attribute__((target("avx2"))) inline __m256i blendFour(__m256i s, __m256i d, __m256i extra) {
-    const __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, 0xff), 0xff);
+// Four pixels' channels (`from`, the source with its top byte 255, and `d`) and the source's
+// alpha in each of a pixel's four lanes.
+__attribute__((target("avx2"))) inline __m256i blendFour(__m256i from, __m256i d, __m256i alpha, __m256i extra) {
     const __m256i a = by255(_mm256_mullo_epi16(alpha, extra));
     const __m256i keep = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
-    const __m256i top = _mm256_set_epi16(255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0);
-    const __m256i from = _mm256_or_si256(_mm256_andnot_si256(_mm256_cmpeq_epi16(top, _mm256_set1_epi16(255)), s), top);
     return by255(_mm256_add_epi16(_mm256_mullo_epi16(from, a), _mm256_mullo_epi16(d, keep)));
 }
 
@@ -63,12 +59,22 @@ __attribute__((target("avx2"))) inline __m256i blendFour(__m256i s, __m256i d, _
 __attribute__((target("avx2"))) int64_t blendRowWide(const uint32_t* source, uint32_t* target, int64_t width,
                                                      uint32_t extra) {
     const __m256i zero = _mm256_setzero_si256(), wideExtra = _mm256_set1_epi16(static_cast<short>(extra));
+    const __m256i top = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    // Each pixel's alpha byte into the four 16-bit lanes of its channels, for the pixels the low
+    // and the high unpacking take.
+    const __m256i lowAlpha = _mm256_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1, 3, -1, 3, -1, 3,
+                                              -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1);
+    const __m256i highAlpha = _mm256_add_epi8(lowAlpha, _mm256_setr_epi8(8, 0, 8, 0, 8, 0, 8, 0, 8, 0, 8, 0, 8, 0, 8,
+                                                                         0, 8, 0, 8, 0, 8, 0, 8, 0, 8, 0, 8, 0, 8, 0, 8, 0));
     int64_t x = 0;
     for (; x + 8 <= width; x += 8) {
         const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + x));
         const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(target + x));
-        const __m256i low = blendFour(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero), wideExtra);
-        const __m256i high = blendFour(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero), wideExtra);
+        const __m256i from = _mm256_or_si256(s, top);
+        const __m256i low = blendFour(_mm256_unpacklo_epi8(from, zero), _mm256_unpacklo_epi8(d, zero),
+                                      _mm256_shuffle_epi8(s, lowAlpha), wideExtra);
+        const __m256i high = blendFour(_mm256_unpackhi_epi8(from, zero), _mm256_unpackhi_epi8(d, zero),
+                                       _mm256_shuffle_epi8(s, highAlpha), wideExtra);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + x), _mm256_packus_epi16(low, high));
     }
     return x;

@@ -4,6 +4,7 @@
 #include "platform/frame.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include <SDL.h>
@@ -24,7 +25,23 @@ namespace {
 struct Layer {
     SDL_Texture* texture = nullptr;
     size_t entries = 0;                // 0: holds nothing
-    std::vector<Placement> placements;  // of those entries
+    std::vector<Placement> placements;  // of those entries, as the texture holds them outside `holes`
+    // Where entries of the layer change from frame to frame (a fading pair), the texture holds only
+    // the entries below the first that changes (`below`, the background under the pair): each
+    // frame draws the rest there on the window surface, over a copy of that.
+    std::vector<ScreenArea> holes;
+    std::vector<Placement> below;
+    // Each hole's pixels read back (window format, rows of the hole's width), for the entries
+    // over it to be blended on the surface in one pass (see blendOverHole); empty when not read.
+    std::vector<PixelBuffer> holePixels;
+};
+
+// The part of an entry blended by the game's own loop that lands in an area (see blendPart).
+struct BlendPart {
+    SDL_Rect rect{};
+    const uint32_t* from = nullptr;
+    int64_t pitch = 0;  // of `from`, in pixels
+    int alpha = 255;
 };
 
 struct FrameState {
@@ -50,6 +67,7 @@ struct FrameState {
     Layer base, lower;
     size_t lastStill = 0;  // entries the last frame began with unchanged from the one before
     PixelBuffer blendScratch;  // a layer's pixels being blended (see blendEntry)
+    std::vector<BlendPart> blendParts;  // the entries blended over a hole (see blendOverHole)
 };
 
 // Never destroyed: the frames hold pictures, whose textures must not go after the renderer.
@@ -62,6 +80,33 @@ int clampToInt(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, -(int
 // Whether pixels of `format` hold the colours in the order of the software renderer's textures
 // (see textureFormat), four bytes each.
 bool blendableFormat(Uint32 format) { return format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888; }
+
+// The part of an entry blended with an extra alpha that lands inside `area` (when given) on a
+// target of `width` x `height`, and where that part starts in `source`, the picture as drawn.
+// False when none of it does.
+bool blendPart(const DisplayEntry& entry, const PixelBuffer& source, int width, int height, const SDL_Rect* area,
+               BlendPart& part) {
+    int64_t left = std::max<int64_t>(entry.x, 0), top = std::max<int64_t>(entry.y, 0);
+    int64_t right = std::min<int64_t>(entry.x + entry.width, width);
+    int64_t bottom = std::min<int64_t>(entry.y + entry.height, height);
+    if (area != nullptr) {
+        left = std::max<int64_t>(left, area->x);
+        top = std::max<int64_t>(top, area->y);
+        right = std::min<int64_t>(right, int64_t{area->x} + area->w);
+        bottom = std::min<int64_t>(bottom, int64_t{area->y} + area->h);
+    }
+    if (right <= left || bottom <= top) return false;
+    part.from = reinterpret_cast<const uint32_t*>(source.data()) + (top - entry.y) * entry.width + (left - entry.x);
+    part.pitch = entry.width;
+    part.alpha = entry.alpha;
+    part.rect = {static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left), static_cast<int>(bottom - top)};
+    return true;
+}
+
+// Whether an entry is blended by the game's own loop (see blendEntry), on the software renderer.
+bool blendedByGame(const DisplayEntry& entry) {
+    return screen().software && entry.mode == DrawMode::Alpha && entry.alpha < 255 && !entry.picture->tiled;
+}
 
 // An entry with an extra alpha, on the software renderer, blended by the game's own loop into what
 // the renderer draws into (the window surface or a layer) inside `area`: SDL's alpha-modulated
@@ -81,26 +126,16 @@ bool blendEntry(const DisplayEntry& entry, SDL_Texture* texture, const SDL_Rect*
         return false;
     }
     if (!blendableFormat(format)) return false;
-    int64_t left = std::max<int64_t>(entry.x, 0), top = std::max<int64_t>(entry.y, 0);
-    int64_t right = std::min<int64_t>(entry.x + entry.width, targetWidth);
-    int64_t bottom = std::min<int64_t>(entry.y + entry.height, targetHeight);
-    if (area != nullptr) {
-        left = std::max<int64_t>(left, area->x);
-        top = std::max<int64_t>(top, area->y);
-        right = std::min<int64_t>(right, int64_t{area->x} + area->w);
-        bottom = std::min<int64_t>(bottom, int64_t{area->y} + area->h);
-    }
-    if (right <= left || bottom <= top) return true;
-    const uint32_t* from = reinterpret_cast<const uint32_t*>(source->data()) + (top - entry.y) * entry.width + (left - entry.x);
-    const SDL_Rect rect{static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
-                        static_cast<int>(bottom - top)};
+    BlendPart part;
+    if (!blendPart(entry, *source, targetWidth, targetHeight, area, part)) return true;
+    const SDL_Rect& rect = part.rect;
     if (surface != nullptr) {
         // What the renderer has queued goes into the surface first.
         SDL_RenderFlush(screen().renderer);
         if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
         const int64_t pitch = surface->pitch / 4;
-        uint32_t* to = static_cast<uint32_t*>(surface->pixels) + top * pitch + left;
-        blendPixels(from, entry.width, to, pitch, rect.w, rect.h, entry.alpha);
+        uint32_t* to = static_cast<uint32_t*>(surface->pixels) + rect.y * pitch + rect.x;
+        blendPixels(part.from, part.pitch, to, pitch, rect.w, rect.h, part.alpha);
         if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
         return true;
     }
@@ -108,8 +143,27 @@ bool blendEntry(const DisplayEntry& entry, SDL_Texture* texture, const SDL_Rect*
     PixelBuffer& scratch = frames.blendScratch;
     scratch.resize(static_cast<size_t>(rect.w) * static_cast<size_t>(rect.h) * 4);
     if (SDL_RenderReadPixels(screen().renderer, &rect, format, scratch.data(), rect.w * 4) != 0) return false;
-    blendPixels(from, entry.width, reinterpret_cast<uint32_t*>(scratch.data()), rect.w, rect.w, rect.h, entry.alpha);
+    blendPixels(part.from, part.pitch, reinterpret_cast<uint32_t*>(scratch.data()), rect.w, rect.w, rect.h, part.alpha);
     return SDL_UpdateTexture(target, &rect, scratch.data(), rect.w * 4) == 0;
+}
+
+bool outside(const DisplayEntry& entry, const SDL_Rect& area) {
+    return entry.x >= area.x + area.w || entry.y >= area.y + area.h || entry.x + entry.width <= area.x ||
+           entry.y + entry.height <= area.y;
+}
+
+// The texture an entry is drawn from (on the software renderer its picture scaled once to the
+// entry's size); nullptr when there is none. The picture counts as shown.
+SDL_Texture* textureOfEntry(const DisplayEntry& entry) {
+    SDL_Texture* texture = textureFor(*entry.picture);
+    if (texture == nullptr) return nullptr;
+    entry.picture->lastShown = frames.flips;
+    if (screen().software && !entry.picture->tiled &&
+        (entry.width != entry.picture->width || entry.height != entry.picture->height)) {
+        SDL_Texture* scaled = scaledTexture(*entry.picture, texture, entry.width, entry.height);
+        if (scaled != nullptr) texture = scaled;
+    }
+    return texture;
 }
 
 // The frame's pictures drawn bottom to top from entry `first` up to entry `end` (all when
@@ -118,21 +172,10 @@ void drawEntries(const std::vector<DisplayEntry>& frame, const SDL_Rect* area, s
                  size_t end = SIZE_MAX) {
     for (size_t i = first; i < std::min(end, frame.size()); ++i) {
         const DisplayEntry& entry = frame[i];
-        if (!entry.picture) continue;
-        if (area != nullptr && (entry.x >= area->x + area->w || entry.y >= area->y + area->h ||
-                                entry.x + entry.width <= area->x || entry.y + entry.height <= area->y))
-            continue;
-        SDL_Texture* texture = textureFor(*entry.picture);
+        if (!entry.picture || (area != nullptr && outside(entry, *area))) continue;
+        SDL_Texture* texture = textureOfEntry(entry);
         if (texture == nullptr) continue;
-        entry.picture->lastShown = frames.flips;
-        if (screen().software && !entry.picture->tiled &&
-            (entry.width != entry.picture->width || entry.height != entry.picture->height)) {
-            SDL_Texture* scaled = scaledTexture(*entry.picture, texture, entry.width, entry.height);
-            if (scaled != nullptr) texture = scaled;
-        }
-        if (screen().software && entry.mode == DrawMode::Alpha && entry.alpha < 255 && !entry.picture->tiled &&
-            blendEntry(entry, texture, area))
-            continue;
+        if (blendedByGame(entry) && blendEntry(entry, texture, area)) continue;
         SDL_SetTextureBlendMode(texture, entry.mode == DrawMode::Opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         SDL_SetTextureAlphaMod(texture, static_cast<Uint8>(entry.alpha));
         SDL_SetTextureScaleMode(texture, frames.bilinear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
@@ -195,6 +238,29 @@ SDL_Rect rectOf(const ScreenArea& area) {
             static_cast<int>(area.height)};
 }
 
+bool overlapsAny(const ScreenArea& area, const std::vector<ScreenArea>& others) {
+    for (const ScreenArea& other : others)
+        if (area.x < other.x + other.width && other.x < area.x + area.width && area.y < other.y + other.height &&
+            other.y < area.y + area.height)
+            return true;
+    return false;
+}
+
+// The first of `others` that `area` lies inside, others.size() when none.
+size_t holeHolding(const ScreenArea& area, const std::vector<ScreenArea>& others) {
+    for (size_t i = 0; i < others.size(); ++i) {
+        const ScreenArea& other = others[i];
+        if (area.x >= other.x && area.y >= other.y && area.x + area.width <= other.x + other.width &&
+            area.y + area.height <= other.y + other.height)
+            return i;
+    }
+    return others.size();
+}
+
+bool insideAny(const ScreenArea& area, const std::vector<ScreenArea>& others) {
+    return holeHolding(area, others) < others.size();
+}
+
 // Draws the first `count` entries of `frame` into `target` inside each of `areas`.
 bool composeInto(SDL_Texture* target, const std::vector<DisplayEntry>& frame, size_t count,
                  const std::vector<ScreenArea>& areas) {
@@ -247,10 +313,66 @@ bool makeBase(const std::vector<DisplayEntry>& frame, size_t count) {
     return true;
 }
 
+// The pixels of the layer's holes read back from its texture (none for a hole where they cannot
+// be read).
+void readHoles(Layer& layer) {
+    // The buffers are kept from hole to hole: fresh memory costs a fault a page.
+    layer.holePixels.resize(layer.holes.size());
+    Uint32 format = 0;
+    const bool readable = SDL_QueryTexture(layer.texture, &format, nullptr, nullptr, nullptr) == 0 &&
+                          blendableFormat(format) && SDL_SetRenderTarget(screen().renderer, layer.texture) == 0;
+    for (size_t i = 0; i < layer.holes.size(); ++i) {
+        const SDL_Rect rect = rectOf(layer.holes[i]);
+        PixelBuffer& pixels = layer.holePixels[i];
+        pixels.resize(static_cast<size_t>(rect.w) * static_cast<size_t>(rect.h) * 4);
+        if (!readable || SDL_RenderReadPixels(screen().renderer, &rect, format, pixels.data(), rect.w * 4) != 0)
+            pixels.clear();
+    }
+    SDL_SetRenderTarget(screen().renderer, nullptr);
+}
+
+// Draws an area inside a hole of the base on the window surface in one pass, a row at a time:
+// the hole's pixels, then the entries from `first` on blended over them by the game's own loop,
+// while the row is still in the processor's nearest cache. Each pixel goes through the same steps
+// as drawing the entries one after another. False, with nothing drawn, when an entry there is not
+// blended that way (the pointer over a fading card).
+bool blendOverHole(const std::vector<DisplayEntry>& frame, size_t first, const SDL_Rect& clip, const ScreenArea& hole,
+                   const PixelBuffer& holePixels) {
+    SDL_Surface* surface = SDL_GetWindowSurface(gameWindow());
+    if (surface == nullptr || !blendableFormat(surface->format->format) || holePixels.empty()) return false;
+    std::vector<BlendPart>& parts = frames.blendParts;
+    parts.clear();
+    for (size_t i = first; i < frame.size(); ++i) {
+        const DisplayEntry& entry = frame[i];
+        if (!entry.picture || outside(entry, clip)) continue;
+        if (!blendedByGame(entry)) return false;
+        SDL_Texture* texture = textureOfEntry(entry);
+        if (texture == nullptr) continue;
+        const PixelBuffer* source = blendSource(*entry.picture, texture, entry.width, entry.height);
+        if (source == nullptr) return false;
+        BlendPart part;
+        if (blendPart(entry, *source, surface->w, surface->h, &clip, part)) parts.push_back(part);
+    }
+    SDL_RenderFlush(screen().renderer);
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+    const int64_t pitch = surface->pitch / 4;
+    const uint32_t* kept = reinterpret_cast<const uint32_t*>(holePixels.data()) + (clip.x - hole.x);
+    for (int64_t y = clip.y; y < clip.y + clip.h; ++y) {
+        uint32_t* row = static_cast<uint32_t*>(surface->pixels) + y * pitch;
+        std::memcpy(row + clip.x, kept + (y - hole.y) * hole.width, static_cast<size_t>(clip.w) * 4);
+        for (const BlendPart& part : parts)
+            if (y >= part.rect.y && y < part.rect.y + part.rect.h)
+                blendPixels(part.from + (y - part.rect.y) * part.pitch, part.pitch, row + part.rect.x, pitch,
+                            part.rect.w, 1, part.alpha);
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    return true;
+}
+
 // Keeps a layer holding the first entries of `frame`, as many as it held: the areas where they
 // changed (a label's hover, a card turned or fading) are composed again in it. False when it
 // cannot: the frame has no more entries than that, or the changes cover much of the screen.
-bool keepLayer(Layer& layer, const std::vector<DisplayEntry>& frame) {
+bool keepLayer(Layer& layer, const std::vector<DisplayEntry>& frame, const std::vector<ScreenArea>& drawn) {
     // Entries gone from inside the layer (a faded pair taken off the board), the ones above it
     // the same pictures as before: the layer goes on holding the rest, drawn again where those were.
     const std::vector<DisplayEntry>& before = frames.onSurface;
@@ -264,18 +386,47 @@ bool keepLayer(Layer& layer, const std::vector<DisplayEntry>& frame) {
     if (frame.size() <= layer.entries || !coversScreen(frame)) return false;
     std::vector<Placement> now = placements(frame);
     now.resize(layer.entries);
-    const std::vector<ScreenArea> areas = changedAreas(layer.placements, now, screen().width, screen().height);
+    std::vector<ScreenArea> areas = changedAreas(layer.placements, now, screen().width, screen().height);
+    // The holes are behind as well; an area of either inside a hole is drawn from there.
+    std::vector<ScreenArea> behind = layer.holes;
+    for (const ScreenArea& area : areas)
+        if (!insideAny(area, layer.holes)) behind.push_back(area);
     int64_t changed = 0;
-    for (const ScreenArea& area : areas) changed += area.width * area.height;
+    for (const ScreenArea& area : behind) changed += area.width * area.height;
     if (changed * 2 > screen().width * screen().height) return false;
-    if (!areas.empty() && !composeInto(layer.texture, frame, layer.entries, areas)) return false;
+    // Entries of the layer that changed since the last frame are likely to change again in the
+    // next (a fading pair changes in every frame): composing them into the layer would be undone a
+    // frame later. Their areas get holes holding the entries below the first that changed, and
+    // are composed whole once the entries stand still (the next frame that changes anything).
+    size_t moving = 0;
+    while (moving < layer.entries && moving < before.size() && frame[moving].sameAs(before[moving])) ++moving;
+    // An area to be drawn that lies partly in a hole is drawn whole, every entry under it; when
+    // such areas are much larger than the holes (a panel sliding in over a fading pair), the layer
+    // is brought up to date instead, as for entries at rest.
+    int64_t straddling = 0;
+    for (const ScreenArea& area : drawn)
+        if (overlapsAny(area, behind) && !insideAny(area, behind)) straddling += area.width * area.height;
+    if (moving < layer.entries && straddling <= 2 * changed) {
+        bool holesHold = behind.size() == layer.holes.size() && layer.below.size() <= moving;
+        for (size_t i = 0; holesHold && i < layer.below.size(); ++i) holesHold = frame[i].placement() == layer.below[i];
+        if (holesHold) return true;
+        if (!composeInto(layer.texture, frame, moving, behind)) return false;
+        layer.holes = std::move(behind);
+        layer.below = placements(frame);
+        layer.below.resize(moving);
+        readHoles(layer);
+        return true;
+    }
+    if (!behind.empty() && !composeInto(layer.texture, frame, layer.entries, behind)) return false;
     layer.placements = std::move(now);
+    layer.holes.clear();
+    layer.below.clear();
     return true;
 }
 
 // The base brought to `frame`, or the layer below it when the base cannot be kept.
-void keepBase(const std::vector<DisplayEntry>& frame) {
-    while (frames.base.entries > 0 && !keepLayer(frames.base, frame)) {
+void keepBase(const std::vector<DisplayEntry>& frame, const std::vector<ScreenArea>& drawn) {
+    while (frames.base.entries > 0 && !keepLayer(frames.base, frame, drawn)) {
         dropLayer(frames.base);
         std::swap(frames.base, frames.lower);
     }
@@ -301,14 +452,29 @@ void renderChanges(const std::vector<DisplayEntry>& frame) {
         areas.push_back({0, 0, screen().width, screen().height});
     }
     if (frames.surfaceValid)
-        keepBase(frame);
+        keepBase(frame, areas);
     else
         dropBase();
     const bool covered = coversScreen(frame);
     for (const ScreenArea& area : areas) {
         const SDL_Rect clip = rectOf(area);
         SDL_RenderSetClipRect(screen().renderer, &clip);
-        if (frames.base.entries > 0) {
+        // The base is copied where it holds the frame's first entries: the ones it holds, or
+        // inside a hole the ones below it; an area partly in a hole is drawn whole.
+        const Layer& base = frames.base;
+        size_t from = 0;
+        const size_t hole = holeHolding(area, base.holes);
+        if (base.entries > 0 && !overlapsAny(area, base.holes))
+            from = base.entries;
+        else if (base.entries > 0 && hole < base.holes.size())
+            from = base.below.size();
+        if (from > 0 && hole < base.holes.size() && hole < base.holePixels.size() &&
+            blendOverHole(frame, from, clip, base.holes[hole], base.holePixels[hole])) {
+            frames.unsent.push_back(clip);
+            continue;
+        }
+        const bool fromBase = from > 0;
+        if (fromBase) {
             SDL_SetTextureBlendMode(frames.base.texture, SDL_BLENDMODE_NONE);
             SDL_RenderCopy(screen().renderer, frames.base.texture, &clip, &clip);
         } else if (!covered) {
@@ -316,7 +482,7 @@ void renderChanges(const std::vector<DisplayEntry>& frame) {
             SDL_SetRenderDrawColor(screen().renderer, 0, 0, 0, 255);
             SDL_RenderFillRect(screen().renderer, &clip);
         }
-        drawEntries(frame, &clip, frames.base.entries);
+        drawEntries(frame, &clip, from);
         frames.unsent.push_back(clip);
     }
     SDL_RenderSetClipRect(screen().renderer, nullptr);
