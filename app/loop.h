@@ -16,9 +16,9 @@ struct Loop {
     bool keysSteer = false;
     int64_t lastMouseX = 0, lastMouseY = 0;
     RepeatState padRepeat;  // the controller's held direction and its repeat
-    int64_t desktopFrames = 0;
+    int64_t desktopFrames = 0;  // frames counted towards the next look at the desktop's size
     // Apply re-opened the screen: the focus it takes away once must not minimise the new window.
-    bool screenReopened = false;  // frames counted towards the next look at the desktop's size
+    bool screenReopened = false;
     // A step of the frame that cannot go on (a picture found damaged, a screen that would not open
     // again) leaves its failure here; the frame then ends the run with it.
     Failed failure;
