@@ -210,15 +210,20 @@ void finishDisplay(Run& run) {
     // Each panel, with its labels, is packed as soon as it is drawn, before the next one: drawn at
     // their source size, together they would hold 60 MiB and more until the splash has gone.
     Menus& menus = run.flow.menus;
-    const int64_t gameTimeMs = run.board.gameTimeMs;
-    for (const std::function<void()>& draw : std::initializer_list<std::function<void()>>{
-             [&] { drawMainMenu(menus); }, [&] { drawInGameMenu(menus); },
-             [&] { drawSettings(menus, run.languages.languageList, true); }, [&] { drawCredits(menus); },
-             [&] { drawHelp(menus); }, [&] { drawQuitConfirm(menus); },
-             [&] { drawFinished(menus, gameTimeMs, true); }}) {
-        draw();
-        platform::packPicturesOutOfUse();
-    }
+    drawMainMenu(menus);
+    platform::packPicturesOutOfUse();
+    drawInGameMenu(menus);
+    platform::packPicturesOutOfUse();
+    drawSettings(menus, run.languages.languageList, true);
+    platform::packPicturesOutOfUse();
+    drawCredits(menus);
+    platform::packPicturesOutOfUse();
+    drawHelp(menus);
+    platform::packPicturesOutOfUse();
+    drawQuitConfirm(menus);
+    platform::packPicturesOutOfUse();
+    drawFinished(menus, run.board.gameTimeMs, true);
+    platform::packPicturesOutOfUse();
     logValue("TileSize: ", display.TileSize);
     logValue("OffsetX: ", display.OffsetX);
     logValue("OffsetY: ", display.OffsetY);
