@@ -65,8 +65,6 @@ ScreenState applySettings(Run& run) {
 ScreenState reopenScreen(Run& run, ScreenMode mode, int64_t resolution) {
     const ScreenMode oldMode = settings.GameScreen;
     platform::closeScreen();
-    // Closing the screen released every sprite, the settings screen's rows among them.
-    run.flow.menus.madeRowSprites.clear();
     if (hasWindow(oldMode)) platform::closeWindow();
     settings.GameScreen = mode;
     settings.Resolution = resolution;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/image.h"
@@ -126,8 +127,42 @@ bool spriteUnreadable(SpriteId sprite);
 int64_t failedDecodeCount();
 bool spriteExists(SpriteId sprite);
 void freeAllSprites();
+// Counts the times every sprite was released at once (closing the screen): a number held from
+// before then may belong to another sprite now.
+uint64_t spriteGeneration();
 // Sprites currently held (for leak checks).
 int64_t spriteCount();
+
+// A sprite with a number of its own (made with NewSprite) that its holder frees: the sprite goes
+// with the handle, unless every sprite has been released since it was made (its number may then
+// be another's).
+class OwnedSprite {
+public:
+    OwnedSprite() = default;
+    explicit OwnedSprite(SpriteId sprite) : sprite_(sprite), generation_(spriteGeneration()) {}
+    OwnedSprite(OwnedSprite&& other) noexcept { *this = std::move(other); }
+    OwnedSprite& operator=(OwnedSprite&& other) noexcept {
+        if (this != &other) {
+            reset();
+            sprite_ = std::exchange(other.sprite_, 0);
+            generation_ = other.generation_;
+        }
+        return *this;
+    }
+    OwnedSprite(const OwnedSprite&) = delete;
+    OwnedSprite& operator=(const OwnedSprite&) = delete;
+    ~OwnedSprite() { reset(); }
+
+    SpriteId get() const { return sprite_; }
+    void reset() {
+        if (sprite_ != 0 && generation_ == spriteGeneration()) freeSprite(sprite_);
+        sprite_ = 0;
+    }
+
+private:
+    SpriteId sprite_ = 0;
+    uint64_t generation_ = 0;
+};
 
 void zoomSprite(SpriteId sprite, int64_t width, int64_t height);  // displayed size
 void resetZoom(SpriteId sprite);                                  // back to the pixel size

@@ -37,6 +37,7 @@ struct SpriteTable {
     SpriteId nextNumber = FirstFreeSprite;
     SpriteId drawingOn = -1;
     bool drawing = false;
+    uint64_t generation = 0;  // times every sprite was released at once
 };
 
 // Never destroyed: textures must not be released after the renderer is gone at exit.
@@ -286,7 +287,10 @@ bool spriteExists(SpriteId sprite) { return findSprite(sprite) != nullptr; }
 void freeAllSprites() {
     sprites.drawing = false;
     sprites.slots.clear();
+    ++sprites.generation;
 }
+
+uint64_t spriteGeneration() { return sprites.generation; }
 
 int64_t spriteCount() { return static_cast<int64_t>(sprites.slots.size()); }
 

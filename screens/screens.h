@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "display/display.h"
+#include "platform/screen.h"
 #include "settings/languages.h"
 #include "settings/settings.h"
 
@@ -103,10 +104,9 @@ struct Menus {
     ResolutionRowSprites resolutionRowSprites[resolutionCount];  // parallel to the resolution table
     std::vector<LanguageRowSprites> languageRowSprites;          // parallel to languageList
     LanguageRowSprites emptyLanguageRow;  // the row shown when no language is installed: the label alone
-    // Row sprites made under new numbers by the settings screen's last render; released before the
-    // next render makes new ones, so repeated renders do not pile up sprites. Emptied when the
-    // screen closes, which releases them all (their numbers are then handed out again).
-    std::vector<int64_t> madeRowSprites;
+    // Row sprites made under new numbers by the settings screen's last render; the next render
+    // lets them go before it makes new ones, so repeated renders do not pile up sprites.
+    std::vector<platform::OwnedSprite> madeRowSprites;
 };
 
 // Rendering (each renders its panel completely in the current language, into the panel of `menus`).

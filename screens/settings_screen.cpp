@@ -13,21 +13,10 @@
 
 namespace {
 
-void releaseEarlierRowSprites(Menus& menus) {
-    // (Closing the screen releases every sprite: the list is emptied then, so its numbers are this
-    // screen's rows.)
-    for (platform::SpriteId sprite : menus.madeRowSprites) {
-        const bool isRow = platform::spritePixelWidth(sprite) == platform::spritePixelWidth(RowPicture) &&
-                           platform::spritePixelHeight(sprite) == platform::spritePixelHeight(RowPicture);
-        if (isRow) platform::freeSprite(sprite);
-    }
-    menus.madeRowSprites.clear();
-}
-
 platform::SpriteId newRowSprite(Menus& menus, const std::string& label, const std::string& value, uint32_t colour,
                                 int64_t width) {
     const platform::SpriteId sprite = screens::renderRowSprite(platform::NewSprite, label, value, colour, width);
-    if (sprite != 0) menus.madeRowSprites.push_back(sprite);
+    if (sprite != 0) menus.madeRowSprites.emplace_back(sprite);
     return sprite;
 }
 
@@ -101,7 +90,7 @@ void drawSettings(Menus& menus, const LanguageList& languageList, bool placePane
         screens::renderRowSprite(row.slot + 1, label, value, hoverColour, wr);
     }
 
-    releaseEarlierRowSprites(menus);
+    menus.madeRowSprites.clear();
 
     // One row per resolution, in three colours.
     const std::string resolutionLabel = lookupText("tSettingsRESOLUTION");
