@@ -3,6 +3,7 @@
 #include "app/apply.h"
 
 #include "app/loop.h"
+#include "app/panels.h"
 #include "app/run.h"
 #include "audio/audio.h"
 #include "base/log.h"
@@ -12,7 +13,7 @@
 #include "display/sprite_slots.h"
 #include "platform/input.h"
 #include "platform/screen.h"
-#include "screens/screens.h"
+#include "screens/settings_screen.h"
 #include "settings/languages.h"
 #include "settings/settings.h"
 
@@ -41,13 +42,7 @@ ScreenState applySettings(Run& run) {
         const bool loaded = loadLanguage(paths.GameDir + languagesFileName, settings.Language);
         logValue("Load language (" + settings.Language + "):", loaded ? "OK" : "FAILED");
         if (!run.loop.screenReopened) {
-            drawMainMenu(m);
-            drawInGameMenu(m);
-            drawCredits(m);
-            drawHelp(m);
-            drawQuitConfirm(m);
-            drawFinished(m, run.board.gameTimeMs, true);
-            drawSettings(m, run.languages.languageList, false);
+            drawPanels(run, true, false);
             // The rows show the settings just applied while the panel slides out.
             highlightSettings(m, run.languages.languageList, SettingsRow::None);
         }

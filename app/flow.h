@@ -1,27 +1,13 @@
 // The screen flow: which screen is shown, and the menu panels it shows with the settings screen's
 // pending copies. A run holds one; the frame's handlers are handed it, and only enterState changes
-// the screen state.
+// the screen state. Its table lists the panel rows (each panel's own file gives its row).
 #pragma once
 
 #include <cstdint>
+#include <span>
 
+#include "screens/panel_unit.h"
 #include "screens/screens.h"
-
-// The order is the game's: the states from MainMenu on show the game's own pointer, those after
-// Playing lie over the board.
-enum class ScreenState : int64_t {
-    StudioLogo = 0,
-    TitleIntro = 1,
-    MainMenu = 2,
-    Help = 3,
-    Credits = 4,
-    Settings = 5,
-    QuitConfirm = 6,
-    Playing = 7,
-    InGameMenu = 8,
-    InGameQuitConfirm = 9,
-    Finished = 10,
-};
 
 struct ScreenFlow {
     ScreenState screenState = ScreenState::StudioLogo;
@@ -30,3 +16,8 @@ struct ScreenFlow {
 
 // Makes next the current screen state; nothing else writes it.
 void enterState(ScreenFlow& flow, ScreenState next);
+
+// Every panel row, in the order their slides are stepped within a frame.
+std::span<const PanelRow* const> panelRows();
+// The row of a state; nullptr for the states without a panel.
+const PanelRow* panelRowOf(ScreenState state);

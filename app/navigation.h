@@ -6,17 +6,7 @@
 #include <optional>
 
 #include "game/board.h"
-
-// A panel's buttons as the player sees them: rows from top to bottom, each a run of consecutive
-// button numbers from left to right.
-struct ButtonRow {
-    int64_t first = 0;
-    int64_t last = 0;
-};
-struct ButtonGrid {
-    int64_t rowCount = 0;
-    ButtonRow rows[8];
-};
+#include "screens/screens.h"
 
 // The choice after one arrow. With nothing chosen any arrow chooses the first button that can be
 // chosen. Up and down go to the row above or below, wrapping from the last row to the first, at the

@@ -43,6 +43,14 @@ struct PanelView {
 };
 PanelView panelShownIn(const ScreenFlow& flow, ScreenState state);
 
+// Opens the panel of a state: it rises from below the screen with nothing chosen, and its row does
+// what else opening it needs. Returns the state.
+ScreenState openPanel(Run& run, ScreenState state);
+// Draws every panel anew in the current language and screen size, in the table's order. The
+// current state's panel keeps its place when keepCurrentInPlace; with packEach each picture is
+// packed as soon as it is drawn.
+void drawPanels(Run& run, bool keepCurrentInPlace, bool packEach);
+
 // A new deal with the game's shuffle; the next state is Playing.
 ScreenState startGame(Run& run);
 // The turn rules' step of a frame while playing: a turned pair is settled, its effect played, and

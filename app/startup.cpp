@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/loop.h"
+#include "app/panels.h"
 #include "app/run.h"
 #include "app/saving.h"
 #include "app/shutdown.h"
@@ -209,21 +210,7 @@ void finishDisplay(Run& run) {
     loadFonts();
     // Each panel, with its labels, is packed as soon as it is drawn, before the next one: drawn at
     // their source size, together they would hold 60 MiB and more until the splash has gone.
-    Menus& menus = run.flow.menus;
-    drawMainMenu(menus);
-    platform::packPicturesOutOfUse();
-    drawInGameMenu(menus);
-    platform::packPicturesOutOfUse();
-    drawSettings(menus, run.languages.languageList, true);
-    platform::packPicturesOutOfUse();
-    drawCredits(menus);
-    platform::packPicturesOutOfUse();
-    drawHelp(menus);
-    platform::packPicturesOutOfUse();
-    drawQuitConfirm(menus);
-    platform::packPicturesOutOfUse();
-    drawFinished(menus, run.board.gameTimeMs, true);
-    platform::packPicturesOutOfUse();
+    drawPanels(run, false, true);
     logValue("TileSize: ", display.TileSize);
     logValue("OffsetX: ", display.OffsetX);
     logValue("OffsetY: ", display.OffsetY);

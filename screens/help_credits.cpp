@@ -1,4 +1,6 @@
 // The help and credits panels: translated help paragraphs, the credit lines, and the close icon.
+#include "screens/help_credits.h"
+
 #include "display/display.h"
 #include "display/sprite_slots.h"
 #include "platform/screen.h"
@@ -6,7 +8,6 @@
 #include "screens/credit_lines.h"
 #include "screens/panel_drawing.h"
 #include "screens/panel_geometry.h"
-#include "screens/screens.h"
 #include "settings/strings.h"
 
 namespace {
@@ -19,13 +20,28 @@ void placeReadingPanel(platform::SpriteId sprite, int64_t w, int64_t h, Panel& p
     const int64_t wd = platform::spriteWidth(sprite);
     const int64_t hd = platform::spriteHeight(sprite);
     screens::placeBelowScreen(panel, wd, hd / slideFrames + 1);
-    const int64_t b = restingBase(panel);
-    MenuButton& close = panel.buttons[1];
     using namespace panelGeometry;
-    close.left = panel.x + wd * readingCloseIcon.left / readingSize.width;
-    close.top = b + hd * readingCloseIcon.top / readingSize.height;
-    close.right = panel.x + wd * readingCloseIcon.right / readingSize.width;
-    close.bottom = b + hd * readingCloseIcon.bottom / readingSize.height;
+    screens::placeIcon(panel.buttons[1], readingCloseIcon, readingSize, panel.x, restingBase(panel), wd, hd);
+}
+
+// A reading panel does nothing but close.
+constexpr PanelRow readingRow(ScreenState state, Panel Menus::*panel, platform::SpriteId sprite,
+                              void (*draw)(Menus&, const PanelDrawing&)) {
+    return {
+        .state = state,
+        .panel = panel,
+        .sprite = sprite,
+        .overBoard = false,
+        .draw = draw,
+        .open = nullptr,
+        .hover = nullptr,
+        .click = clickClose,
+        .escape = escapeCloses,
+        .slidOut = exitToMainMenu,
+        .grid = column(1),
+        .unavailable = nullptr,
+        .firstIcon = 1,
+    };
 }
 
 }  // namespace
@@ -57,3 +73,8 @@ void drawCredits(Menus& menus) {
     }
     placeReadingPanel(CreditsPanel, w, h, menus.credits);
 }
+
+const PanelRow helpRow =
+    readingRow(ScreenState::Help, &Menus::help, HelpPanel, [](Menus& menus, const PanelDrawing&) { drawHelp(menus); });
+const PanelRow creditsRow = readingRow(ScreenState::Credits, &Menus::credits, CreditsPanel,
+                                       [](Menus& menus, const PanelDrawing&) { drawCredits(menus); });

@@ -1,11 +1,12 @@
 // The main menu: its panel over the title picture, the five label sprites and their records.
+#include "screens/main_menu.h"
+
 #include "display/display.h"
 #include "display/sprite_slots.h"
 #include "platform/screen.h"
 #include "platform/text.h"
 #include "screens/panel_drawing.h"
 #include "screens/panel_geometry.h"
-#include "screens/screens.h"
 #include "settings/strings.h"
 
 namespace {
@@ -26,6 +27,25 @@ constexpr MainMenuItem mainMenuItems[6] = {
 
 // Each item has two label sprites in a row: normal, then hovered.
 int64_t normalSpriteOf(int64_t item) { return MainMenuStartButton + 2 * (item - 1); }
+
+ScreenState escapeQuits(PanelHost& host, Panel&) {
+    host.requestQuit();
+    return ScreenState::MainMenu;
+}
+
+ScreenState exitMainMenu(PanelHost& host, Panel& panel) {
+    ScreenState next = ScreenState::MainMenu;
+    switch (panel.choice) {
+        case 1: next = host.startGame(); break;
+        case 2: next = host.open(ScreenState::Settings); break;
+        case 3: next = host.open(ScreenState::Help); break;
+        case 4: next = host.open(ScreenState::Credits); break;
+        case 5: next = host.open(ScreenState::QuitConfirm); break;
+        default: break;
+    }
+    panel.choice = 0;
+    return next;
+}
 
 }  // namespace
 
@@ -77,3 +97,19 @@ void highlightMainMenu(Menus& menus, int64_t item) {
     for (int64_t i = 1; i <= 5; ++i) menus.mainMenu.buttons[i].sprite = normalSpriteOf(i);
     if (item >= 1 && item <= 5) menus.mainMenu.buttons[item].sprite = normalSpriteOf(item) + 1;
 }
+
+const PanelRow mainMenuRow = {
+    .state = ScreenState::MainMenu,
+    .panel = &Menus::mainMenu,
+    .sprite = MainMenuPanel,
+    .overBoard = false,
+    .draw = [](Menus& menus, const PanelDrawing&) { drawMainMenu(menus); },
+    .open = [](PanelHost& host, Panel&) { highlightMainMenu(host.menus(), 0); },
+    .hover = hoverHighlighted<highlightMainMenu>,
+    .click = clickChoice,
+    .escape = escapeQuits,
+    .slidOut = exitMainMenu,
+    .grid = column(5),
+    .unavailable = nullptr,
+    .firstIcon = 0,
+};

@@ -48,6 +48,14 @@ void drawTitleBanner(platform::SpriteId panel, const std::string& key, int64_t s
     platform::drawText(p / 2 - tw / 2, titleY - th / 2, title);
 }
 
+void placeIcon(MenuButton& button, const panelGeometry::Box& box, panelGeometry::Size size, int64_t x, int64_t b,
+               int64_t wd, int64_t hd) {
+    button.left = x + wd * box.left / size.width;
+    button.top = b + hd * box.top / size.height;
+    button.right = x + wd * box.right / size.width;
+    button.bottom = b + hd * box.bottom / size.height;
+}
+
 void renderLabelSprite(platform::SpriteId slot, const std::string& text, uint32_t colour, int64_t width,
                        int64_t height) {
     platform::copySprite(ButtonPicture, slot);

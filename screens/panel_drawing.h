@@ -6,6 +6,7 @@
 
 #include "display/sprite_slots.h"
 #include "platform/screen.h"
+#include "screens/panel_geometry.h"
 #include "screens/screens.h"
 
 namespace screens {
@@ -39,6 +40,11 @@ void drawTitleBanner(platform::SpriteId panel, const std::string& key, int64_t s
 
 // A panel of displayed width wd, centred, one pixel below the screen, rising step pixels a frame.
 void placeBelowScreen(Panel& panel, int64_t wd, int64_t step);
+
+// The hit box of an icon at box on a picture of the given size, shown wd x hd at panel x, with the
+// panel resting at b (restingBase).
+void placeIcon(MenuButton& button, const panelGeometry::Box& box, panelGeometry::Size size, int64_t x, int64_t b,
+               int64_t wd, int64_t hd);
 
 // Copies ButtonPicture into slot and draws the label centred on x 515 in the Label font, then
 // scales the sprite (also when it could not be drawn on).

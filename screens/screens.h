@@ -1,5 +1,5 @@
-// Menu panels: their button records, placements, slide counters, hovered choices and the
-// procedures that render them.
+// Menu panels: their button records, placements, slide counters and hovered choices, and the
+// screen flow's copies of the settings; each panel's render and behaviour are in its own file.
 #pragma once
 
 #include <cstdint>
@@ -85,6 +85,17 @@ constexpr Panel panelWith(int64_t slide, int64_t buttonCount, int64_t ridingButt
     return panel;
 }
 
+// A panel's buttons as the player sees them: rows from top to bottom, each a run of consecutive
+// button numbers from left to right.
+struct ButtonRow {
+    int64_t first = 0;
+    int64_t last = 0;
+};
+struct ButtonGrid {
+    int64_t rowCount = 0;
+    ButtonRow rows[8];
+};
+
 struct Menus {
     Panel mainMenu = panelWith(-1, 5, 5);
     Panel finished = panelWith(-1, 2, 2);
@@ -109,21 +120,6 @@ struct Menus {
     std::vector<platform::OwnedSprite> madeRowSprites;
 };
 
-// Rendering (each renders its panel completely in the current language, into the panel of `menus`).
-void drawMainMenu(Menus& menus);
-void highlightMainMenu(Menus& menus, int64_t item);
-// placePanel: also place the panel and its hit boxes (not while it rests on screen).
-void drawSettings(Menus& menus, const LanguageList& languageList, bool placePanel);
-void highlightSettings(Menus& menus, const LanguageList& languageList, SettingsRow row);
-void drawHelp(Menus& menus);
-void drawCredits(Menus& menus);
-void drawInGameMenu(Menus& menus);
-void highlightInGameMenu(Menus& menus, int64_t item);
-void drawQuitConfirm(Menus& menus);
-// With the time of the game played (gameTimeMs); withButtons: also make the two label sprites and
-// place the buttons.
-void drawFinished(Menus& menus, int64_t gameTimeMs, bool withButtons);
-void highlightFinished(Menus& menus, int64_t item);
 // Word-wraps text at spaces into a column; returns the y of the last line.
 int64_t drawWrappedText(int64_t x, int64_t y, int64_t width, int64_t lineHeight, const std::string& text,
                         uint32_t colour);

@@ -1,4 +1,7 @@
-// The settings screen: its panel, every variant of every row as a sprite, and the seven records.
+// The settings screen: its panel, every variant of every row as a sprite, the seven records, and
+// the pending copies of the settings it works on until Apply.
+#include "screens/settings_screen.h"
+
 #include <vector>
 
 #include "display/display.h"
@@ -7,7 +10,6 @@
 #include "platform/text.h"
 #include "screens/panel_drawing.h"
 #include "screens/panel_geometry.h"
-#include "screens/screens.h"
 #include "settings/languages.h"
 #include "settings/strings.h"
 
@@ -30,6 +32,98 @@ int64_t shownLanguagePosition(const Menus& menus, const LanguageList& languageLi
 const LanguageRowSprites& shownLanguageRow(const Menus& menus, const LanguageList& languageList) {
     if (menus.languageRowSprites.empty()) return menus.emptyLanguageRow;
     return menus.languageRowSprites[static_cast<size_t>(shownLanguagePosition(menus, languageList))];
+}
+
+//---- Behaviour ---------------------------------------------------------------------------------
+
+// Opens on copies of the current settings.
+void openSettings(PanelHost& host, Panel&) {
+    Menus& m = host.menus();
+    findLanguageIndex(host.languageList(), settings.Language);
+    m.pendingLanguage = settings.Language;
+    m.pendingMusic = settings.Music;
+    m.pendingSounds = settings.Sounds;
+    m.pendingGameScreen = settings.GameScreen;
+    m.pendingResolution = settings.Resolution;
+    highlightSettings(m, host.languageList(), SettingsRow::None);
+}
+
+// Rows light up under the pointer, the resolution row only while the pending mode is windowed
+// (it is inert otherwise); the two icons are chosen without lighting up.
+void hoverSettings(PanelHost& host, Panel& panel, int64_t px, int64_t py) {
+    using enum SettingsRow;
+    int64_t& choice = panel.choice;
+    const auto hit = static_cast<SettingsRow>(hitButton(panel, 7, px, py));
+    const auto chosen = static_cast<SettingsRow>(choice);
+    const bool resolutionLive = host.menus().pendingGameScreen == ScreenMode::Windowed;
+    if ((hit >= Language && hit <= GameScreen) || (hit == Resolution && resolutionLive)) {
+        if (chosen != hit) {
+            choice = static_cast<int64_t>(hit);
+            highlightSettings(host.menus(), host.languageList(), hit);
+        }
+    } else if (hit == Resolution) {
+        if (chosen >= Language && chosen <= GameScreen) highlightSettings(host.menus(), host.languageList(), None);
+        choice = 0;
+    } else if (hit == Apply || hit == Back) {
+        choice = static_cast<int64_t>(hit);
+    } else {
+        if (chosen >= Language && chosen <= Resolution) highlightSettings(host.menus(), host.languageList(), None);
+        choice = 0;
+    }
+}
+
+// The choice keeps its value while the panel slides; a click then does nothing.
+ScreenState clickSettings(PanelHost& host, Panel& panel, int64_t, int64_t) {
+    using enum ScreenState;
+    Menus& m = host.menus();
+    LanguageList& languageList = host.languageList();
+    const auto row = static_cast<SettingsRow>(panel.choice);
+    switch (row) {
+        case SettingsRow::Language:
+            // With no language installed the row has nothing to switch to.
+            if (languageCount(languageList) == 0) return Settings;
+            if (!nextLanguage(languageList)) firstLanguage(languageList);
+            m.pendingLanguage = currentLanguageCode(languageList);
+            break;
+        case SettingsRow::Music: m.pendingMusic = isOn(m.pendingMusic) ? 0 : 1; break;
+        case SettingsRow::Sounds: m.pendingSounds = isOn(m.pendingSounds) ? 0 : 1; break;
+        case SettingsRow::GameScreen: m.pendingGameScreen = nextScreenMode(m.pendingGameScreen); break;
+        case SettingsRow::Resolution:
+            // Only the sizes that fit on the desktop are offered.
+            do {
+                m.pendingResolution = m.pendingResolution >= display.lastResolution ? 0 : m.pendingResolution + 1;
+            } while (m.pendingResolution != 0 && !resolutionFits(m.pendingResolution));
+            break;
+        case SettingsRow::Apply: return host.applySettings();
+        case SettingsRow::Back:
+            panel.choice = 0;
+            slideOut(panel);
+            return Settings;
+        default: return Settings;
+    }
+    highlightSettings(m, languageList, row);
+    return Settings;
+}
+
+// Pending changes are dropped.
+ScreenState escapeSettings(PanelHost&, Panel& panel) {
+    if (panel.slide == 0) {
+        panel.choice = 0;
+        slideOut(panel);
+    }
+    return ScreenState::Settings;
+}
+
+// The resolution row is inert unless the pending mode is windowed.
+uint32_t settingsUnavailable(PanelHost& host) {
+    if (host.menus().pendingGameScreen == ScreenMode::Windowed) return 0;
+    return 1u << static_cast<int>(SettingsRow::Resolution);
+}
+
+constexpr ButtonGrid settingsGrid() {
+    ButtonGrid grid = column(6);
+    grid.rows[5] = {6, 7};  // Apply and Back side by side
+    return grid;
 }
 
 }  // namespace
@@ -56,14 +150,9 @@ void drawSettings(Menus& menus, const LanguageList& languageList, bool placePane
                 row.top = b + hd * panelGeometry::settingsRowY[i] / panelGeometry::settingsSize.height;
                 row.right = menus.settings.x + wd * panelGeometry::settingsRowRight / panelGeometry::settingsSize.width;
             }
-            const panelGeometry::Box icons[2] = {panelGeometry::settingsApplyIcon, panelGeometry::settingsBackIcon};
-            for (int64_t i = 0; i < 2; ++i) {
-                MenuButton& icon = menus.settings.buttons[6 + i];
-                icon.left = menus.settings.x + wd * icons[i].left / panelGeometry::settingsSize.width;
-                icon.top = b + hd * icons[i].top / panelGeometry::settingsSize.height;
-                icon.right = menus.settings.x + wd * icons[i].right / panelGeometry::settingsSize.width;
-                icon.bottom = b + hd * icons[i].bottom / panelGeometry::settingsSize.height;
-            }
+            using namespace panelGeometry;
+            screens::placeIcon(menus.settings.buttons[6], settingsApplyIcon, settingsSize, menus.settings.x, b, wd, hd);
+            screens::placeIcon(menus.settings.buttons[7], settingsBackIcon, settingsSize, menus.settings.x, b, wd, hd);
         }
         endDrawing();
     }
@@ -181,3 +270,19 @@ void highlightSettings(Menus& menus, const LanguageList& languageList, SettingsR
     // The resolution matters only for a window: greyed out in the other modes, hovered or not.
     if (menus.pendingGameScreen != ScreenMode::Windowed && entry != nullptr) records[5].sprite = entry->disabledSprite;
 }
+
+const PanelRow settingsRow = {
+    .state = ScreenState::Settings,
+    .panel = &Menus::settings,
+    .sprite = SettingsPanel,
+    .overBoard = false,
+    .draw = [](Menus& menus, const PanelDrawing& d) { drawSettings(menus, d.languageList, d.placeButtons); },
+    .open = openSettings,
+    .hover = hoverSettings,
+    .click = clickSettings,
+    .escape = escapeSettings,
+    .slidOut = exitToMainMenu,
+    .grid = settingsGrid(),
+    .unavailable = settingsUnavailable,
+    .firstIcon = 6,
+};
