@@ -384,6 +384,32 @@ TEST(KeyboardGame, MovingTheMouseHandsTheHoverBackToThePointer) {
     stopHarness();
 }
 
+// A panel opens with nothing chosen, however it was closed the last time: Enter pressed while the
+// pointer steers then only chooses.
+TEST(KeyboardGame, APanelOpensWithNothingChosen) {
+    ASSERT_TRUE(startAtMainMenu());
+    tapTimes(Key::Down, 3);  // the first arrow chooses the first item: help is the third
+    tap(Key::Enter);
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(gameFlow().screenState, Help);
+    EXPECT_EQ(gameFlow().menus.help.choice, 1);  // the keys steer: the close icon is chosen
+    tap(Key::Enter);
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(gameFlow().screenState, MainMenu);
+
+    clickButton(gameFlow().menus.mainMenu.buttons[3]);
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(gameFlow().screenState, Help);
+    EXPECT_FALSE(gameRun().loop.keysSteer);
+    EXPECT_EQ(gameFlow().menus.help.choice, 0);
+    tap(Key::Enter);
+    runFrames(2);
+    EXPECT_EQ(gameFlow().screenState, Help);
+    EXPECT_EQ(gameFlow().menus.help.slide, 0);
+    EXPECT_EQ(gameFlow().menus.help.choice, 1);
+    stopHarness();
+}
+
 //---- The controller ----------------------------------------------------------------------------
 
 struct StickCase {
