@@ -541,19 +541,13 @@ bool sameFrame(const std::vector<DisplayEntry>& a, const std::vector<DisplayEntr
     return true;
 }
 
-// Waits until more than 1000 / rate ms have passed since the previous flip.
+// Waits until more than 1000 / rate ms have passed since the previous flip: until the first
+// millisecond after those, and from its very start, so that the frames keep an even pace of
+// 1000 / rate + 1 ms instead of often losing a millisecond more to a late wake.
 void paceFrame() {
     if (frames.frameRate > 0) {
-        const int64_t period = 1000 / frames.frameRate;
-        for (;;) {
-            const int64_t waited = elapsedMs() - frames.lastFlip;
-            if (waited > period) break;
-            const int64_t rest = period + 1 - waited;
-            if (fastClock())
-                advanceFastClock(rest);
-            else
-                SDL_Delay(static_cast<Uint32>(rest));
-        }
+        const int64_t due = frames.lastFlip + 1000 / frames.frameRate + 1;
+        if (elapsedMs() < due) sleepUntilMs(due);
     }
     frames.lastFlip = elapsedMs();
 }
