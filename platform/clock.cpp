@@ -2,6 +2,7 @@
 #include "platform/clock.h"
 
 #include <atomic>
+#include <cerrno>
 #include <ctime>
 
 #include <SDL.h>
@@ -39,6 +40,18 @@ void delayMs(int64_t ms) {
         return;
     }
     SDL_Delay(static_cast<Uint32>(ms));
+}
+
+void sleepUntilMs(int64_t ms) {
+    if (clockState.fast.load()) {
+        advanceFastClock(ms - clockState.fastNow.load());
+        return;
+    }
+    // The clock reads `ms` from the first nanosecond of that millisecond on.
+    const int64_t due = clockOrigin + ms;
+    const timespec until{static_cast<time_t>(due / 1000), static_cast<long>(due % 1000) * 1000000};
+    while (realMs() - clockOrigin < ms && clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+    }
 }
 
 void useFastClock(bool on) {

@@ -9,6 +9,9 @@ namespace platform {
 // Non-decreasing milliseconds since an arbitrary origin.
 int64_t elapsedMs();
 void delayMs(int64_t ms);
+// Sleeps until elapsedMs() reads `ms`, waking at the start of that millisecond rather than up to
+// one later, as sleeping a whole number of milliseconds from a moment inside one does.
+void sleepUntilMs(int64_t ms);
 
 // Tests and benchmarks can run the clock faster than real time: it then advances only when the
 // game waits (delay, frame pacing), and waiting costs no real time.

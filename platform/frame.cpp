@@ -432,6 +432,66 @@ void keepBase(const std::vector<DisplayEntry>& frame, const std::vector<ScreenAr
     }
 }
 
+// Draws `clip` whole from entry `from` on: over a copy of the base when `from` is past its first
+// entry, else over black unless the frame covers the screen itself.
+void drawArea(const std::vector<DisplayEntry>& frame, const SDL_Rect& clip, size_t from, bool covered) {
+    SDL_RenderSetClipRect(screen().renderer, &clip);
+    if (from > 0) {
+        SDL_SetTextureBlendMode(frames.base.texture, SDL_BLENDMODE_NONE);
+        SDL_RenderCopy(screen().renderer, frames.base.texture, &clip, &clip);
+    } else if (!covered) {
+        SDL_SetRenderDrawBlendMode(screen().renderer, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(screen().renderer, 0, 0, 0, 255);
+        SDL_RenderFillRect(screen().renderer, &clip);
+    }
+    drawEntries(frame, &clip, from);
+}
+
+// The entry from `first` on whose opaque inside covers most of `clip` (a panel's body; only
+// pictures of at least a sixteenth of the screen are looked at), and the part of `clip` it covers.
+// False when none covers a quarter of the area.
+bool opaqueCover(const std::vector<DisplayEntry>& frame, size_t first, const SDL_Rect& clip, size_t& which,
+                 SDL_Rect& inside) {
+    int64_t best = int64_t{clip.w} * clip.h / 4;
+    bool found = false;
+    for (size_t i = first; i < frame.size(); ++i) {
+        const DisplayEntry& entry = frame[i];
+        if (!entry.picture || entry.picture->tiled || entry.mode != DrawMode::Alpha || entry.alpha != 255 ||
+            entry.width * entry.height * 16 < screen().width * screen().height || outside(entry, clip))
+            continue;
+        SDL_Texture* texture = textureOfEntry(entry);
+        int w = 0, h = 0;
+        if (texture == nullptr || SDL_QueryTexture(texture, nullptr, nullptr, &w, &h) != 0 || w != entry.width ||
+            h != entry.height)
+            continue;
+        const Picture::OpaqueRect& opaque = opaqueInside(*entry.picture, texture, entry.width, entry.height);
+        const int64_t left = std::max<int64_t>(clip.x, entry.x + opaque.x);
+        const int64_t top = std::max<int64_t>(clip.y, entry.y + opaque.y);
+        const int64_t right = std::min<int64_t>(int64_t{clip.x} + clip.w, entry.x + opaque.x + opaque.width);
+        const int64_t bottom = std::min<int64_t>(int64_t{clip.y} + clip.h, entry.y + opaque.y + opaque.height);
+        if (right <= left || bottom <= top || (right - left) * (bottom - top) <= best) continue;
+        best = (right - left) * (bottom - top);
+        which = i;
+        inside = {static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+                  static_cast<int>(bottom - top)};
+        found = true;
+    }
+    return found;
+}
+
+// `clip` less `inside` (which lies within it): the rows above and below it, and the parts of its
+// rows left and right of it.
+std::vector<SDL_Rect> around(const SDL_Rect& clip, const SDL_Rect& inside) {
+    std::vector<SDL_Rect> pieces;
+    const SDL_Rect all[] = {{clip.x, clip.y, clip.w, inside.y - clip.y},
+                            {clip.x, inside.y + inside.h, clip.w, clip.y + clip.h - inside.y - inside.h},
+                            {clip.x, inside.y, inside.x - clip.x, inside.h},
+                            {inside.x + inside.w, inside.y, clip.x + clip.w - inside.x - inside.w, inside.h}};
+    for (const SDL_Rect& piece : all)
+        if (piece.w > 0 && piece.h > 0) pieces.push_back(piece);
+    return pieces;
+}
+
 // Brings the window surface from what it holds to `frame`: only the areas where the two differ
 // are drawn again (each inside its own clip, exactly as a whole redraw draws them) and noted to be
 // sent to the screen at the next present.
@@ -473,16 +533,24 @@ void renderChanges(const std::vector<DisplayEntry>& frame) {
             frames.unsent.push_back(clip);
             continue;
         }
-        const bool fromBase = from > 0;
-        if (fromBase) {
-            SDL_SetTextureBlendMode(frames.base.texture, SDL_BLENDMODE_NONE);
-            SDL_RenderCopy(screen().renderer, frames.base.texture, &clip, &clip);
-        } else if (!covered) {
-            SDL_SetRenderDrawBlendMode(screen().renderer, SDL_BLENDMODE_NONE);
-            SDL_SetRenderDrawColor(screen().renderer, 0, 0, 0, 255);
-            SDL_RenderFillRect(screen().renderer, &clip);
+        // Under the opaque inside of a picture over much of the area (a sliding panel's body)
+        // nothing below shows: only the rest of the area is drawn whole, and there the picture is
+        // a plain copy, with what lies above it drawn over that.
+        size_t cover = 0;
+        SDL_Rect inside{};
+        if (opaqueCover(frame, from, clip, cover, inside)) {
+            for (const SDL_Rect& piece : around(clip, inside)) drawArea(frame, piece, from, covered);
+            SDL_RenderSetClipRect(screen().renderer, &inside);
+            const DisplayEntry& entry = frame[cover];
+            SDL_Texture* texture = textureOfEntry(entry);
+            const SDL_Rect part{inside.x - clampToInt(entry.x), inside.y - clampToInt(entry.y), inside.w, inside.h};
+            SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+            SDL_SetTextureAlphaMod(texture, 255);
+            SDL_RenderCopy(screen().renderer, texture, &part, &inside);
+            drawEntries(frame, &inside, cover + 1);
+        } else {
+            drawArea(frame, clip, from, covered);
         }
-        drawEntries(frame, &clip, from);
         frames.unsent.push_back(clip);
     }
     SDL_RenderSetClipRect(screen().renderer, nullptr);
@@ -541,19 +609,13 @@ bool sameFrame(const std::vector<DisplayEntry>& a, const std::vector<DisplayEntr
     return true;
 }
 
-// Waits until more than 1000 / rate ms have passed since the previous flip.
+// Waits until more than 1000 / rate ms have passed since the previous flip: until the first
+// millisecond after those, and from its very start, so that the frames keep an even pace of
+// 1000 / rate + 1 ms instead of often losing a millisecond more to a late wake.
 void paceFrame() {
     if (frames.frameRate > 0) {
-        const int64_t period = 1000 / frames.frameRate;
-        for (;;) {
-            const int64_t waited = elapsedMs() - frames.lastFlip;
-            if (waited > period) break;
-            const int64_t rest = period + 1 - waited;
-            if (fastClock())
-                advanceFastClock(rest);
-            else
-                SDL_Delay(static_cast<Uint32>(rest));
-        }
+        const int64_t due = frames.lastFlip + 1000 / frames.frameRate + 1;
+        if (elapsedMs() < due) sleepUntilMs(due);
     }
     frames.lastFlip = elapsedMs();
 }

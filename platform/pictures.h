@@ -72,6 +72,15 @@ struct Picture {
     int64_t blendWidth = 0, blendHeight = 0;
     uint64_t blendGeneration = 0;
     bool blendBilinear = false;
+    // A rectangle of the picture as drawn there (scaled or not) whose pixels all have alpha 255
+    // (see opaqueInside): found once for a version and size, and kept when the scaled copy goes
+    // (a panel off the screen for a while).
+    struct OpaqueRect {
+        int64_t x = 0, y = 0, width = 0, height = 0;
+        uint64_t generation = 0;  // 0: not looked for
+        int64_t drawnWidth = 0, drawnHeight = 0;
+        bool bilinear = false;
+    } opaque;
 
     Picture() = default;
     Picture(const Picture&) = delete;
@@ -122,6 +131,9 @@ SDL_Texture* scaledTexture(Picture& picture, SDL_Texture* source, int64_t width,
 // On the software renderer, the pixels of `texture` (the picture as drawn, `width` x `height`) in
 // the window's order of colours, read back once and kept; nullptr when they cannot be had.
 const PixelBuffer* blendSource(Picture& picture, SDL_Texture* texture, int64_t width, int64_t height);
+// A rectangle around the middle of the picture as drawn (`width` x `height`, held by `texture`)
+// where it is opaque, its body; empty (0 x 0) when it has none or it cannot be read.
+const Picture::OpaqueRect& opaqueInside(Picture& picture, SDL_Texture* texture, int64_t width, int64_t height);
 // Decodes up to `rows` more rows of a full-screen picture, into its texture when `upload`.
 bool decodeStreamed(Picture& picture, int64_t rows, bool upload);
 // The pixels of a picture whose texture holds them (or whose packed copy or PNG bytes do); false

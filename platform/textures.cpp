@@ -3,6 +3,7 @@
 // copy scaled once for the software renderer, and pixels read back from a texture.
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include <SDL.h>
 #include <zlib.h>
@@ -326,6 +327,61 @@ const PixelBuffer* blendSource(Picture& picture, SDL_Texture* texture, int64_t w
     picture.blendGeneration = picture.generation;
     picture.blendBilinear = bilinear;
     return &picture.blendSource;
+}
+
+namespace {
+
+// A rectangle of pixels with alpha 255 around the middle of a picture (alpha in the top byte of
+// each pixel): the opaque run of the middle row, then as many rows above and below it as are
+// opaque over that whole run. A panel's body, for one; every pixel in it has been looked at.
+Picture::OpaqueRect opaqueMiddle(const uint32_t* pixels, int64_t width, int64_t height) {
+    const int64_t middleX = width / 2, middleY = height / 2;
+    const uint32_t* middle = pixels + middleY * width;
+    if (width <= 0 || height <= 0 || (middle[middleX] >> 24) != 255) return {};
+    int64_t left = middleX, right = middleX + 1;
+    while (left > 0 && (middle[left - 1] >> 24) == 255) --left;
+    while (right < width && (middle[right] >> 24) == 255) ++right;
+    auto opaqueRow = [&](int64_t y) {
+        const uint32_t* row = pixels + y * width;
+        uint32_t all = 0xffffffffu;
+        for (int64_t x = left; x < right; ++x) all &= row[x];
+        return (all >> 24) == 255;
+    };
+    int64_t top = middleY, bottom = middleY + 1;
+    while (top > 0 && opaqueRow(top - 1)) --top;
+    while (bottom < height && opaqueRow(bottom)) ++bottom;
+    Picture::OpaqueRect opaque;
+    opaque.x = left;
+    opaque.y = top;
+    opaque.width = right - left;
+    opaque.height = bottom - top;
+    return opaque;
+}
+
+}  // namespace
+
+const Picture::OpaqueRect& opaqueInside(Picture& picture, SDL_Texture* texture, int64_t width, int64_t height) {
+    Picture::OpaqueRect& opaque = picture.opaque;
+    const bool bilinear = bilinearFiltering();
+    if (opaque.generation == picture.generation && opaque.drawnWidth == width && opaque.drawnHeight == height &&
+        opaque.bilinear == bilinear)
+        return opaque;
+    opaque = Picture::OpaqueRect{};
+    // The picture's own pixels when it is drawn at its own size (their alpha is in the same place),
+    // else the texture read back.
+    const size_t size = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+    PixelBuffer read;
+    const PixelBuffer* pixels = nullptr;
+    if (picture.width == width && picture.height == height && picture.pixels.size() == size)
+        pixels = &picture.pixels;
+    else if (openScreen().software && readBack(texture, width, height, textureFormat(), read))
+        pixels = &read;
+    if (pixels != nullptr) opaque = opaqueMiddle(reinterpret_cast<const uint32_t*>(pixels->data()), width, height);
+    opaque.generation = picture.generation;
+    opaque.drawnWidth = width;
+    opaque.drawnHeight = height;
+    opaque.bilinear = bilinear;
+    return opaque;
 }
 
 }  // namespace platform

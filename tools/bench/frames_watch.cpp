@@ -84,15 +84,57 @@ void movePointer(int px, int py) {
     XFlush(x);
 }
 
-void xdotool(const std::string& arguments) {
-    const std::string command = "xdotool " + arguments + " >/dev/null 2>&1";
-    if (std::system(command.c_str()) != 0) std::fprintf(stderr, "frames-bench: %s failed\n", command.c_str());
+// Clicks and keys go through one xdotool that reads its commands from a pipe, as a window system
+// delivers them (press and release in one instant, like `xdotool click 1`), and without the 100 ms
+// that `xdotool click` waits after each click or the start of a new xdotool each time: the hand
+// keeps moving meanwhile, as a player's does. Each command is answered by the pointer's place,
+// read back once the X server has done it.
+struct Xdotool {
+    pid_t pid = 0;
+    FILE* to = nullptr;
+    FILE* from = nullptr;
+};
+Xdotool xdo;
+
+bool startXdotool() {
+    int in[2], out[2];
+    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return false;
+    xdo.pid = fork();
+    if (xdo.pid == 0) {
+        dup2(in[0], 0);
+        dup2(out[1], 1);
+        close(in[1]);
+        close(out[0]);
+        execlp("xdotool", "xdotool", "-", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    xdo.to = fdopen(in[1], "w");
+    xdo.from = fdopen(out[0], "r");
+    return xdo.pid > 0 && xdo.to != nullptr && xdo.from != nullptr;
+}
+
+void stopXdotool() {
+    if (xdo.to != nullptr) fclose(xdo.to);
+    if (xdo.from != nullptr) fclose(xdo.from);
+    if (xdo.pid > 0) waitpid(xdo.pid, nullptr, 0);
+    xdo = Xdotool{};
+}
+
+void xdotool(const std::string& command) {
+    // The pointer moved on this connection is where the X server has it before xdotool acts.
+    XSync(x, False);
+    char answer[256];
+    if (xdo.to == nullptr || std::fprintf(xdo.to, "%s\ngetmouselocation\n", command.c_str()) < 0 ||
+        std::fflush(xdo.to) != 0 || std::fgets(answer, sizeof answer, xdo.from) == nullptr)
+        std::fprintf(stderr, "frames-bench: xdotool %s failed\n", command.c_str());
 }
 void click(int px, int py) {
     movePointer(px, py);
-    xdotool("click 1");
+    xdotool("click --delay 0 1");
 }
-void key(const char* name) { xdotool(std::string("key ") + name); }
+void key(const char* name) { xdotool(std::string("key --delay 0 ") + name); }
 
 // A click that shows: waits (up to 30 s) for the frame it changes, then for the screen to rest.
 void clickSeen(int px, int py) {
@@ -256,6 +298,10 @@ int main(int argc, char** argv) {
     screenH = DisplayHeight(x, DefaultScreen(x));
     if (const char* pid = getenv("TAVIMO_BENCH_XPID")) xServer = std::atoi(pid);
     const bool withBare = getenv("TAVIMO_BENCH_NO_BARE") == nullptr;
+    if (!startXdotool()) {
+        std::fprintf(stderr, "frames-bench: xdotool does not start\n");
+        return 1;
+    }
 
     // A private home: full screen, no music, a seeded deal.
     char pattern[] = "/tmp/tavimo-frames-XXXXXX";
@@ -452,5 +498,6 @@ int main(int argc, char** argv) {
         bare(bareProgram, preload, "slide", "rects");
     }
     unlink(counterPath.c_str());
+    stopXdotool();
     return 0;
 }
