@@ -12,9 +12,14 @@
 namespace {
 
 // In the order the slide steps run within a frame: a state entered by an exit action is stepped
-// in the same frame when it comes later here.
+// in the same frame when it comes later here. So the main menu comes first (the panels it opens
+// start rising at once, and it starts rising a frame after the panel that opens it has slid out),
+// and the in-game quit confirmation before the in-game menu (each opens the other). Start-up draws
+// the panels in this order too, each packed before the next; of the orders the slides allow, this
+// one left start-up with the least memory at its peak (92 MiB full screen at 1920x1080, against 96
+// and 100 MiB for two others).
 const PanelRow* const rows[] = {
-    &mainMenuRow, &settingsRow, &helpRow, &creditsRow, &quitRow, &inGameQuitRow, &inGameMenuRow, &finishedRow,
+    &mainMenuRow, &inGameQuitRow, &inGameMenuRow, &settingsRow, &creditsRow, &helpRow, &quitRow, &finishedRow,
 };
 
 }  // namespace
