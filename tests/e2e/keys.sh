@@ -65,7 +65,7 @@ watch_for $(card_patch "$c2" "$r2") --colour "$FELT" --still 300 || fail "the pa
 # Escape opens the in-game menu; at rest its first choice (continue) is hovered and Enter takes
 # the player back to the board, where the focus frame still stands on the second card.
 xdotool key Escape
-wait_for_panel
+wait_for_board_panel
 xdotool key Return
 watch_for 0 0 "$W" "$H" --still 500 || fail "the board did not come back to rest"
 # shellcheck disable=SC2046
@@ -76,7 +76,7 @@ watch_for $(card_patch "$c3" "$r3") --equals "$WORK/back.ppm" || fail "the board
 
 # Escape again, then leave the game: up to Quit, Enter, Enter on the confirmation's yes.
 xdotool key Escape
-wait_for_panel
+wait_for_board_panel
 xdotool key Up
 xdotool key Return
 watch_for 0 0 "$W" "$H" --still 700 || fail "the quit confirmation did not rest"

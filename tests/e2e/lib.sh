@@ -26,7 +26,16 @@ start_xvfb() {  # start_xvfb WIDTHxHEIGHT: a private X server on a display numbe
     export DISPLAY=":$n"
 }
 
-fail() { echo "FAILED: $*" >&2; exit 1; }
+# A failure says what was awaited and keeps a picture of the screen as it then stood.
+fail() {
+    echo "FAILED: $*" >&2
+    if [ -n "${DISPLAY:-}" ] && command -v import >/dev/null; then
+        local shot
+        shot=$(mktemp "${TMPDIR:-/tmp}/tavimo-e2e-failed-XXXXXX.png") &&
+            import -window root "$shot" 2>/dev/null && echo "the screen then: $shot" >&2
+    fi
+    exit 1
+}
 
 cleanup() {
     [ -n "${GAME_PID:-}" ] && kill "$GAME_PID" 2>/dev/null || true
@@ -94,6 +103,20 @@ wait_for_panel() {
     step=$((hd / 25 + 1)); top=$((H + 1 - 25 * step))
     watch_for $((W / 2 - hd * 30 / 100)) $((top + hd * 4 / 100)) $((hd * 25 / 100)) $((hd * 7 / 100)) \
         --share "$HEADER_RED,45" --save "$WORK/header.ppm" || fail "no panel header at rest"
+    watch_for 0 0 "$W" "$H" --still 700 || fail "the window did not come to rest"
+}
+# A panel over the board (the in-game menu, the quit confirmation, the finished screen) at rest. It
+# has the main menu's width Wm (its picture 1030 wide shown H / 100 * 65 * 1030 / 1404 wide), its
+# picture's height in proportion (1118 of 1030), and it rests near the centre: step
+# (H - (H / 2 - hd / 2)) / 25 + 1. The strip lies in its header band, left of the title. Its header
+# is that red only once the panel rests there, and then the strip holds still.
+wait_for_board_panel() {
+    window_origin
+    local wm hd step top
+    wm=$(((H / 100 * 65 * 1030 + 702) / 1404)); hd=$(((wm * 1118 + 515) / 1030))
+    step=$(((H - (H / 2 - hd / 2)) / 25 + 1)); top=$((H + 1 - 25 * step))
+    watch_for $((W / 2 - wm * 45 / 100)) $((top + hd * 3 / 100)) $((wm * 30 / 100)) $((hd * 6 / 100)) \
+        --share "$HEADER_RED,45" --still 300 || fail "no panel header at rest over the board"
     watch_for 0 0 "$W" "$H" --still 700 || fail "the window did not come to rest"
 }
 wait_for_main_menu() { wait_for_panel; }
