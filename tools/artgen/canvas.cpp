@@ -52,16 +52,45 @@ void circlePath(cairo_t* cr, double cx, double cy, double r) {
     cairo_close_path(cr);
 }
 
-// One pass of a running-sum box blur over rows (stride 1) or columns (stride = row length).
-static void boxBlurLine(uint8_t* data, int count, int step, int radius, std::vector<int>& scratch) {
-    scratch.resize(count);
-    for (int i = 0; i < count; ++i) scratch[i] = data[i * step];
-    int window = 2 * radius + 1;
+// A box blur's mean with rounding, (sum + window / 2) / window, looked up instead of divided.
+struct BoxMeans {
+    int window;
+    std::vector<uint8_t> table;
+    explicit BoxMeans(int radius) : window(2 * radius + 1), table(static_cast<size_t>(255 * window + 1)) {
+        for (size_t sum = 0; sum < table.size(); ++sum)
+            table[sum] = static_cast<uint8_t>((static_cast<int>(sum) + window / 2) / window);
+    }
+};
+
+// One pass of a running-sum box blur along a row; the edge pixels stand in for those beyond it.
+static void boxBlurRow(uint8_t* data, int count, int radius, const BoxMeans& means, std::vector<uint8_t>& scratch) {
+    scratch.assign(data, data + count);
     int sum = 0;
     for (int i = -radius; i <= radius; ++i) sum += scratch[std::clamp(i, 0, count - 1)];
     for (int i = 0; i < count; ++i) {
-        data[i * step] = static_cast<uint8_t>((sum + window / 2) / window);
+        data[i] = means.table[sum];
         sum += scratch[std::min(i + radius + 1, count - 1)] - scratch[std::max(i - radius, 0)];
+    }
+}
+
+// The same pass down every column at once, a row at a time, so that memory is read in order.
+static void boxBlurColumns(uint8_t* data, int width, int height, int stride, int radius, const BoxMeans& means,
+                           std::vector<uint8_t>& scratch, std::vector<int>& sums) {
+    scratch.assign(data, data + static_cast<size_t>(stride) * height);
+    sums.assign(width, 0);
+    auto row = [&](int y) { return scratch.data() + static_cast<size_t>(std::clamp(y, 0, height - 1)) * stride; };
+    for (int i = -radius; i <= radius; ++i) {
+        const uint8_t* in = row(i);
+        for (int x = 0; x < width; ++x) sums[x] += in[x];
+    }
+    for (int y = 0; y < height; ++y) {
+        uint8_t* out = data + static_cast<size_t>(y) * stride;
+        const uint8_t* entering = row(std::min(y + radius + 1, height - 1));
+        const uint8_t* leaving = row(std::max(y - radius, 0));
+        for (int x = 0; x < width; ++x) {
+            out[x] = means.table[sums[x]];
+            sums[x] += entering[x] - leaving[x];
+        }
     }
 }
 
@@ -73,10 +102,12 @@ static void blurAlpha(cairo_surface_t* surface, double radius) {
     int height = cairo_image_surface_get_height(surface);
     int stride = cairo_image_surface_get_stride(surface);
     int box = std::max(1, static_cast<int>(std::lround(radius / 1.7)));
-    std::vector<int> scratch;
+    const BoxMeans means(box);
+    std::vector<uint8_t> scratch;
+    std::vector<int> sums;
     for (int pass = 0; pass < 3; ++pass) {
-        for (int y = 0; y < height; ++y) boxBlurLine(data + y * stride, width, 1, box, scratch);
-        for (int x = 0; x < width; ++x) boxBlurLine(data + x, height, stride, box, scratch);
+        for (int y = 0; y < height; ++y) boxBlurRow(data + y * stride, width, box, means, scratch);
+        boxBlurColumns(data, width, height, stride, box, means, scratch, sums);
     }
     cairo_surface_mark_dirty(surface);
 }

@@ -6,16 +6,22 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
+#include <tuple>
 
-void Stereo::add(size_t frame, float value, float pan) {
+void Stereo::add(size_t frame, float value, float leftGain, float rightGain) {
     if (frame >= frames()) {
         if (!loop) return;
         frame %= frames();
     }
-    // Equal-power panning.
-    double angle = (pan + 1.0) * M_PI / 4;
-    left[frame] += value * float(std::cos(angle));
-    right[frame] += value * float(std::sin(angle));
+    left[frame] += value * leftGain;
+    right[frame] += value * rightGain;
+}
+
+Panning::Panning(float pan) {
+    const double angle = (pan + 1.0) * M_PI / 4;
+    left = float(std::cos(angle));
+    right = float(std::sin(angle));
 }
 
 float Noise::next() {
@@ -51,12 +57,14 @@ double tailSeconds(Voice voice) {
 
 }  // namespace
 
-void renderNote(Stereo& out, const Note& note, Noise& noise) {
+namespace {
+
+// The samples of one note, already scaled by its velocity.
+std::vector<float> noteSamples(const Note& note, Noise& noise) {
     const double f = note.frequency;
     const double total = note.length + tailSeconds(note.voice);
-    const size_t first = size_t(std::llround(note.start * sampleRate));
     const size_t count = size_t(total * sampleRate);
-    const float pan = float(note.pan);
+    std::vector<float> samples(count);
     const double twoPi = 2 * M_PI;
     double previousNoise = 0;
     double phase = 0;
@@ -122,8 +130,33 @@ void renderNote(Stereo& out, const Note& note, Noise& noise) {
                 break;
             }
         }
-        out.add(first + i, float(v * note.velocity), pan);
+        samples[i] = float(v * note.velocity);
     }
+    return samples;
+}
+
+}  // namespace
+
+void renderNote(Stereo& out, const Note& note, Noise& noise) {
+    // The music plays the same notes again and again (the same chord every few bars, the same
+    // mallet figure): a note that draws no noise sounds the same wherever it starts, so its
+    // samples are made once and added at every start. The sine and exponential of every sample
+    // were most of the music's making.
+    static std::map<std::tuple<Voice, double, double, double>, std::vector<float>> made;
+    const bool noisy = note.voice == Voice::Flute || note.voice == Voice::Shaker;
+    std::vector<float> fresh;
+    const std::vector<float>* samples = &fresh;
+    if (noisy) {
+        fresh = noteSamples(note, noise);
+    } else {
+        const auto key = std::make_tuple(note.voice, note.frequency, note.length, note.velocity);
+        auto found = made.find(key);
+        if (found == made.end()) found = made.emplace(key, noteSamples(note, noise)).first;
+        samples = &found->second;
+    }
+    const size_t first = size_t(std::llround(note.start * sampleRate));
+    const Panning panning(float(note.pan));
+    for (size_t i = 0; i < samples->size(); ++i) out.add(first + i, (*samples)[i], panning.left, panning.right);
 }
 
 namespace {

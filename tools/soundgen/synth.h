@@ -15,7 +15,13 @@ struct Stereo {
     bool loop = false;
     explicit Stereo(size_t frames, bool looping = false) : left(frames, 0.0f), right(frames, 0.0f), loop(looping) {}
     size_t frames() const { return left.size(); }
-    void add(size_t frame, float value, float pan);  // pan -1 left .. +1 right
+    void add(size_t frame, float value, float leftGain, float rightGain);
+};
+
+// Equal-power panning: the gains of a sound placed at `pan` (-1 left .. +1 right).
+struct Panning {
+    float left, right;
+    explicit Panning(float pan);
 };
 
 // Deterministic white noise.
