@@ -66,6 +66,7 @@ struct FrameState {
     // (the board without the shade), to go back to when the entries above that go.
     Layer base, lower;
     size_t lastStill = 0;  // entries the last frame began with unchanged from the one before
+    SDL_Texture* spare = nullptr;  // a layer's texture given up, for the next (see dropLayer)
     PixelBuffer blendScratch;  // a layer's pixels being blended (see blendEntry)
     std::vector<BlendPart> blendParts;  // the entries blended over a hole (see blendOverHole)
 };
@@ -223,9 +224,22 @@ std::vector<Placement> placements(const std::vector<DisplayEntry>& frame) {
     return list;
 }
 
+// A layer's texture given up is kept (one at most) for the next layer made:
+// a fresh texture the size of the screen is zeroed a page at a time, tens of ms at 3840x2160,
+// which is what the first frames of a panel over the board would wait for.
 void dropLayer(Layer& layer) {
-    if (layer.texture != nullptr) SDL_DestroyTexture(layer.texture);
+    if (layer.texture != nullptr) {
+        if (frames.spare == nullptr)
+            frames.spare = layer.texture;
+        else
+            SDL_DestroyTexture(layer.texture);
+    }
     layer = Layer{};
+}
+
+void dropSpare() {
+    if (frames.spare != nullptr) SDL_DestroyTexture(frames.spare);
+    frames.spare = nullptr;
 }
 
 void dropBase() {
@@ -285,6 +299,14 @@ bool makeBase(const std::vector<DisplayEntry>& frame, size_t count) {
     dropLayer(frames.lower);
     std::swap(frames.lower, frames.base);
     const Uint32 format = frames.surface->format->format;
+    if (texture == nullptr && frames.spare != nullptr) {
+        Uint32 spareFormat = 0;
+        int w = 0, h = 0;
+        if (SDL_QueryTexture(frames.spare, &spareFormat, nullptr, &w, &h) == 0 && spareFormat == format &&
+            w == screen().width && h == screen().height)
+            std::swap(texture, frames.spare);
+    }
+    dropSpare();
     if (texture == nullptr)
         texture = SDL_CreateTexture(screen().renderer, format, SDL_TEXTUREACCESS_TARGET, static_cast<int>(screen().width),
                                     static_cast<int>(screen().height));
@@ -293,10 +315,16 @@ bool makeBase(const std::vector<DisplayEntry>& frame, size_t count) {
     constexpr int rowsAStrip = 64;
     const int width = static_cast<int>(screen().width), height = static_cast<int>(screen().height);
     const int pitch = width * frames.surface->format->BytesPerPixel;
+    // The window surface's own pixels go into the texture in one copy, once what was drawn there
+    // has landed; through a strip read back only where they cannot be reached directly.
+    const bool direct = !SDL_MUSTLOCK(frames.surface) && frames.surface->pixels != nullptr &&
+                        frames.surface->w == width && frames.surface->h == height &&
+                        SDL_RenderFlush(screen().renderer) == 0 &&
+                        SDL_UpdateTexture(texture, nullptr, frames.surface->pixels, frames.surface->pitch) == 0;
     PixelBuffer strip;
-    strip.resize(static_cast<size_t>(pitch) * rowsAStrip);
+    if (!direct) strip.resize(static_cast<size_t>(pitch) * rowsAStrip);
     bool made = true;
-    for (int y = 0; made && y < height; y += rowsAStrip) {
+    for (int y = direct ? height : 0; made && y < height; y += rowsAStrip) {
         const SDL_Rect rows{0, y, width, std::min(rowsAStrip, height - y)};
         made = SDL_RenderReadPixels(screen().renderer, &rows, format, strip.data(), pitch) == 0 &&
                SDL_UpdateTexture(texture, &rows, strip.data(), pitch) == 0;
@@ -647,6 +675,7 @@ bool bilinearFiltering() { return frames.bilinear; }
 
 void forgetFrames() {
     dropBase();
+    dropSpare();
     frames.frame.clear();
     frames.shown.clear();
     frames.repaint = true;
