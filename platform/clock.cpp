@@ -50,8 +50,7 @@ void sleepUntilMs(int64_t ms) {
     // The clock reads `ms` from the first nanosecond of that millisecond on.
     const int64_t due = clockOrigin + ms;
     const timespec until{static_cast<time_t>(due / 1000), static_cast<long>(due % 1000) * 1000000};
-    while (realMs() - clockOrigin < ms && clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
-    }
+    while (realMs() - clockOrigin < ms && clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {}
 }
 
 void useFastClock(bool on) {

@@ -137,7 +137,7 @@ int64_t spriteCount();
 // with the handle, unless every sprite has been released since it was made (its number may then
 // be another's).
 class OwnedSprite {
-public:
+  public:
     OwnedSprite() = default;
     explicit OwnedSprite(SpriteId sprite) : sprite_(sprite), generation_(spriteGeneration()) {}
     OwnedSprite(OwnedSprite&& other) noexcept { *this = std::move(other); }
@@ -159,7 +159,7 @@ public:
         sprite_ = 0;
     }
 
-private:
+  private:
     SpriteId sprite_ = 0;
     uint64_t generation_ = 0;
 };
