@@ -188,10 +188,10 @@ two-copies-*)
         sleep 0.1
     done
     [ -n "$second_window" ] || fail "no second window"
-    xdotool windowfocus "$first_window"
+    timeout 60 xdotool windowfocus --sync "$first_window" || fail "the first copy did not get the focus"
     xdotool key m F2
     wait_for_log "Saving screenshot:		OK" 1
-    xdotool windowfocus "$second_window"
+    timeout 60 xdotool windowfocus --sync "$second_window" || fail "the second copy did not get the focus"
     xdotool key n F2
     wait_for_log "Saving screenshot:		OK" 2
     if [ "$CASE" = two-copies-first-quits-first ]; then order="$first $second"; else order="$second $first"; fi
