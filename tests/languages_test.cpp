@@ -17,6 +17,7 @@
 
 #include "settings/languages.h"
 #include "settings/strings.h"
+#include "support/process.h"
 
 namespace fs = std::filesystem;
 
@@ -27,8 +28,7 @@ const std::string bom = "\xEF\xBB\xBF";
 struct TempDir {
     std::string path;  // no trailing "/"
     TempDir() {
-        std::string pattern = fs::temp_directory_path().string() + "/tavimo-lang-XXXXXX";
-        path = mkdtemp(pattern.data());
+        path = makeTempDir();
     }
     ~TempDir() { fs::remove_all(path); }
 };

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "pack/pack.h"
+#include "support/process.h"
 
 namespace {
 
@@ -32,9 +33,7 @@ void putLe(Bytes& out, uint64_t value, int width) {
 struct TempDir {
     std::string path;
     TempDir() {
-        char pattern[] = "/tmp/tavimo-pack-test-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        path = made ? made : "";
+        path = makeTempDir();
     }
     ~TempDir() {
         std::error_code ignored;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/pictures.h"
+#include "support/process.h"
 
 #include <png.h>
 #include <sys/stat.h>
@@ -29,9 +30,7 @@ using namespace platform;
 
 // A folder of its own for the files a test keeps pictures in.
 std::string keptFolder() {
-    char pattern[] = "/tmp/tavimo-kept-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    return made != nullptr ? std::string(made) + "/" : std::string("/nonexistent/");
+    return makeTempDir() + "/";
 }
 
 PixelBuffer copyOf(const PixelBuffer& pixels) { return PixelBuffer(pixels.begin(), pixels.end()); }

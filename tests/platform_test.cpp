@@ -4,6 +4,7 @@
 
 #include "pack/pack.h"
 #include "support/pictures.h"
+#include "support/process.h"
 
 #include <png.h>
 #include <stdlib.h>
@@ -38,11 +39,7 @@ std::vector<uint8_t> readSource(const std::string& relative) {
     return bytes;
 }
 
-std::string makeTempDir() {
-    char pattern[] = "/tmp/tavimo-platform-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    return made != nullptr ? std::string(made) + "/" : std::string();
-}
+std::string makeTempFolder() { return makeTempDir() + "/"; }
 
 // One small window with its drawing surface for every screen test.
 class PlatformScreen : public ::testing::Test {
@@ -418,7 +415,7 @@ TEST_F(PlatformScreen, BmpIsBottomUpAndBlendedOverWhite) {
     picture.pixels = {255, 0, 0, 255, 0,  0,   255, 0,     // top: opaque red, clear blue
                       0,   0, 0, 128, 10, 200, 30,  255};  // bottom: half black, opaque green
     const SpriteId sprite = createSpriteFromImage(NewSprite, picture);
-    const std::string dir = makeTempDir();
+    const std::string dir = makeTempFolder();
     ASSERT_FALSE(dir.empty());
     const std::string path = dir + "Tavimo shot.bmp";
     ASSERT_TRUE(saveSpriteBmp(sprite, path));
@@ -465,7 +462,7 @@ TEST_F(PlatformScreen, ScreenBmpHoldsTheFrameAboutToBeShown) {
             p[3] = 255;
         }
     const SpriteId sprite = createSpriteFromImage(NewSprite, picture);
-    const std::string dir = makeTempDir();
+    const std::string dir = makeTempFolder();
     ASSERT_FALSE(dir.empty());
     displaySpriteOpaque(sprite, 0, 0);
     std::string path;
@@ -605,7 +602,7 @@ TEST(PlatformBasics, ClockDatesShuffleFilesAndResize) {
     std::sort(values.begin(), values.end());
     EXPECT_EQ(values, original);
 
-    const std::string dir = makeTempDir();
+    const std::string dir = makeTempFolder();
     ASSERT_FALSE(dir.empty());
     ASSERT_TRUE(writeFileAtomically(dir + "a.language", "one"));
     ASSERT_TRUE(writeFileAtomically(dir + "a.language", "two"));

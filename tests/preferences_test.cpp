@@ -15,6 +15,7 @@
 #include "platform/files.h"
 #include "settings/preferences.h"
 #include "settings/settings.h"
+#include "support/process.h"
 
 namespace {
 
@@ -23,8 +24,7 @@ const std::string bom = "\xEF\xBB\xBF";
 struct TempDir {
     std::string path;  // ends in "/"
     TempDir() {
-        std::string pattern = std::filesystem::temp_directory_path().string() + "/tavimo-prefs-XXXXXX";
-        path = std::string(mkdtemp(pattern.data())) + "/";
+        path = makeTempDir() + "/";
     }
     ~TempDir() { std::filesystem::remove_all(path); }
 };

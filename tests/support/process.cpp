@@ -9,6 +9,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -108,6 +111,9 @@ void writeTextFile(const std::string& path, const std::string& text) {
 
 std::string makeTempDir() {
     char pattern[] = "/tmp/tavimo-test-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    return made != nullptr ? made : "";
+    if (mkdtemp(pattern) != nullptr) return pattern;
+    // Never an empty name: callers add "/" and remove the folder afterwards, which would then be the
+    // root of the file system.
+    std::fprintf(stderr, "cannot make a temporary folder in /tmp: %s\n", std::strerror(errno));
+    std::abort();
 }
