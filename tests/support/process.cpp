@@ -8,11 +8,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -20,6 +21,27 @@
 extern char** environ;
 
 namespace {
+
+// The folders this test process made, removed when it ends. Only by the process that made them:
+// a forked child (a case run as another user, a program about to be started) may end through
+// exit too, while its parent still uses them. TAVIMO_KEEP_TEST_DIRS=1 keeps them for a look.
+struct MadeFolders {
+    pid_t owner = getpid();
+    std::vector<std::string> paths;
+
+    ~MadeFolders() {
+        if (getpid() != owner || std::getenv("TAVIMO_KEEP_TEST_DIRS") != nullptr) return;
+        for (const std::string& path : paths) {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    }
+};
+
+MadeFolders& madeFolders() {
+    static MadeFolders folders;
+    return folders;
+}
 
 double steadySeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -111,7 +133,10 @@ void writeTextFile(const std::string& path, const std::string& text) {
 
 std::string makeTempDir() {
     char pattern[] = "/tmp/tavimo-test-XXXXXX";
-    if (mkdtemp(pattern) != nullptr) return pattern;
+    if (mkdtemp(pattern) != nullptr) {
+        madeFolders().paths.push_back(pattern);
+        return pattern;
+    }
     // Never an empty name: callers add "/" and remove the folder afterwards, which would then be the
     // root of the file system.
     std::fprintf(stderr, "cannot make a temporary folder in /tmp: %s\n", std::strerror(errno));

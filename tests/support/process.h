@@ -33,5 +33,5 @@ bool processEnded(const Process& process);
 
 std::string readTextFile(const std::string& path);
 void writeTextFile(const std::string& path, const std::string& text);
-// A fresh private directory under /tmp.
+// A fresh private directory under /tmp, removed with everything in it when the test process ends.
 std::string makeTempDir();
