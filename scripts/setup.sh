@@ -12,13 +12,13 @@ packages=(
   libcairo2-dev libpango1.0-dev librsvg2-dev
 )
 # The tests: GoogleTest, clang for the fuzzer, a private X server with a window manager and tools to
-# drive and look at the game, the validators of the desktop files, and the Debian package tools with
+# drive, resize and look at the game, the validators of the desktop files, and the Debian package tools with
 # lintian.
 test_packages=(
   git
   googletest libgtest-dev
   clang libclang-rt-14-dev
-  xvfb xauth xdotool x11-utils imagemagick libxfixes-dev util-linux openbox
+  xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick libxfixes-dev util-linux openbox
   desktop-file-utils appstream dpkg-dev file lintian
 )
 if [ "${1:-}" = "--tests" ]; then
