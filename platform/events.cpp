@@ -382,9 +382,7 @@ bool nextKeyPress(Key& key) {
     return true;
 }
 
-void forgetKeyPresses() {
-    input.keyPresses.clear();
-}
+void forgetKeyPresses() { input.keyPresses.clear(); }
 
 void injectMouseMove(int64_t x, int64_t y) {
     SDL_Event event{};
@@ -475,12 +473,9 @@ void whenDisplayLost(void (*lost)(void*), void* context) {
 
 void watchDisplayConnection() {
     if (!driverNamed("x11")) return;
-    // SDL loads Xlib at run time; the game does the same rather than linking it.
-    void* xlib = SDL_LoadObject("libX11.so.6");
-    if (xlib == nullptr) return;
     using IoErrorHandler = int (*)(void*);
     using SetIoErrorHandler = IoErrorHandler (*)(IoErrorHandler);
-    if (auto set = reinterpret_cast<SetIoErrorHandler>(SDL_LoadFunction(xlib, "XSetIOErrorHandler")))
+    if (auto set = reinterpret_cast<SetIoErrorHandler>(xlibFunction("XSetIOErrorHandler")))
         set(onDisplayConnectionLost);
 }
 

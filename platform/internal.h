@@ -46,6 +46,9 @@ inline bool sizeAllowed(int64_t width, int64_t height) {
 // drawing into the window (also on the headless drivers), or the one SDL_RENDER_DRIVER names.
 SDL_Renderer* chooseRenderer(SDL_Window* window, bool headlessDriver);
 
+// A function of Xlib (libX11, loaded on first use), null when Xlib or the function is not there.
+void* xlibFunction(const char* name);
+
 // Once the video system is up: a broken connection to the X server ends the game through
 // whenDisplayLost's action instead of Xlib's own exit.
 void watchDisplayConnection();

@@ -1,8 +1,8 @@
 // Which of SDL's renderers draws the game's screen.
 #include <SDL.h>
 #include <SDL_syswm.h>
-#include <cstdlib>
 #include <unistd.h>
+#include <cstdlib>
 
 #include "platform/internal.h"
 
@@ -39,11 +39,8 @@ bool graphicsCardPresent(SDL_Window* window) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
-        // SDL loads Xlib at run time; the game does the same rather than linking it.
         using QueryExtension = int (*)(Display*, const char*, int*, int*, int*);
-        void* xlib = SDL_LoadObject("libX11.so.6");
-        auto query =
-            xlib != nullptr ? reinterpret_cast<QueryExtension>(SDL_LoadFunction(xlib, "XQueryExtension")) : nullptr;
+        const auto query = reinterpret_cast<QueryExtension>(xlibFunction("XQueryExtension"));
         if (query == nullptr) return true;  // cannot tell: OpenGL decides below
         int op = 0, event = 0, error = 0;
         return query(info.info.x11.display, "DRI3", &op, &event, &error) ||

@@ -38,9 +38,7 @@ bool rootSizeNow(SDL_Window* window, int64_t& width, int64_t& height) {
     SDL_VERSION(&info.version);
     if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
     using GetGeometry = int (*)(Display*, Drawable, Window*, int*, int*, unsigned*, unsigned*, unsigned*, unsigned*);
-    static void* xlib = SDL_LoadObject("libX11.so.6");
-    static auto getGeometry =
-        xlib != nullptr ? reinterpret_cast<GetGeometry>(SDL_LoadFunction(xlib, "XGetGeometry")) : nullptr;
+    static const auto getGeometry = reinterpret_cast<GetGeometry>(xlibFunction("XGetGeometry"));
     if (getGeometry == nullptr) return false;
     Display* display = info.info.x11.display;
     Window root = 0;
@@ -211,8 +209,7 @@ bool isScreenActive() {
 
 std::string rendererName() {
     SDL_RendererInfo info{};
-    if (video.open.renderer == nullptr || SDL_GetRendererInfo(video.open.renderer, &info) != 0 ||
-        info.name == nullptr)
+    if (video.open.renderer == nullptr || SDL_GetRendererInfo(video.open.renderer, &info) != 0 || info.name == nullptr)
         return "";
     return info.name;
 }
