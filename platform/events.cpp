@@ -1,6 +1,9 @@
 // The window system's events: one pump a frame feeding the keyboard and mouse snapshots, the
 // controllers and the window event queue, scripted input, the pointer, the message box and termination signals.
+#include <pthread.h>
+#include <sys/prctl.h>
 #include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <csignal>
@@ -226,8 +229,11 @@ std::atomic<int> startUpStatus{0};
 void onTerminationSignal(int number) {
     terminationFlag.store(true);
     if (endAtOnce.load()) {
+        // Delivered as the handler returns (the signal is blocked until then): nothing below may
+        // end the process first with a status of its own.
         signal(number, SIG_DFL);
         raise(number);
+        return;
     }
     if (inStartUp.load()) {
         if (const size_t length = startUpFarewellLength.load()) {
@@ -443,6 +449,22 @@ void injectWindowEvent(WindowEvent event) {
     push(e);
 }
 
+namespace {
+
+// SDL shows a box on X from a child process of its own, which the game cannot reach: ended while the
+// box is up, the game would leave it on the screen. A child forked while a box is being shown ends
+// with the game.
+std::atomic<bool> showingBox{false};
+pid_t boxParent = 0;
+
+void boxEndsWithTheGame() {
+    if (!showingBox.load()) return;
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != boxParent) _exit(1);  // the game ended before the line above
+}
+
+}  // namespace
+
 bool showMessageBox(const std::string& title, const std::string& message) {
     // The offscreen and dummy drivers have no screen to show a box on.
     if (driverNamed("offscreen") || driverNamed("dummy")) return false;
@@ -450,7 +472,13 @@ bool showMessageBox(const std::string& title, const std::string& message) {
     pointerIsHeld = false;
     if (SDL_Window* window = gameWindow()) SDL_SetWindowGrab(window, SDL_FALSE);
     SDL_ShowCursor(SDL_ENABLE);
-    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), message.c_str(), nullptr) == 0;
+    static const bool watched = pthread_atfork(nullptr, nullptr, boxEndsWithTheGame) == 0;
+    (void)watched;
+    boxParent = getpid();
+    showingBox.store(true);
+    const bool shown = SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), message.c_str(), nullptr) == 0;
+    showingBox.store(false);
+    return shown;
 }
 
 bool terminationRequested() { return terminationFlag.load(); }

@@ -114,10 +114,11 @@ TEST(Layers, TheRulesDrawNothing) {
 
 // Only the top of the program ends the process: everything below returns its failure. The
 // exceptions run where nothing can return to the top: a termination signal during start-up
-// (inside the signal handler) and Xlib's handler for a lost display (Xlib exits if it returns),
-// and an allocator out of memory for pixels (a container's allocation cannot fail softly).
+// (inside the signal handler), Xlib's handler for a lost display (Xlib exits if it returns), the
+// child process SDL shows an error box from, once the game is gone, and an allocator out of
+// memory for pixels (a container's allocation cannot fail softly).
 TEST(Layers, OnlyTheTopEndsTheProcess) {
-    const std::map<std::string, int> nowhereToReturn = {{"platform/events.cpp", 2}, {"platform/image.h", 1}};
+    const std::map<std::string, int> nowhereToReturn = {{"platform/events.cpp", 3}, {"platform/image.h", 1}};
     const std::filesystem::path root = TAVIMO_SOURCE_DIR;
     for (const char* folder : {"app", "screens", "game", "display", "settings", "audio", "platform", "base", "pack"}) {
         for (const auto& entry : std::filesystem::recursive_directory_iterator(root / folder)) {

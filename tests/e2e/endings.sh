@@ -259,6 +259,39 @@ screen-resized-*)
     ended "$GAME_PID" 0
     no_leftovers
     ;;
+failure-box-*)
+    # A game that cannot start (its data pack is missing) says so in a box. Closed, the game ends
+    # with status 1; ended by a signal instead, it ends by that signal, and takes the box with it
+    # (SDL shows the box from a child process of its own).
+    start_xvfb 1280x720
+    write_prefs 1 1
+    broken="$WORK/broken"
+    mkdir "$broken"
+    cp "$TAVIMO" "$broken/tavimo"
+    ln -s "$(dirname "$TAVIMO")/Tavimo.languages" "$broken/"
+    "$broken/tavimo" >>"$WORK/out.txt" 2>&1 &
+    GAME_PID=$!
+    box=""
+    for _ in $(seq 1200); do
+        box=$(xwininfo -root -tree | sed -n 's/^ *\(0x[0-9a-f]*\) "Tavimo::.*/\1/p' | head -1)
+        [ -n "$box" ] && break
+        sleep 0.1
+    done
+    [ -n "$box" ] || fail "no error box appeared"
+    grep -q "A game file could not be loaded" "$WORK/out.txt" || fail "nothing said on stderr"
+    if [ "$CASE" = failure-box-closed ]; then
+        request sh -c "xdotool windowfocus --sync $box && xdotool key Return"
+        ended "$GAME_PID" 1
+    else
+        request kill -TERM "$GAME_PID"
+        ended "$GAME_PID" $((128 + 15))
+    fi
+    for _ in $(seq 100); do
+        xwininfo -root -tree | grep -q '"Tavimo::' || break
+        sleep 0.1
+    done
+    ! xwininfo -root -tree | grep -q '"Tavimo::' || fail "the error box stayed on the screen"
+    ;;
 *) fail "no case $CASE" ;;
 esac
 echo "$CASE passed"
