@@ -110,17 +110,27 @@ long peakOf(pid_t pid) {
 }
 
 // Spawns a program, watches the screen until it shows a picture, lets the program run on for
-// `afterMs` (the game decodes the rest of its pictures during the splash), then ends it.
+// `afterMs` (the game decodes the rest of its pictures during the splash), then ends it. A run counts
+// only when the screen was black before it and the program ended cleanly when asked: a game that
+// could not start shows its message box, which would look like a picture at once, and stays in it.
 Run watch(const XScreenView& screen, const std::vector<std::string>& args, const std::string& home, double afterMs) {
     Run run;
     const double start = nowMs();
-    while (showsPicture(screen) && nowMs() - start < 5000) usleep(5000);  // the last run's window gone
+    while (showsPicture(screen)) {  // the last run's window gone
+        if (nowMs() - start > 10000) {
+            std::fprintf(stderr, "tavimo-startup-bench: the screen stayed lit before %s started\n", args[0].c_str());
+            return run;
+        }
+        usleep(5000);
+    }
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     const double spawn = nowMs();
     const pid_t pid = fork();
     if (pid == 0) {
+        // A group of its own, ended whole: SDL shows a message box from a child process of its own.
+        setpgid(0, 0);
         setenv("HOME", home.c_str(), 1);
         execv(argv[0], argv.data());
         _exit(127);
@@ -152,6 +162,12 @@ Run watch(const XScreenView& screen, const std::vector<std::string>& args, const
             usleep(10000);
         }
         run.peakKiB = usage.ru_maxrss;
+    }
+    kill(-pid, SIGKILL);  // whatever it left behind
+    if (run.ok && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
+        std::fprintf(stderr, "tavimo-startup-bench: %s did not end cleanly (status %d): its run is left out\n",
+                     args[0].c_str(), status);
+        run.ok = false;
     }
     return run;
 }
