@@ -68,8 +68,8 @@ std::vector<ScreenArea> changedAreas(const std::vector<Placement>& before, const
         auto at = [&](size_t i, size_t j) -> uint32_t& { return common[i * (m + 1) + j]; };
         for (size_t i = n; i-- > 0;)
             for (size_t j = m; j-- > 0;)
-                at(i, j) = before[head + i] == after[head + j] ? at(i + 1, j + 1) + 1
-                                                              : std::max(at(i + 1, j), at(i, j + 1));
+                at(i, j) =
+                    before[head + i] == after[head + j] ? at(i + 1, j + 1) + 1 : std::max(at(i + 1, j), at(i, j + 1));
         for (size_t i = 0, j = 0; i < n && j < m;) {
             if (before[head + i] == after[head + j]) {
                 keptBefore[i++] = true;
@@ -88,6 +88,24 @@ std::vector<ScreenArea> changedAreas(const std::vector<Placement>& before, const
         if (!keptAfter[j]) add(areas, after[head + j], width, height);
     merge(areas);
     return areas;
+}
+
+bool overlapsAny(const ScreenArea& area, const std::vector<ScreenArea>& others) {
+    for (const ScreenArea& other : others)
+        if (area.x < other.x + other.width && other.x < area.x + area.width && area.y < other.y + other.height &&
+            other.y < area.y + area.height)
+            return true;
+    return false;
+}
+
+size_t holeHolding(const ScreenArea& area, const std::vector<ScreenArea>& others) {
+    for (size_t i = 0; i < others.size(); ++i) {
+        const ScreenArea& other = others[i];
+        if (area.x >= other.x && area.y >= other.y && area.x + area.width <= other.x + other.width &&
+            area.y + area.height <= other.y + other.height)
+            return i;
+    }
+    return others.size();
 }
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 // order, and the screen areas that must be drawn again (internal to platform/).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -26,5 +27,10 @@ struct ScreenArea {
 // nearly so are merged, and a great many become one.
 std::vector<ScreenArea> changedAreas(const std::vector<Placement>& before, const std::vector<Placement>& after,
                                      int64_t width, int64_t height);
+
+// Whether `area` overlaps any of `others`.
+bool overlapsAny(const ScreenArea& area, const std::vector<ScreenArea>& others);
+// The first of `others` that `area` lies inside, others.size() when none.
+size_t holeHolding(const ScreenArea& area, const std::vector<ScreenArea>& others);
 
 }  // namespace platform

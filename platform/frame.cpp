@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/damage.h"
 #include "platform/internal.h"
+#include "platform/kept_layers.h"
 #include "platform/screen.h"
 #include "platform/sprite_table.h"
 #include "platform/video.h"
@@ -20,21 +21,6 @@
 namespace platform {
 
 namespace {
-
-// A frame's first entries composed in a texture of the window's format.
-struct Layer {
-    SDL_Texture* texture = nullptr;
-    size_t entries = 0;                // 0: holds nothing
-    std::vector<Placement> placements;  // of those entries, as the texture holds them outside `holes`
-    // Where entries of the layer change from frame to frame (a fading pair), the texture holds only
-    // the entries below the first that changes (`below`, the background under the pair): each
-    // frame draws the rest there on the window surface, over a copy of that.
-    std::vector<ScreenArea> holes;
-    std::vector<Placement> below;
-    // Each hole's pixels read back (window format, rows of the hole's width), for the entries
-    // over it to be blended on the surface in one pass (see blendOverHole); empty when not read.
-    std::vector<PixelBuffer> holePixels;
-};
 
 // The part of an entry blended by the game's own loop that lands in an area (see blendPart).
 struct BlendPart {
@@ -60,15 +46,9 @@ struct FrameState {
     std::vector<SDL_Rect> unsent;         // areas drawn there since the last present
     bool surfaceValid = false;            // false: the surface holds nothing known yet
     SDL_Surface* surface = nullptr;       // the window surface last drawn into
-    // The first entries of the frame that have stood still (the board with its cards, the dimmed
-    // board under a panel, the title under a sliding panel), composed once in the window's own
-    // format: an area drawn again starts from a copy of it. The one it grew from is kept below it
-    // (the board without the shade), to go back to when the entries above that go.
-    Layer base, lower;
-    size_t lastStill = 0;  // entries the last frame began with unchanged from the one before
-    SDL_Texture* spare = nullptr;  // a layer's texture given up, for the next (see dropLayer)
-    PixelBuffer blendScratch;  // a layer's pixels being blended (see blendEntry)
-    std::vector<BlendPart> blendParts;  // the entries blended over a hole (see blendOverHole)
+    size_t lastStill = 0;                 // entries the last frame began with unchanged from the one before
+    PixelBuffer blendScratch;             // a layer's pixels being blended (see blendEntry)
+    std::vector<BlendPart> blendParts;    // the entries blended over a hole (see blendOverHole)
 };
 
 // Never destroyed: the frames hold pictures, whose textures must not go after the renderer.
@@ -77,10 +57,6 @@ FrameState& frames = *new FrameState;
 const OpenScreen& screen() { return openScreen(); }
 
 int clampToInt(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, -(int64_t{1} << 30), int64_t{1} << 30)); }
-
-// Whether pixels of `format` hold the colours in the order of the software renderer's textures
-// (see textureFormat), four bytes each.
-bool blendableFormat(Uint32 format) { return format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888; }
 
 // The part of an entry blended with an extra alpha that lands inside `area` (when given) on a
 // target of `width` x `height`, and where that part starts in `source`, the picture as drawn.
@@ -100,7 +76,8 @@ bool blendPart(const DisplayEntry& entry, const PixelBuffer& source, int width, 
     part.from = reinterpret_cast<const uint32_t*>(source.data()) + (top - entry.y) * entry.width + (left - entry.x);
     part.pitch = entry.width;
     part.alpha = entry.alpha;
-    part.rect = {static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left), static_cast<int>(bottom - top)};
+    part.rect = {static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+                 static_cast<int>(bottom - top)};
     return true;
 }
 
@@ -167,10 +144,13 @@ SDL_Texture* textureOfEntry(const DisplayEntry& entry) {
     return texture;
 }
 
-// The frame's pictures drawn bottom to top from entry `first` up to entry `end` (all when
-// negative), those outside `area` (when given) left out.
-void drawEntries(const std::vector<DisplayEntry>& frame, const SDL_Rect* area, size_t first = 0,
-                 size_t end = SIZE_MAX) {
+}  // namespace
+
+//---- Drawing the entries, for the kept layers too -------------------------------------------------
+
+bool blendableFormat(uint32_t format) { return format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888; }
+
+void drawEntries(const std::vector<DisplayEntry>& frame, const SDL_Rect* area, size_t first, size_t end) {
     for (size_t i = first; i < std::min(end, frame.size()); ++i) {
         const DisplayEntry& entry = frame[i];
         if (!entry.picture || (area != nullptr && outside(entry, *area))) continue;
@@ -199,22 +179,11 @@ void drawEntries(const std::vector<DisplayEntry>& frame, const SDL_Rect* area, s
     }
 }
 
-// Whether the frame begins with an opaque picture over the whole screen (the title, the board's
-// background): it then needs no clearing first, every pixel is written anyway.
 bool coversScreen(const std::vector<DisplayEntry>& frame) {
     const DisplayEntry* first = frame.empty() ? nullptr : &frame.front();
     return first != nullptr && first->picture && first->mode == DrawMode::Opaque && first->alpha == 255 &&
            first->x <= 0 && first->y <= 0 && first->x + first->width >= screen().width &&
            first->y + first->height >= screen().height && textureFor(*first->picture) != nullptr;
-}
-
-// The whole frame drawn anew.
-void renderWholeFrame(const std::vector<DisplayEntry>& frame) {
-    if (!coversScreen(frame)) {
-        SDL_SetRenderDrawColor(screen().renderer, 0, 0, 0, 255);
-        SDL_RenderClear(screen().renderer);
-    }
-    drawEntries(frame, nullptr);
 }
 
 std::vector<Placement> placements(const std::vector<DisplayEntry>& frame) {
@@ -224,139 +193,20 @@ std::vector<Placement> placements(const std::vector<DisplayEntry>& frame) {
     return list;
 }
 
-// A layer's texture given up is kept (one at most) for the next layer made:
-// a fresh texture the size of the screen is zeroed a page at a time, tens of ms at 3840x2160,
-// which is what the first frames of a panel over the board would wait for.
-void dropLayer(Layer& layer) {
-    if (layer.texture != nullptr) {
-        if (frames.spare == nullptr)
-            frames.spare = layer.texture;
-        else
-            SDL_DestroyTexture(layer.texture);
-    }
-    layer = Layer{};
-}
-
-void dropSpare() {
-    if (frames.spare != nullptr) SDL_DestroyTexture(frames.spare);
-    frames.spare = nullptr;
-}
-
-void dropBase() {
-    dropLayer(frames.base);
-    dropLayer(frames.lower);
-}
-
 SDL_Rect rectOf(const ScreenArea& area) {
     return {static_cast<int>(area.x), static_cast<int>(area.y), static_cast<int>(area.width),
             static_cast<int>(area.height)};
 }
 
-bool overlapsAny(const ScreenArea& area, const std::vector<ScreenArea>& others) {
-    for (const ScreenArea& other : others)
-        if (area.x < other.x + other.width && other.x < area.x + area.width && area.y < other.y + other.height &&
-            other.y < area.y + area.height)
-            return true;
-    return false;
-}
+namespace {
 
-// The first of `others` that `area` lies inside, others.size() when none.
-size_t holeHolding(const ScreenArea& area, const std::vector<ScreenArea>& others) {
-    for (size_t i = 0; i < others.size(); ++i) {
-        const ScreenArea& other = others[i];
-        if (area.x >= other.x && area.y >= other.y && area.x + area.width <= other.x + other.width &&
-            area.y + area.height <= other.y + other.height)
-            return i;
+// The whole frame drawn anew.
+void renderWholeFrame(const std::vector<DisplayEntry>& frame) {
+    if (!coversScreen(frame)) {
+        SDL_SetRenderDrawColor(screen().renderer, 0, 0, 0, 255);
+        SDL_RenderClear(screen().renderer);
     }
-    return others.size();
-}
-
-bool insideAny(const ScreenArea& area, const std::vector<ScreenArea>& others) {
-    return holeHolding(area, others) < others.size();
-}
-
-// Draws the first `count` entries of `frame` into `target` inside each of `areas`.
-bool composeInto(SDL_Texture* target, const std::vector<DisplayEntry>& frame, size_t count,
-                 const std::vector<ScreenArea>& areas) {
-    if (SDL_SetRenderTarget(screen().renderer, target) != 0) return false;
-    for (const ScreenArea& area : areas) {
-        const SDL_Rect clip = rectOf(area);
-        SDL_RenderSetClipRect(screen().renderer, &clip);
-        drawEntries(frame, &clip, 0, count);
-    }
-    SDL_RenderSetClipRect(screen().renderer, nullptr);
-    SDL_SetRenderTarget(screen().renderer, nullptr);
-    return true;
-}
-
-// Composes the first `count` entries of `frame`, which the window surface shows now, into the base:
-// the surface is copied a strip of rows at a time, and the areas of the entries above them are
-// drawn again without those. Every pixel goes through the same steps as on the surface, so the
-// copy is exact. The base it replaces is kept below it. False (and no base) when it cannot be made.
-bool makeBase(const std::vector<DisplayEntry>& frame, size_t count) {
-    SDL_Texture* texture = frames.lower.texture;
-    frames.lower.texture = nullptr;
-    dropLayer(frames.lower);
-    std::swap(frames.lower, frames.base);
-    const Uint32 format = frames.surface->format->format;
-    if (texture == nullptr && frames.spare != nullptr) {
-        Uint32 spareFormat = 0;
-        int w = 0, h = 0;
-        if (SDL_QueryTexture(frames.spare, &spareFormat, nullptr, &w, &h) == 0 && spareFormat == format &&
-            w == screen().width && h == screen().height)
-            std::swap(texture, frames.spare);
-    }
-    dropSpare();
-    if (texture == nullptr)
-        texture = SDL_CreateTexture(screen().renderer, format, SDL_TEXTUREACCESS_TARGET, static_cast<int>(screen().width),
-                                    static_cast<int>(screen().height));
-    if (texture == nullptr) return false;
-    frames.base.texture = texture;
-    constexpr int rowsAStrip = 64;
-    const int width = static_cast<int>(screen().width), height = static_cast<int>(screen().height);
-    const int pitch = width * frames.surface->format->BytesPerPixel;
-    // The window surface's own pixels go into the texture in one copy, once what was drawn there
-    // has landed; through a strip read back only where they cannot be reached directly.
-    const bool direct = !SDL_MUSTLOCK(frames.surface) && frames.surface->pixels != nullptr &&
-                        frames.surface->w == width && frames.surface->h == height &&
-                        SDL_RenderFlush(screen().renderer) == 0 &&
-                        SDL_UpdateTexture(texture, nullptr, frames.surface->pixels, frames.surface->pitch) == 0;
-    PixelBuffer strip;
-    if (!direct) strip.resize(static_cast<size_t>(pitch) * rowsAStrip);
-    bool made = true;
-    for (int y = direct ? height : 0; made && y < height; y += rowsAStrip) {
-        const SDL_Rect rows{0, y, width, std::min(rowsAStrip, height - y)};
-        made = SDL_RenderReadPixels(screen().renderer, &rows, format, strip.data(), pitch) == 0 &&
-               SDL_UpdateTexture(texture, &rows, strip.data(), pitch) == 0;
-    }
-    std::vector<Placement> above;
-    for (size_t i = count; i < frame.size(); ++i) above.push_back(frame[i].placement());
-    if (!made || !composeInto(texture, frame, count, changedAreas({}, above, screen().width, screen().height))) {
-        dropLayer(frames.base);
-        return false;
-    }
-    frames.base.entries = count;
-    frames.base.placements = placements(frame);
-    frames.base.placements.resize(count);
-    return true;
-}
-
-// The pixels of the layer's holes read back from its texture (none for a hole where they cannot
-// be read).
-void readHoles(Layer& layer) {
-    // The buffers are kept from hole to hole: fresh memory costs a fault a page.
-    layer.holePixels.resize(layer.holes.size());
-    Uint32 format = 0;
-    const bool readable = SDL_QueryTexture(layer.texture, &format, nullptr, nullptr, nullptr) == 0 &&
-                          blendableFormat(format) && SDL_SetRenderTarget(screen().renderer, layer.texture) == 0;
-    for (size_t i = 0; i < layer.holes.size(); ++i) {
-        const SDL_Rect rect = rectOf(layer.holes[i]);
-        PixelBuffer& pixels = layer.holePixels[i];
-        pixels.resize(static_cast<size_t>(rect.w) * static_cast<size_t>(rect.h) * 4);
-        if (!readable || SDL_RenderReadPixels(screen().renderer, &rect, format, pixels.data(), rect.w * 4) != 0)
-            pixels.clear();
-    }
-    SDL_SetRenderTarget(screen().renderer, nullptr);
+    drawEntries(frame, nullptr);
 }
 
 // Draws an area inside a hole of the base on the window surface in one pass, a row at a time:
@@ -397,76 +247,13 @@ bool blendOverHole(const std::vector<DisplayEntry>& frame, size_t first, const S
     return true;
 }
 
-// Keeps a layer holding the first entries of `frame`, as many as it held: the areas where they
-// changed (a label's hover, a card turned or fading) are composed again in it. False when it
-// cannot: the frame has no more entries than that, or the changes cover much of the screen.
-bool keepLayer(Layer& layer, const std::vector<DisplayEntry>& frame, const std::vector<ScreenArea>& drawn) {
-    // Entries gone from inside the layer (a faded pair taken off the board), the ones above it
-    // the same pictures as before: the layer goes on holding the rest, drawn again where those were.
-    const std::vector<DisplayEntry>& before = frames.onSurface;
-    if (frame.size() < before.size() && before.size() - frame.size() < layer.entries) {
-        const size_t entries = layer.entries - (before.size() - frame.size());
-        bool sameAbove = true;
-        for (size_t i = entries; sameAbove && i < frame.size(); ++i)
-            sameAbove = frame[i].picture == before[i + before.size() - frame.size()].picture;
-        if (sameAbove) layer.entries = entries;
-    }
-    if (frame.size() <= layer.entries || !coversScreen(frame)) return false;
-    std::vector<Placement> now = placements(frame);
-    now.resize(layer.entries);
-    std::vector<ScreenArea> areas = changedAreas(layer.placements, now, screen().width, screen().height);
-    // The holes are behind as well; an area of either inside a hole is drawn from there.
-    std::vector<ScreenArea> behind = layer.holes;
-    for (const ScreenArea& area : areas)
-        if (!insideAny(area, layer.holes)) behind.push_back(area);
-    int64_t changed = 0;
-    for (const ScreenArea& area : behind) changed += area.width * area.height;
-    if (changed * 2 > screen().width * screen().height) return false;
-    // Entries of the layer that changed since the last frame are likely to change again in the
-    // next (a fading pair changes in every frame): composing them into the layer would be undone a
-    // frame later. Their areas get holes holding the entries below the first that changed, and
-    // are composed whole once the entries stand still (the next frame that changes anything).
-    size_t moving = 0;
-    while (moving < layer.entries && moving < before.size() && frame[moving].sameAs(before[moving])) ++moving;
-    // An area to be drawn that lies partly in a hole is drawn whole, every entry under it; when
-    // such areas are much larger than the holes (a panel sliding in over a fading pair), the layer
-    // is brought up to date instead, as for entries at rest.
-    int64_t straddling = 0;
-    for (const ScreenArea& area : drawn)
-        if (overlapsAny(area, behind) && !insideAny(area, behind)) straddling += area.width * area.height;
-    if (moving < layer.entries && straddling <= 2 * changed) {
-        bool holesHold = behind.size() == layer.holes.size() && layer.below.size() <= moving;
-        for (size_t i = 0; holesHold && i < layer.below.size(); ++i) holesHold = frame[i].placement() == layer.below[i];
-        if (holesHold) return true;
-        if (!composeInto(layer.texture, frame, moving, behind)) return false;
-        layer.holes = std::move(behind);
-        layer.below = placements(frame);
-        layer.below.resize(moving);
-        readHoles(layer);
-        return true;
-    }
-    if (!behind.empty() && !composeInto(layer.texture, frame, layer.entries, behind)) return false;
-    layer.placements = std::move(now);
-    layer.holes.clear();
-    layer.below.clear();
-    return true;
-}
-
-// The base brought to `frame`, or the layer below it when the base cannot be kept.
-void keepBase(const std::vector<DisplayEntry>& frame, const std::vector<ScreenArea>& drawn) {
-    while (frames.base.entries > 0 && !keepLayer(frames.base, frame, drawn)) {
-        dropLayer(frames.base);
-        std::swap(frames.base, frames.lower);
-    }
-}
-
 // Draws `clip` whole from entry `from` on: over a copy of the base when `from` is past its first
 // entry, else over black unless the frame covers the screen itself.
 void drawArea(const std::vector<DisplayEntry>& frame, const SDL_Rect& clip, size_t from, bool covered) {
     SDL_RenderSetClipRect(screen().renderer, &clip);
     if (from > 0) {
-        SDL_SetTextureBlendMode(frames.base.texture, SDL_BLENDMODE_NONE);
-        SDL_RenderCopy(screen().renderer, frames.base.texture, &clip, &clip);
+        SDL_SetTextureBlendMode(baseLayer().texture, SDL_BLENDMODE_NONE);
+        SDL_RenderCopy(screen().renderer, baseLayer().texture, &clip, &clip);
     } else if (!covered) {
         SDL_SetRenderDrawBlendMode(screen().renderer, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(screen().renderer, 0, 0, 0, 255);
@@ -540,7 +327,7 @@ void renderChanges(const std::vector<DisplayEntry>& frame) {
         areas.push_back({0, 0, screen().width, screen().height});
     }
     if (frames.surfaceValid)
-        keepBase(frame, areas);
+        keepBase(frames.onSurface, frame, areas);
     else
         dropBase();
     const bool covered = coversScreen(frame);
@@ -549,7 +336,7 @@ void renderChanges(const std::vector<DisplayEntry>& frame) {
         SDL_RenderSetClipRect(screen().renderer, &clip);
         // The base is copied where it holds the frame's first entries: the ones it holds, or
         // inside a hole the ones below it; an area partly in a hole is drawn whole.
-        const Layer& base = frames.base;
+        const Layer& base = baseLayer();
         size_t from = 0;
         const size_t hole = holeHolding(area, base.holes);
         if (base.entries > 0 && !overlapsAny(area, base.holes))
@@ -586,8 +373,8 @@ void renderChanges(const std::vector<DisplayEntry>& frame) {
     frames.surfaceValid = true;
     // Entries that stood still over two frames are composed into the base (anew when more of them
     // stand still now than it holds); below two entries over a covered screen it saves nothing.
-    if (covered && still >= 2 && still < frame.size() && still == frames.lastStill && still > frames.base.entries)
-        makeBase(frame, still);
+    if (covered && still >= 2 && still < frame.size() && still == frames.lastStill && still > baseLayer().entries)
+        makeBase(frames.surface, frame, still);
     frames.lastStill = still;
 }
 
@@ -698,8 +485,8 @@ void flip() {
     // Nothing drawn since the last flip (the screen is inactive): the picture stays on the screen,
     // and a repaint (an expose) draws that same picture again rather than an empty frame.
     const bool nothingNew = frames.frame.empty();
-    const bool draw = screen().renderer != nullptr &&
-                      (frames.repaint || (!nothingNew && !sameFrame(frames.frame, frames.shown)));
+    const bool draw =
+        screen().renderer != nullptr && (frames.repaint || (!nothingNew && !sameFrame(frames.frame, frames.shown)));
     const int64_t drawingStarted = elapsedMs();
     if (draw) drawFrame(nothingNew ? frames.shown : frames.frame);
     frames.lastDrawing = elapsedMs() - drawingStarted;

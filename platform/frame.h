@@ -2,12 +2,15 @@
 // it).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "platform/damage.h"
 #include "platform/pictures.h"
+
+struct SDL_Rect;
 
 namespace platform {
 
@@ -40,5 +43,19 @@ bool bilinearFiltering();
 // A renderer was made or is about to go: the frames, the kept surface and the still layers are
 // forgotten.
 void forgetFrames();
+
+//---- Drawing the entries, for the kept layers (kept_layers.cpp) too
+
+// The frame's pictures drawn bottom to top from entry `first` up to entry `end` (all when not
+// given), those outside `area` (when given) left out, into what the renderer draws into.
+void drawEntries(const std::vector<DisplayEntry>& frame, const SDL_Rect* area, size_t first = 0, size_t end = SIZE_MAX);
+// Whether the frame begins with an opaque picture over the whole screen (the title, the board's
+// background): it then needs no clearing first, every pixel is written anyway.
+bool coversScreen(const std::vector<DisplayEntry>& frame);
+std::vector<Placement> placements(const std::vector<DisplayEntry>& frame);
+// Whether pixels of `format` hold the colours in the order of the software renderer's textures
+// (see textureFormat), four bytes each.
+bool blendableFormat(uint32_t format);
+SDL_Rect rectOf(const ScreenArea& area);
 
 }  // namespace platform
