@@ -72,10 +72,20 @@ void drawTitleScreen() {
     platform::displaySpriteAlpha(Logo, display.logoX, display.logoY);
 }
 
-void drawBoardScreen(const Run& run, bool shaded) {
+void drawBoardScreen(const Board& board, bool shaded) {
     platform::displaySpriteOpaque(Background, 0, 0);
-    drawBoard(run.board);
+    drawBoard(board);
     if (shaded) platform::displaySpriteAlpha(Shade, 0, 0);
+}
+
+// With only the last pair left, the finished panel is next (once the pair is found and has faded),
+// over the emptied board, dimmed: that board is drawn ahead, for the panel's first frame to copy
+// instead of drawing it whole.
+void drawFinishedBoardAhead(const Run& run) {
+    if (run.flow.screenState != ScreenState::Playing || !lastPairLeft(run.board)) return;
+    platform::beginFrameAhead();
+    drawBoardScreen(clearedBoard(run.board), true);
+    platform::endFrameAhead();
 }
 
 // The splash, the board, or a panel with the buttons that ride on it over the title or the board.
@@ -87,13 +97,13 @@ bool drawScreenState(const Run& run) {
         return false;
     }
     if (state == ScreenState::Playing) {
-        drawBoardScreen(run, false);
+        drawBoardScreen(run.board, false);
         return true;
     }
     const PanelView view = panelShownIn(run.flow, state);
     if (view.panel == nullptr) return false;
     if (view.overBoard)
-        drawBoardScreen(run, true);
+        drawBoardScreen(run.board, true);
     else
         drawTitleScreen();
     const Panel& panel = *view.panel;
@@ -320,6 +330,7 @@ FrameResult runFrame(Run& run) {
         if (run.loop.keysSteer) drawIconRing(run);
         if (run.flow.screenState >= ScreenState::MainMenu && !run.loop.keysSteer)
             platform::displaySpriteAlpha(Pointer, platform::mouseX(), platform::mouseY());
+        drawFinishedBoardAhead(run);
         // A found pair fades a step in every frame that shows the board.
         if (boardShown) advanceFade(run.board);
     }

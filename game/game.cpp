@@ -128,3 +128,12 @@ void advanceFade(Board& board) {
         for (const Card& card : column)
             if (card.state == CardState::Fading) board.fadeAlpha = fadeAfterCard(board.fadeAlpha);
 }
+
+bool lastPairLeft(const Board& board) { return board.gameActive && board.cardsLeft == 2; }
+
+Board clearedBoard(const Board& board) {
+    Board cleared = board;
+    for (auto& column : cleared.board)
+        for (Card& card : column) card.state = CardState::Gone;
+    return cleared;
+}

@@ -40,3 +40,7 @@ PairOutcome pairCheck(Board& board, int64_t& frameCounter);
 constexpr int64_t fadeAfterCard(int64_t alpha) { return alpha != 0 ? alpha - 4 : alpha; }
 // One frame of a found pair's fade, once in every frame that shows the board.
 void advanceFade(Board& board);
+// Whether only the last pair is left: the game ends once it is found and has faded.
+bool lastPairLeft(const Board& board);
+// The board as the end of the game leaves it: every card gone.
+Board clearedBoard(const Board& board);

@@ -35,6 +35,9 @@ struct FrameState {
     bool bilinear = false;
     std::vector<DisplayEntry> frame;  // drawn since the last flip
     std::vector<DisplayEntry> shown;  // what the screen shows, kept to draw it again on an expose
+    // Drawn ahead since the last flip: the entries the frames to come are to begin with.
+    std::vector<DisplayEntry> ahead;
+    bool drawingAhead = false;  // between beginFrameAhead and endFrameAhead
     bool repaint = true;
     int64_t lastFlip = 0;
     int64_t lastDrawing = 0;  // ms the last frame took to draw
@@ -315,6 +318,8 @@ void renderChanges(const std::vector<DisplayEntry>& frame) {
     // A new surface holds nothing yet; a repaint (an expose, another filtering) draws and sends
     // the whole frame again.
     if (surface != frames.surface || frames.repaint) frames.surfaceValid = false;
+    // What was drawn ahead was composed for the surface it would be copied to.
+    if (surface != frames.surface) dropAhead();
     frames.surface = surface;
     if (surface == nullptr) return;
     std::vector<ScreenArea> areas;
@@ -326,10 +331,14 @@ void renderChanges(const std::vector<DisplayEntry>& frame) {
     } else {
         areas.push_back({0, 0, screen().width, screen().height});
     }
-    if (frames.surfaceValid)
+    // The layer drawn ahead, once the frame begins with it, takes the base's place. A repaint
+    // draws every entry again.
+    if (frames.surfaceValid) {
         keepBase(frames.onSurface, frame, areas);
-    else
+        takeAhead(frame);
+    } else {
         dropBase();
+    }
     const bool covered = coversScreen(frame);
     for (const ScreenArea& area : areas) {
         const SDL_Rect clip = rectOf(area);
@@ -414,7 +423,7 @@ void record(SpriteId id, int64_t x, int64_t y, DrawMode mode, int alpha) {
     entry.height = sprite->height;
     entry.mode = mode;
     entry.alpha = alpha;
-    frames.frame.push_back(std::move(entry));
+    (frames.drawingAhead ? frames.ahead : frames.frame).push_back(std::move(entry));
 }
 
 bool sameFrame(const std::vector<DisplayEntry>& a, const std::vector<DisplayEntry>& b) {
@@ -462,9 +471,12 @@ bool bilinearFiltering() { return frames.bilinear; }
 
 void forgetFrames() {
     dropBase();
+    dropAhead();
     dropSpare();
     frames.frame.clear();
     frames.shown.clear();
+    frames.ahead.clear();
+    frames.drawingAhead = false;
     frames.repaint = true;
     frames.onSurface.clear();
     frames.unsent.clear();
@@ -477,7 +489,10 @@ void forgetFrames() {
 void setFrameRate(int64_t framesPerSecond) { frames.frameRate = std::max<int64_t>(0, framesPerSecond); }
 
 void setBilinearFiltering(bool on) {
-    if (on != frames.bilinear) frames.repaint = true;
+    if (on != frames.bilinear) {
+        frames.repaint = true;
+        dropAhead();
+    }
     frames.bilinear = on;
 }
 
@@ -489,6 +504,10 @@ void flip() {
         screen().renderer != nullptr && (frames.repaint || (!nothingNew && !sameFrame(frames.frame, frames.shown)));
     const int64_t drawingStarted = elapsedMs();
     if (draw) drawFrame(nothingNew ? frames.shown : frames.frame);
+    // What was drawn ahead is composed a part at a time, in the time the frame leaves.
+    if (screen().software && screen().renderer != nullptr)
+        composeAhead(frames.surfaceValid ? frames.surface : nullptr, frames.ahead);
+    frames.ahead.clear();
     frames.lastDrawing = elapsedMs() - drawingStarted;
     // A picture still on the screen counts as shown in this frame too.
     for (const DisplayEntry& entry : frames.shown)
@@ -504,6 +523,13 @@ void flip() {
 }
 
 void requestRepaint() { frames.repaint = true; }
+
+void beginFrameAhead() {
+    frames.ahead.clear();
+    frames.drawingAhead = true;
+}
+
+void endFrameAhead() { frames.drawingAhead = false; }
 
 int64_t renderedFrameCount() { return frames.renderedFrames; }
 

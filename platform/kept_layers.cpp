@@ -1,6 +1,7 @@
 // The software renderer's kept layers: a frame's first entries that stand still, composed once in a
-// texture of the window's format, kept up to date where they change, and dropped (their texture kept
-// for the next) when they no longer hold the frame's beginning.
+// texture of the window's format (or ahead, a band a frame, when the game draws them before they
+// come), kept up to date where they change, and dropped (their texture kept for the next) when
+// they no longer hold the frame's beginning.
 #include "platform/kept_layers.h"
 
 #include <algorithm>
@@ -21,6 +22,11 @@ struct KeptLayers {
     // format: an area drawn again starts from a copy of it. The one it grew from is kept below it
     // (the board without the shade), to go back to when the entries above that go.
     Layer base, lower;
+    // The entries the frames to come begin with, drawn ahead (see composeAhead): `placements`
+    // says which, `aheadRows` how many rows from the top are composed, and `entries` is set once
+    // every row is.
+    Layer ahead;
+    int64_t aheadRows = 0;
     SDL_Texture* spare = nullptr;  // a layer's texture given up, for the next (see dropLayer)
 };
 
@@ -38,6 +44,24 @@ void dropLayer(Layer& layer) {
             SDL_DestroyTexture(layer.texture);
     }
     layer = Layer{};
+}
+
+// A texture the size of the screen in `format`: the spare when it fits, else a new one (the spare
+// then goes first).
+SDL_Texture* screenTexture(Uint32 format) {
+    SDL_Texture* texture = nullptr;
+    if (layers.spare != nullptr) {
+        Uint32 spareFormat = 0;
+        int w = 0, h = 0;
+        if (SDL_QueryTexture(layers.spare, &spareFormat, nullptr, &w, &h) == 0 && spareFormat == format &&
+            w == openScreen().width && h == openScreen().height)
+            std::swap(texture, layers.spare);
+    }
+    dropSpare();
+    if (texture == nullptr)
+        texture = SDL_CreateTexture(openScreen().renderer, format, SDL_TEXTUREACCESS_TARGET,
+                                    static_cast<int>(openScreen().width), static_cast<int>(openScreen().height));
+    return texture;
 }
 
 bool insideAny(const ScreenArea& area, const std::vector<ScreenArea>& others) {
@@ -148,17 +172,8 @@ bool makeBase(SDL_Surface* surface, const std::vector<DisplayEntry>& frame, size
     dropLayer(layers.lower);
     std::swap(layers.lower, layers.base);
     const Uint32 format = surface->format->format;
-    if (texture == nullptr && layers.spare != nullptr) {
-        Uint32 spareFormat = 0;
-        int w = 0, h = 0;
-        if (SDL_QueryTexture(layers.spare, &spareFormat, nullptr, &w, &h) == 0 && spareFormat == format &&
-            w == openScreen().width && h == openScreen().height)
-            std::swap(texture, layers.spare);
-    }
+    if (texture == nullptr) texture = screenTexture(format);
     dropSpare();
-    if (texture == nullptr)
-        texture = SDL_CreateTexture(openScreen().renderer, format, SDL_TEXTUREACCESS_TARGET,
-                                    static_cast<int>(openScreen().width), static_cast<int>(openScreen().height));
     if (texture == nullptr) return false;
     layers.base.texture = texture;
     constexpr int rowsAStrip = 64;
@@ -196,6 +211,63 @@ void keepBase(const std::vector<DisplayEntry>& before, const std::vector<Display
         dropLayer(layers.base);
         std::swap(layers.base, layers.lower);
     }
+}
+
+void composeAhead(SDL_Surface* surface, const std::vector<DisplayEntry>& ahead) {
+    Layer& layer = layers.ahead;
+    if (surface == nullptr || ahead.empty() || !coversScreen(ahead)) {
+        dropAhead();
+        return;
+    }
+    std::vector<Placement> wanted = placements(ahead);
+    if (layer.texture == nullptr || wanted != layer.placements) {
+        // Other entries: composed from the top again, in the same texture.
+        SDL_Texture* texture = layer.texture;
+        layer = Layer{};
+        layers.aheadRows = 0;
+        // Without a spare, the layer below the base gives its texture: the one drawn ahead takes
+        // the base's place, and the layer below would go then anyway. A new texture would cost
+        // this frame tens of ms at 3840x2160 (see dropLayer).
+        if (texture == nullptr && layers.spare == nullptr && layers.lower.texture != nullptr) {
+            texture = std::exchange(layers.lower.texture, nullptr);
+            dropLayer(layers.lower);
+        }
+        if (texture == nullptr) texture = screenTexture(surface->format->format);
+        if (texture == nullptr) return;
+        layer.texture = texture;
+        layer.placements = std::move(wanted);
+    }
+    if (layer.entries > 0) return;
+    const int64_t height = openScreen().height;
+    // A 32nd of the screen a frame (under a millisecond at 3840x2160): what is drawn ahead is known
+    // for longer than that (the last pair at least fades for 32 frames), and the whole at once
+    // would cost about as much as a frame has time.
+    constexpr int64_t bands = 32;
+    const int64_t rows = std::min((height + bands - 1) / bands, height - layers.aheadRows);
+    if (!composeInto(layer.texture, ahead, ahead.size(), {{0, layers.aheadRows, openScreen().width, rows}})) {
+        dropAhead();
+        return;
+    }
+    layers.aheadRows += rows;
+    if (layers.aheadRows >= height) layer.entries = ahead.size();
+}
+
+bool takeAhead(const std::vector<DisplayEntry>& frame) {
+    Layer& ahead = layers.ahead;
+    if (ahead.entries == 0 || ahead.entries <= layers.base.entries || frame.size() <= ahead.entries) return false;
+    for (size_t i = 0; i < ahead.entries; ++i)
+        if (!(frame[i].placement() == ahead.placements[i])) return false;
+    dropLayer(layers.lower);
+    layers.lower = std::move(layers.base);
+    layers.base = std::move(ahead);
+    ahead = Layer{};
+    layers.aheadRows = 0;
+    return true;
+}
+
+void dropAhead() {
+    dropLayer(layers.ahead);
+    layers.aheadRows = 0;
 }
 
 void dropBase() {

@@ -1,6 +1,6 @@
-// The software renderer's kept layers: the entries a frame begins with that stand still, composed
-// once in a texture of the window's format (internal to platform/; kept_layers.cpp owns them, and
-// frame.cpp draws from them).
+// The software renderer's kept layers: the entries a frame begins with that stand still (or that
+// the game drew ahead), composed once in a texture of the window's format (internal to platform/;
+// kept_layers.cpp owns them, and frame.cpp draws from them).
 #pragma once
 
 #include <cstddef>
@@ -41,6 +41,16 @@ bool makeBase(SDL_Surface* surface, const std::vector<DisplayEntry>& frame, size
 // are drawn again; or the layer below it when the base cannot be kept.
 void keepBase(const std::vector<DisplayEntry>& before, const std::vector<DisplayEntry>& frame,
               const std::vector<ScreenArea>& drawn);
+// Brings the layer drawn ahead a band of rows closer to holding `ahead`, the entries the frames to
+// come are to begin with (the dimmed board under a panel about to come), composed as `surface`
+// would show them; it starts again when they change, and goes when there are none.
+void composeAhead(SDL_Surface* surface, const std::vector<DisplayEntry>& ahead);
+// Once the layer drawn ahead is whole and `frame` begins with its entries, more of them than the
+// base holds, it becomes the base and the base is kept below it: the areas the frame draws start
+// from a copy of those entries. False when it does not.
+bool takeAhead(const std::vector<DisplayEntry>& frame);
+// The layer drawn ahead goes (its texture kept for the next layer made).
+void dropAhead();
 // Both layers go; a texture of theirs is kept for the next layer made.
 void dropBase();
 // The texture kept for the next layer goes too (the renderer is about to).

@@ -62,6 +62,14 @@ std::string rendererName();
 void requestRepaint();
 // False while the window or full screen lacks the input focus (as the last pumpEvents left it).
 bool isScreenActive();
+// What is displayed between these two is not shown: it is drawn ahead, the entries the frames
+// about to come will begin with (the dimmed board a panel is about to come over), and drawn so
+// again in every frame until then. The software renderer composes it meanwhile, a part a frame,
+// and the first frame that begins with those very entries starts from a copy of them instead of
+// drawing them all; a frame that draws nothing ahead lets it go. The picture is the same either
+// way.
+void beginFrameAhead();
+void endFrameAhead();
 
 //---- Sprites ----------------------------------------------------------------------------------
 // Makes a sprite from PNG bytes, keeping the alpha channel; target is a slot or NewSprite.

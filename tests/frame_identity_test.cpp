@@ -1,7 +1,8 @@
 // The screen kept from frame to frame, with only what changed drawn again, shows exactly what a
 // whole redraw of the same frame shows: the real game on the software renderer at three screen
 // sizes, checked in every kind of state (pointer at several places, hover changes, panels in the
-// middle of a slide, cards turning, a pair half faded, the dimmed board under a panel).
+// middle of a slide, cards turning, a pair half faded, the dimmed board under a panel, the last
+// pair fading with the finished panel coming).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -172,7 +173,50 @@ TEST_P(KeptScreen, ShowsWhatAWholeRedrawShows) {
     park();
     runFrames(3);
     expectSame("board again");
-    EXPECT_EQ(checked, 25);
+
+    // Every pair but the last found, then the last one fading with the finished panel coming over
+    // the dimmed board: its first frame, its slide and its rest.
+    const auto mateOf = [](int64_t c, int64_t r) -> CardPosition {
+        const Board& board = gameRun().board;
+        for (int64_t c2 = 0; c2 < boardColumns; ++c2)
+            for (int64_t r2 = 0; r2 < boardRows; ++r2)
+                if ((c2 != c || r2 != r) && board.board[c2][r2].state == FaceDown &&
+                    board.board[c2][r2].face == board.board[c][r].face)
+                    return {c2, r2};
+        return {c, r};
+    };
+    CardPosition last{}, lastMate{};
+    for (int64_t c = 0; c < boardColumns; ++c)
+        for (int64_t r = 0; r < boardRows; ++r) {
+            if (gameRun().board.board[c][r].state != FaceDown) continue;
+            const CardPosition m = mateOf(c, r);
+            if (gameRun().board.cardsLeft == 2) {
+                last = {c, r};
+                lastMate = m;
+                continue;
+            }
+            clickCard(c, r);
+            clickCard(m.column, m.row);
+            ASSERT_TRUE(runUntil([] { return gameRun().board.turnedCount == 0; }, 400));
+        }
+    ASSERT_EQ(gameRun().board.cardsLeft, 2);
+    park();
+    runFrames(3);
+    expectSame("board, the last pair left");
+    clickCard(last.column, last.row);
+    clickCard(lastMate.column, lastMate.row);
+    park();
+    runFrames(14);
+    expectSame("board, the last pair half faded");
+    ASSERT_TRUE(runUntil([] { return gameFlow().screenState == Finished; }, 400));
+    expectSame("finished panel coming, its first frame over the dimmed board");
+    runFrames(1);
+    expectSame("finished panel coming, its second frame");
+    runFrames(10);
+    expectSame("finished panel sliding in");
+    runFrames(30);
+    expectSame("finished panel at rest");
+    EXPECT_EQ(checked, 31);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, KeptScreen,
