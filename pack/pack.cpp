@@ -298,12 +298,13 @@ bool extractEntryToMemory(Pack* pack, const std::string& name, std::vector<uint8
     if (!entry || entry->size > packMaxEntrySize) return false;
     if (entry->storedSize != entry->size) {
         // A compressed entry may claim far more than its bytes could hold. Ordinary content
-        // shrinks well under 16 to 1; beyond that, prove the stream first (a walk without
-        // output costs little) before allocating its decoded size.
+        // shrinks well under 16 to 1; beyond that (and 64 KB), prove the stream first (a walk
+        // without output costs little) before allocating and filling its decoded size, so that
+        // a damaged entry fails without touching memory it could not have used.
         if (entry->storedSize < streamHeaderLength) return false;
         auto stored = std::make_unique_for_overwrite<uint8_t[]>(size_t(entry->storedSize));
         if (!readAt(pack, entry->dataOffset, stored.get(), entry->storedSize)) return false;
-        const bool plausible = entry->size <= 16 * entry->storedSize + (int64_t(1) << 20);
+        const bool plausible = entry->size <= 16 * entry->storedSize + (int64_t(1) << 16);
         if (!plausible && runStream(stored.get(), entry->storedSize, nullptr, entry->size) != entry->size) return false;
         block.assign(size_t(entry->size), 0);
         if (runStream(stored.get(), entry->storedSize, block.data(), entry->size) == entry->size) return true;

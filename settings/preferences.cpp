@@ -2,6 +2,7 @@
 #include "settings/preferences.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 
 #include "base/paths.h"
@@ -74,22 +75,36 @@ void addParsedLine(std::vector<PreferenceEntry>& entries, std::string_view line)
     }
 }
 
+// The first `c` at or after `from`, or `end` when there is none.
+const char* nextOf(const char* from, const char* end, char c) {
+    const void* found = std::memchr(from, c, static_cast<size_t>(end - from));
+    return found != nullptr ? static_cast<const char*>(found) : end;
+}
+
 void parseText(PreferenceFile& file, const uint8_t* data, size_t size) {
-    std::string text;
+    std::string converted;
+    std::string_view text;
     if (size > 2 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF) {
-        text.assign(reinterpret_cast<const char*>(data) + 3, size - 3);
+        text = std::string_view(reinterpret_cast<const char*>(data) + 3, size - 3);
     } else {
-        text = latin1ToUtf8(data, size);
+        converted = latin1ToUtf8(data, size);
+        text = converted;
     }
-    size_t pos = 0;
-    const size_t length = text.size();
-    while (pos < length) {
-        while (pos < length && isBlank(text[pos])) ++pos;
-        size_t end = pos;
-        while (end < length && !isLineEnd(text[end])) ++end;
-        if (end > pos) addParsedLine(file.entries, std::string_view(text).substr(pos, end - pos));
-        pos = end;
-        while (pos < length && isLineEnd(text[pos])) ++pos;
+    const char* pos = text.data();
+    const char* const end = pos + text.size();
+    // A line ends at the first CR or LF. The next of each is looked for again only once the
+    // parse has passed it, so that a file with many lines of one kind of ending and none of the
+    // other is still read in one pass.
+    const char* nextCr = nextOf(pos, end, '\r');
+    const char* nextLf = nextOf(pos, end, '\n');
+    while (pos < end) {
+        while (pos < end && isBlank(*pos)) ++pos;
+        if (nextCr < pos) nextCr = nextOf(pos, end, '\r');
+        if (nextLf < pos) nextLf = nextOf(pos, end, '\n');
+        const char* lineEnd = nextCr < nextLf ? nextCr : nextLf;
+        if (lineEnd > pos) addParsedLine(file.entries, std::string_view(pos, static_cast<size_t>(lineEnd - pos)));
+        pos = lineEnd;
+        while (pos < end && isLineEnd(*pos)) ++pos;
     }
 }
 
@@ -304,7 +319,9 @@ std::string preferenceText(const PreferenceFile& file) {
         switch (entry.kind) {
             case PreferenceEntryKind::Group: text.append("[").append(entry.name).append("]\n"); break;
             case PreferenceEntryKind::Comment: text.append("; ").append(entry.name).append("\n"); break;
-            case PreferenceEntryKind::Key: text.append(entry.name).append(" = ").append(entry.value).append("\n"); break;
+            case PreferenceEntryKind::Key:
+                text.append(entry.name).append(" = ").append(entry.value).append("\n");
+                break;
         }
     }
     return text;

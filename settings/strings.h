@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -18,12 +19,22 @@ constexpr size_t textMapBuckets = 512;
 // A map keyed by exact text in 512 buckets. Its iteration order is part of the game (the language
 // list follows it): buckets 0 to 511, and within a bucket the entry added last first. Lookups go
 // through an ordered index beside the buckets, so they stay fast however many keys a file puts
-// into one bucket.
+// into one bucket. Walks and clears visit only the buckets that hold entries.
 template <typename Value>
 struct TextMap {
     std::array<std::vector<std::pair<std::string, Value>>, textMapBuckets> buckets;
     std::map<std::string, size_t, std::less<>> index;  // key -> position in its bucket
+    std::array<uint64_t, textMapBuckets / 64> used{};  // one bit per bucket that holds an entry
 };
+
+// Calls visit(bucket) for every bucket that holds an entry, in bucket order.
+template <typename Value, typename Visit>
+void forEachUsedBucket(TextMap<Value>& map, Visit visit) {
+    for (size_t word = 0; word < map.used.size(); ++word) {
+        for (uint64_t bits = map.used[word]; bits != 0; bits &= bits - 1)
+            visit(map.buckets[word * 64 + static_cast<size_t>(std::countr_zero(bits))]);
+    }
+}
 
 template <typename Value>
 Value* findInTextMap(TextMap<Value>& map, const std::string& key) {
@@ -36,19 +47,22 @@ Value* findInTextMap(TextMap<Value>& map, const std::string& key) {
 // addition to the map.
 template <typename Value>
 Value& textMapEntry(TextMap<Value>& map, const std::string& key) {
-    auto& bucket = map.buckets[textHash(key) % textMapBuckets];
+    const size_t number = textHash(key) % textMapBuckets;
+    auto& bucket = map.buckets[number];
     auto [position, added] = map.index.try_emplace(key, bucket.size());
-    if (added) bucket.emplace_back(key, Value{});
+    if (added) {
+        bucket.emplace_back(key, Value{});
+        map.used[number / 64] |= uint64_t{1} << (number % 64);
+    }
     return bucket[position->second].second;
 }
 
 // Visits every entry in the map's iteration order.
 template <typename Value, typename Visit>
 void forEachInTextMap(TextMap<Value>& map, Visit visit) {
-    if (map.index.empty()) return;
-    for (auto& bucket : map.buckets) {
+    forEachUsedBucket(map, [&visit](auto& bucket) {
         for (auto node = bucket.rbegin(); node != bucket.rend(); ++node) visit(node->first, node->second);
-    }
+    });
 }
 
 template <typename Value>
@@ -58,8 +72,8 @@ size_t textMapSize(const TextMap<Value>& map) {
 
 template <typename Value>
 void clearTextMap(TextMap<Value>& map) {
-    if (map.index.empty()) return;  // every bucket is empty too
-    for (auto& bucket : map.buckets) bucket.clear();
+    forEachUsedBucket(map, [](auto& bucket) { bucket.clear(); });
+    map.used.fill(0);
     map.index.clear();
 }
 

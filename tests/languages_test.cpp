@@ -27,9 +27,7 @@ const std::string bom = "\xEF\xBB\xBF";
 
 struct TempDir {
     std::string path;  // no trailing "/"
-    TempDir() {
-        path = makeTempDir();
-    }
+    TempDir() { path = makeTempDir(); }
     ~TempDir() { fs::remove_all(path); }
 };
 
@@ -125,6 +123,36 @@ TEST(TextHashTest, BucketsOfTheShippedNames) {
     EXPECT_EQ(textHash("ab"), 97u * 65599u + 98u);
     // A character beyond the basic plane counts as its two UTF-16 halves.
     EXPECT_EQ(textHash("\xF0\x9F\x98\x80"), 0xD83Du * 65599u + 0xDE00u);
+}
+
+TEST(TextMapTest, WalksBucketsInOrderAndForgetsThemWhenCleared) {
+    TextMap<int> map;
+    // Enough keys to fill buckets in all eight words of the bucket bits, several to a bucket.
+    for (int i = 0; i < 2000; ++i) textMapEntry(map, "key" + std::to_string(i)) = i;
+    textMapEntry(map, "key7") = -7;  // an update neither adds nor moves an entry
+    std::vector<std::pair<std::string, int>> expected;
+    for (const auto& bucket : map.buckets)
+        for (auto node = bucket.rbegin(); node != bucket.rend(); ++node) expected.push_back(*node);
+    std::vector<std::pair<std::string, int>> walked;
+    forEachInTextMap(map, [&](const std::string& key, int& value) { walked.emplace_back(key, value); });
+    EXPECT_EQ(walked.size(), 2000u);
+    EXPECT_EQ(walked, expected);
+    EXPECT_EQ(textHash(walked.front().first) % textMapBuckets, 0u);
+    EXPECT_EQ(textHash(walked.back().first) % textMapBuckets, textMapBuckets - 1);
+
+    clearTextMap(map);
+    EXPECT_EQ(textMapSize(map), 0u);
+    for (const auto& bucket : map.buckets) EXPECT_TRUE(bucket.empty());
+    int visits = 0;
+    forEachInTextMap(map, [&](const std::string&, int&) { ++visits; });
+    EXPECT_EQ(visits, 0);
+    textMapEntry(map, "again") = 1;
+    forEachInTextMap(map, [&](const std::string& key, int& value) {
+        ++visits;
+        EXPECT_EQ(key, "again");
+        EXPECT_EQ(value, 1);
+    });
+    EXPECT_EQ(visits, 1);
 }
 
 TEST_F(LanguagesTest, CatalogueOrderIsTheBucketOrder) {

@@ -23,9 +23,7 @@ const std::string bom = "\xEF\xBB\xBF";
 
 struct TempDir {
     std::string path;  // ends in "/"
-    TempDir() {
-        path = makeTempDir() + "/";
-    }
+    TempDir() { path = makeTempDir() + "/"; }
     ~TempDir() { std::filesystem::remove_all(path); }
 };
 
@@ -81,6 +79,9 @@ TEST(PreferencesTest, LoadReadsEveryRule) {
         {"binary garbage", garbage, defaults},
         {"CR and LF runs, leading blanks", "\r\n\r\r \t[Settings]\r\r\n\n\t  Music \t=   0\r\n  Sounds=0",
          with("", 0, 0, 100, 0, 1)},
+        {"LF lines, then one CR", bom + "[Settings]\nMusic = 0\nSounds = 0\rMusicVolume = 7\n",
+         with("", 0, 0, 7, 0, 1)},
+        {"CR lines, then one LF", bom + "[Settings]\rMusic = 0\rSounds = 0\nMusicVolume = 7", with("", 0, 0, 7, 0, 1)},
         {"group without ]", bom + "[Settings\nMusicVolume = 7\n", with("", 1, 1, 7, 0, 1)},
         {"text after ]", bom + "[Settings] old\nMusicVolume = 7\n", with("", 1, 1, 7, 0, 1)},
         {"other group first", bom + "[Other]\nMusic = 0\n[Settings]\nSounds = 0\n", with("", 1, 0, 100, 0, 1)},

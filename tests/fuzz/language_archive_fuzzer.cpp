@@ -14,16 +14,26 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace {
+
+void fuzzArchive(const uint8_t* data, size_t size) {
     Languages languages;
     LanguageList& list = languages.languageList;
-    clearTextMap(stringTable);
-    if (!buildLanguageCatalogueFromMemory(languages, data, size)) return 0;
+    if (!buildLanguageCatalogueFromMemory(languages, data, size)) return;
     if (languageCount(list) != static_cast<int64_t>(textMapSize(languages.languageCatalogue))) abort();
-    if (languageCount(list) == 0) return 0;
+    if (languageCount(list) == 0) return;
     firstLanguage(list);
     (void)loadLanguageFromMemory(data, size, currentLanguageCode(list));
     if (languageCount(list) > 1 && selectLanguage(list, languageCount(list) - 1))
         (void)loadLanguageFromMemory(data, size, currentLanguageCode(list));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzzArchive(data, size);
+    // The texts loaded go with the input, so that a run frees all it allocated: libFuzzer runs
+    // an input again for a leak check whenever it leaves more allocations than it freed.
+    clearTextMap(stringTable);
     return 0;
 }
