@@ -472,8 +472,7 @@ bool showMessageBox(const std::string& title, const std::string& message) {
     pointerIsHeld = false;
     if (SDL_Window* window = gameWindow()) SDL_SetWindowGrab(window, SDL_FALSE);
     SDL_ShowCursor(SDL_ENABLE);
-    static const bool watched = pthread_atfork(nullptr, nullptr, boxEndsWithTheGame) == 0;
-    (void)watched;
+    [[maybe_unused]] static const bool watched = pthread_atfork(nullptr, nullptr, boxEndsWithTheGame) == 0;
     boxParent = getpid();
     showingBox.store(true);
     const bool shown = SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), message.c_str(), nullptr) == 0;

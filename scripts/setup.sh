@@ -12,8 +12,8 @@ packages=(
   libcairo2-dev libpango1.0-dev librsvg2-dev
 )
 # The tests: GoogleTest, clang for the fuzzer, a private X server with a window manager and tools to
-# drive, resize and look at the game, the validators of the desktop files, and the Debian package tools with
-# lintian.
+# drive, resize and look at the game, the validators of the desktop files, and the Debian package
+# tools with lintian.
 test_packages=(
   git
   googletest libgtest-dev
